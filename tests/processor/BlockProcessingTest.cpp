@@ -1,0 +1,235 @@
+#include "ProcessorRig.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const auto silence = [] (int, juce::int64) { return 0.0f; };
+
+float maxStep (const juce::AudioBuffer<float>& b, int channel, float previous)
+{
+    float largest = 0.0f;
+    for (int i = 0; i < b.getNumSamples(); ++i)
+    {
+        largest = std::max (largest, std::abs (b.getSample (channel, i) - previous));
+        previous = b.getSample (channel, i);
+    }
+    return largest;
+}
+
+TEST (BlockProcessing, SilenceInSilenceOutAndMetersDecay)
+{
+    ProcessorRig rig;
+    for (auto& level : rig.processor.speakerLevels)
+        level = 1.0f;
+
+    rig.process (256, silence);
+    rig.process (256, silence);
+
+    for (int ch = 0; ch < 12; ++ch)
+        EXPECT_EQ (rig.buffer.getMagnitude (ch, 0, 256), 0.0f) << ch;
+    for (auto& level : rig.processor.speakerLevels)
+        EXPECT_FLOAT_EQ (level.load(), 0.95f * 0.95f);
+}
+
+TEST (BlockProcessing, ScopePointsPerBlockLength)
+{
+    const std::pair<int, int> cases[] = { { 64, 16 }, { 10, 10 }, { 1000, 17 }, { 47, 24 }, { 32, 16 }, { 31, 31 } };
+
+    for (auto [length, points] : cases)
+    {
+        ProcessorRig rig (juce::AudioChannelSet::create7point1point4(), 48000.0, 4096);
+        rig.process (length, [] (int ch, juce::int64 i) { return ch == 0 ? (float) i : -(float) i; });
+        EXPECT_EQ (rig.processor.scopeWriteIndex.load(), points) << length;
+        EXPECT_EQ (rig.processor.scopeReadIndex.load(), 0);
+
+        if (length == 1000)
+        {
+            EXPECT_EQ (rig.processor.scopeLeft[16], 992.0f) << "the last point comes from sample 992";
+            EXPECT_EQ (rig.processor.scopeRight[16], -992.0f);
+        }
+    }
+}
+
+TEST (BlockProcessing, ScopeRingWrapsAfter2048Points)
+{
+    ProcessorRig rig;
+    for (int b = 0; b < 127; ++b)
+        rig.process (512, testSine);
+    EXPECT_EQ (rig.processor.scopeWriteIndex.load(), 2032);
+    rig.process (512, testSine);
+    EXPECT_EQ (rig.processor.scopeWriteIndex.load(), 0);
+
+    rig.processor.scopeReadIndex = 100;
+    rig.processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (rig.processor.scopeWriteIndex.load(), 0);
+    EXPECT_EQ (rig.processor.scopeReadIndex.load(), 0);
+}
+
+TEST (BlockProcessing, OutputGainRampsAcrossOneBlock)
+{
+    ProcessorRig unity, lowered;
+    unity.run (0.5, 512, testSine);
+    lowered.run (0.5, 512, testSine);
+
+    lowered.processor.setJuceParam ("out_gain", -6.0f);
+    const auto& a = unity.process (512, testSine);
+    const auto& b = lowered.process (512, testSine);
+
+    const int centre = 2;
+    const float target = std::pow (10.0f, -0.3f);
+    const float step = (target - 1.0f) / 512.0f;
+    float gain = 1.0f;
+    for (int i = 0; i < 512; ++i)
+    {
+        gain += step;
+        ASSERT_NEAR (b.getSample (centre, i), a.getSample (centre, i) * gain, 1e-6) << i;
+    }
+    EXPECT_NEAR (gain, 0.501187f, 1e-5);
+
+    unity.process (512, testSine);
+    lowered.process (512, testSine);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_NEAR (lowered.buffer.getSample (centre, i), unity.buffer.getSample (centre, i) * target, 1e-6);
+}
+
+TEST (BlockProcessing, BlocksLongerThanAnnouncedAreProcessedCompletely)
+{
+    ProcessorRig small (juce::AudioChannelSet::create7point1point4(), 48000.0, 512);
+    ProcessorRig large (juce::AudioChannelSet::create7point1point4(), 48000.0, 4096);
+
+    const auto& a = small.process (4096, testSine);
+    const auto& b = large.process (4096, testSine);
+
+    for (int ch = 0; ch < 12; ++ch)
+        for (int i = 0; i < 4096; ++i)
+            ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << ch << ", " << i;
+    EXPECT_GT (a.getMagnitude (2, 3584, 512), 0.01f);
+}
+
+TEST (BlockProcessing, DefaultsKeepTheStereoAndUpmixTheRest)
+{
+    ProcessorRig rig;
+    rig.run (1.0, 512, testSine);
+
+    // Replay the whole input through fresh copies of the designed filters.
+    auto allPass = rig.processor.engine.allPassLeft;
+    auto lowPass = rig.processor.engine.lowPassMono;
+    allPass.reset();
+    lowPass.reset();
+    std::vector<float> expectedL, expectedLfe;
+    for (juce::int64 i = 0; i < rig.position + 512; ++i)
+    {
+        const double l = testSine (0, i), r = testSine (1, i);
+        expectedL.push_back ((float) allPass.process (l));
+        expectedLfe.push_back ((float) (lowPass.process ((l + r) * 0.70710678) * std::pow (10.0, -0.5)));
+    }
+
+    const auto start = (size_t) rig.position;
+    const auto& out = rig.process (512, testSine);
+    for (int i = 0; i < 512; ++i)
+    {
+        ASSERT_NEAR (out.getSample (0, i), expectedL[start + (size_t) i], 1e-6) << "L is the all-passed input";
+        ASSERT_NEAR (out.getSample (3, i), expectedLfe[start + (size_t) i], 1e-6) << "LFE is the low-passed sum";
+    }
+
+    EXPECT_GT (out.getMagnitude (2, 0, 512), 0.01f);   // C
+    EXPECT_GT (out.getMagnitude (4, 0, 512), 0.01f);   // Ls
+    EXPECT_GT (out.getMagnitude (5, 0, 512), 0.01f);   // Rs
+    for (int ch = 6; ch < 12; ++ch)
+        EXPECT_EQ (out.getMagnitude (ch, 0, 512), 0.0f) << "rear and heights are off by default: " << ch;
+}
+
+TEST (BlockProcessing, ModeAndKeepSwitchesGlideWithoutAStep)
+{
+    const auto lowSine = [] (int, juce::int64 i) { return (float) (0.8 * std::sin (6.283185307179586 * 90.0 * (double) i / 48000.0)); };
+
+    for (auto [id, value, channel] : { std::tuple { "lfe_mode", 1.0f, 2 }, { "lfe_mode", 2.0f, 4 }, { "keep_LR", 0.0f, 0 } })
+    {
+        ProcessorRig rig;
+        rig.run (1.0, 256, lowSine);
+        const float steady = maxStep (rig.buffer, channel, rig.buffer.getSample (channel, 0));
+        const float last = rig.buffer.getSample (channel, 255);
+
+        rig.processor.setJuceParam (id, value);
+        const auto& out = rig.process (256, lowSine);
+        EXPECT_LT (maxStep (out, channel, last), steady * 1.5f) << id << " -> " << value;
+    }
+}
+
+TEST (BlockProcessing, SurroundInputReadsOnlyItsFrontPair)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::create7point1point4());
+    layout.outputBuses.add (juce::AudioChannelSet::create7point1point4());
+
+    SimpleGainAudioProcessor clean, noisy;
+    juce::AudioBuffer<float> a (12, 512), b (12, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (3);
+
+    for (auto* p : { &clean, &noisy })
+    {
+        ASSERT_TRUE (p->setBusesLayout (layout));
+        p->prepareToPlay (48000.0, 512);
+    }
+
+    for (int block = 0; block < 4; ++block)
+    {
+        a.clear();
+        for (int ch = 0; ch < 12; ++ch)
+            for (int i = 0; i < 512; ++i)
+                b.setSample (ch, i, ch < 2 ? 0.0f : random.nextFloat() - 0.5f);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                a.setSample (ch, i, testSine (ch, block * 512 + i)), b.setSample (ch, i, testSine (ch, block * 512 + i));
+
+        clean.processBlock (a, midi);
+        noisy.processBlock (b, midi);
+        for (int ch = 0; ch < 12; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i));
+    }
+}
+
+TEST (BlockProcessing, NonFiniteInputDoesNotPoisonLaterBlocks)
+{
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        ProcessorRig rig;
+        rig.run (0.2, 512, testSine);
+        rig.process (512, [bad] (int ch, juce::int64 i) { return i % 512 == 100 ? bad : testSine (ch, i); });
+        const auto& out = rig.process (512, testSine);
+
+        for (int ch = 0; ch < 12; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << "channel " << ch << " after " << bad;
+        for (auto& level : rig.processor.speakerLevels)
+            EXPECT_TRUE (std::isfinite (level.load()));
+        for (float point : rig.processor.scopeLeft)
+            ASSERT_TRUE (std::isfinite (point));
+        EXPECT_GT (out.getMagnitude (2, 0, 512), 0.01f);
+    }
+}
+
+TEST (BlockProcessing, WorksBeforePrepareAndWithEmptyBlocks)
+{
+    SimpleGainAudioProcessor p;
+    juce::AudioBuffer<float> buffer (12, 300);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 300; ++i)
+        buffer.setSample (0, i, testSine (0, i)), buffer.setSample (1, i, testSine (1, i));
+
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (p.routedOutputCount, 12);
+    EXPECT_EQ (p.scopeWriteIndex.load(), 0) << "no ring before prepare";
+    EXPECT_GT (buffer.getMagnitude (2, 0, 300), 0.0f);
+
+    p.speakerLevels[2] = 0.5f;
+    p.setJuceParam ("out_gain", -12.0f);
+    juce::AudioBuffer<float> empty (12, 0);
+    p.processBlock (empty, midi);
+    EXPECT_FLOAT_EQ (p.speakerLevels[2].load(), 0.475f);
+    EXPECT_FLOAT_EQ (p.outputGainCurrent, std::pow (10.0f, -0.6f));
+}
+} // namespace
