@@ -1,0 +1,62 @@
+#include "PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double kSampleRate = 48000.0;
+
+/** processBlock in the steady state: prepared, settled, fed a stereo signal.
+    The counter `x_realtime` is seconds of audio processed per CPU second. */
+void processBlock (benchmark::State& state, juce::AudioChannelSet output)
+{
+    const int blockSize = (int) state.range (0);
+
+    SimpleGainAudioProcessor processor;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    layout.outputBuses.add (output);
+    processor.setBusesLayout (layout);
+    processor.prepareToPlay (kSampleRate, blockSize);
+
+    const int numChannels = output.size();
+    juce::AudioBuffer<float> input (2, blockSize), buffer (numChannels, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (1);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            input.setSample (ch, i, random.nextFloat() - 0.5f);
+
+    const auto runBlock = [&]
+    {
+        buffer.copyFrom (0, 0, input, 0, 0, blockSize);
+        buffer.copyFrom (1, 0, input, 1, 0, blockSize);
+        processor.processBlock (buffer, midi);
+    };
+
+    // Let the gain glide from the engine's initial settings finish.
+    for (int i = 0; i < (int) kSampleRate / blockSize + 1; ++i)
+        runBlock();
+
+    for (auto _ : state)
+    {
+        runBlock();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.counters["x_realtime"] = benchmark::Counter ((double) blockSize / kSampleRate,
+                                                       benchmark::Counter::kIsIterationInvariantRate);
+}
+} // namespace
+
+BENCHMARK_CAPTURE (processBlock, 7.1.4, juce::AudioChannelSet::create7point1point4())->Arg (64)->Arg (512);
+BENCHMARK_CAPTURE (processBlock, 5.1, juce::AudioChannelSet::create5point1())->Arg (64)->Arg (512);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
