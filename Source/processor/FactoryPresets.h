@@ -1,0 +1,58 @@
+#pragma once
+
+/** The four built-in presets: parameter values in their own units, applied in
+    this order. The output gain is in none of them, so a preset keeps it. */
+namespace orvane
+{
+struct PresetValue
+{
+    const char* id;
+    float value;
+};
+
+constexpr int kFactoryPresetSize = 19;
+constexpr int kNumFactoryPresets = 4;
+
+struct FactoryPreset
+{
+    const char* name;
+    PresetValue values[kFactoryPresetSize];
+};
+
+namespace detail
+{
+constexpr FactoryPreset makeFactoryPreset (const char* name, float keepLR, float rearDb, float heightPairDb)
+{
+    return { name,
+             { { "ui_spread", 0.0f },     { "ui_tilt", 0.0f },          { "keep_LR", keepLR },
+               { "Correl-LR", 0.5f },     { "weight-LR", 0.0f },        { "weight-C", -8.0f },
+               { "Correl-LsRs", 0.75f },  { "weight-LsRs", -3.0f },     { "Correl-LrsRrs", 0.9111111f },
+               { "weight-LrsRrs", rearDb }, { "Correl-LtfRtf", 0.25f }, { "weight-LtfRtf", heightPairDb },
+               { "Correl-LtbRtb", 0.75f }, { "weight-LtbRtb", heightPairDb }, { "ambiance", 0.5f },
+               { "height_level", -25.0f }, { "lfe_mode", 0.0f },        { "lfe_freq", 80.0f },
+               { "lfe_gain", -10.0f } } };
+}
+} // namespace detail
+
+constexpr FactoryPreset kFactoryPresets[kNumFactoryPresets] = {
+    detail::makeFactoryPreset ("5.1 Speakers", 0.0f, -70.0f, -70.0f),
+    detail::makeFactoryPreset ("5.1 Speakers + Keep L/R", 1.0f, -70.0f, -70.0f),
+    detail::makeFactoryPreset ("7.1.4 Speakers", 0.0f, -12.0f, 0.0f),
+    detail::makeFactoryPreset ("7.1.4 Speakers + Keep L/R", 1.0f, -12.0f, 0.0f),
+};
+
+/** The factory preset called `name`, or nullptr. */
+inline const FactoryPreset* findFactoryPreset (const char* name) noexcept
+{
+    for (const auto& preset : kFactoryPresets)
+    {
+        const char* a = preset.name;
+        const char* b = name;
+        while (*a != 0 && *a == *b)
+            ++a, ++b;
+        if (*a == *b)
+            return &preset;
+    }
+    return nullptr;
+}
+} // namespace orvane
