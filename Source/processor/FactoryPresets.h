@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+
 /** The four built-in presets: parameter values in their own units, applied in
     this order. The output gain is in none of them, so a preset keeps it. */
 namespace orvane
@@ -45,14 +47,9 @@ constexpr FactoryPreset kFactoryPresets[kNumFactoryPresets] = {
 inline const FactoryPreset* findFactoryPreset (const char* name) noexcept
 {
     for (const auto& preset : kFactoryPresets)
-    {
-        const char* a = preset.name;
-        const char* b = name;
-        while (*a != 0 && *a == *b)
-            ++a, ++b;
-        if (*a == *b)
+        if (std::strcmp (preset.name, name) == 0)
             return &preset;
-    }
+
     return nullptr;
 }
 } // namespace orvane
