@@ -1,0 +1,104 @@
+#include "GlassMenuLnf.h"
+
+#include "BlurredCopy.h"
+#include "Fonts.h"
+
+namespace
+{
+constexpr float kMenuScale = 1.2f;
+constexpr int kBlurRadius = 9;
+} // namespace
+
+void GlassMenuLnf::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int width, int height,
+                                                       const juce::PopupMenu::Options& options)
+{
+    constexpr float kCornerRadius = 9.0f;
+
+    if (backdrop.isNull() || menuWindow == nullptr || menuParent == nullptr
+        || options.getParentComponent() == nullptr)
+    {
+        drawPopupMenuBackground (g, width, height);
+        return;
+    }
+
+    const auto w = (float) width;
+    const auto h = (float) height;
+    const auto body = bodyOf (w, h);
+    const auto origin = menuParent->getLocalPoint (menuWindow.get(), juce::Point<float>());
+
+    juce::Path card;
+    card.addRoundedRectangle (body, kCornerRadius);
+
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (card);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+
+        // Scale the quarter-size blur back up to the editor, then shift it so it lines up under the menu.
+        auto toParent = juce::AffineTransform();
+
+        if (backdrop.getWidth() > 0 && backdrop.getHeight() > 0)
+            toParent = juce::AffineTransform::scale ((float) menuParent->getWidth() / (float) backdrop.getWidth(),
+                                                     (float) menuParent->getHeight() / (float) backdrop.getHeight());
+
+        g.drawImageTransformed (backdrop, toParent.translated (-origin.x, -origin.y));
+    }
+
+    g.setColour (juce::Colour (0xb81f1f22));
+    g.fillPath (card);
+    drawRim (g, w, h, kCornerRadius);
+
+    g.setColour (juce::Colour (0x99000000));
+    g.drawRoundedRectangle (body, kCornerRadius, 0.5f);
+}
+
+void GlassMenuLnf::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                      bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool,
+                                      const juce::String& text, const juce::String&,
+                                      const juce::Drawable*, const juce::Colour*)
+{
+    drawMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, text, glassMenu);
+}
+
+void GlassMenuLnf::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                               const juce::String& sectionName)
+{
+    drawMenuHeader (g, area, sectionName, glassMenu);
+}
+
+juce::Font GlassMenuLnf::getPopupMenuFont()
+{
+    return orvane::mulish (glassMenu.itemFontHeight, juce::Font::plain);
+}
+
+void GlassMenuLnf::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                              int& idealWidth, int& idealHeight)
+{
+    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight,
+                                                     idealWidth, idealHeight);
+    idealWidth = juce::roundToInt ((float) idealWidth * kMenuScale);
+    idealHeight = juce::roundToInt ((float) idealHeight * kMenuScale);
+}
+
+void GlassMenuLnf::preparePopupMenuWindow (juce::Component& window)
+{
+    menuWindow = &window;
+}
+
+juce::PopupMenu::Options GlassMenuLnf::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
+{
+    auto options = orvane::LookAndFeel::getOptionsForComboBoxPopupMenu (box, label);
+
+    if (menuParent == nullptr)
+        return options;
+
+    captureBackdrop();
+    return options.withParentComponent (menuParent);
+}
+
+void GlassMenuLnf::captureBackdrop()
+{
+    if (menuParent != nullptr)
+        backdrop = orvane::blurredCopy (menuParent->createComponentSnapshot (menuParent->getLocalBounds()),
+                                        kBlurRadius);
+}
