@@ -1,0 +1,221 @@
+#include "Canvas.h"
+
+#include <lookandfeel/GlassMenuLnf.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+const juce::Colour kHighlight (0xff0a64d8);
+const juce::Colour kTickedLevel = canvas::overBlack (juce::Colour (0x17ffffff));
+const juce::Colour kPlainCard = canvas::overBlack (juce::Colour (0xe628282c));
+
+struct ItemState
+{
+    bool separator = false, active = true, highlighted = false, ticked = false;
+};
+
+juce::Image menuItem (orvane::LookAndFeel& lnf, ItemState s, const juce::String& text = {})
+{
+    auto image = canvas::black (200, 24);
+    juce::Graphics g (image);
+    lnf.drawPopupMenuItem (g, image.getBounds(), s.separator, s.active, s.highlighted, s.ticked, true,
+                           text, "Ctrl+S", nullptr, nullptr);
+    return image;
+}
+
+/** A stand-in editor: red on the left half, blue on the right. */
+struct TwoToneParent : juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::red);
+        g.setColour (juce::Colours::blue);
+        g.fillRect (getLocalBounds().withTrimmedLeft (getWidth() / 2));
+    }
+};
+} // namespace
+
+TEST (MenuDrawing, ItemBackgroundsForHighlightTickAndSeparator)
+{
+    struct Case
+    {
+        const char* name;
+        ItemState state;
+        juce::Point<int> probe;
+        juce::Colour expected;
+    };
+
+    // Plain menus inset the highlight by 5 and separators by 8; glass menus by 6 and 9.6.
+    const std::vector<Case> plainCases {
+        { "highlighted", { false, true, true, false }, { 100, 1 }, kHighlight },
+        { "highlight inset", { false, true, true, false }, { 5, 12 }, kHighlight },
+        { "highlight outside", { false, true, true, false }, { 4, 12 }, juce::Colours::black },
+        { "ticked", { false, true, false, true }, { 100, 1 }, kTickedLevel },
+        { "no tick mark", { false, true, false, true }, { 9, 12 }, kTickedLevel },
+        { "inactive never highlighted", { false, false, true, false }, { 100, 1 }, juce::Colours::black },
+        { "plain item", { false, true, false, false }, { 100, 1 }, juce::Colours::black },
+        { "separator line", { true, true, false, false }, { 100, 12 }, canvas::overBlack (juce::Colour (0x1affffff)) },
+        { "separator start", { true, true, false, false }, { 8, 12 }, canvas::overBlack (juce::Colour (0x1affffff)) },
+        { "separator thin", { true, true, false, false }, { 100, 11 }, juce::Colours::black },
+    };
+    const std::vector<Case> glassCases {
+        { "highlighted", { false, true, true, false }, { 100, 1 }, kHighlight },
+        { "highlight inset", { false, true, true, false }, { 6, 12 }, kHighlight },
+        { "highlight outside", { false, true, true, false }, { 5, 12 }, juce::Colours::black },
+        { "ticked", { false, true, false, true }, { 100, 1 }, kTickedLevel },
+        { "no tick mark", { false, true, false, true }, { 10, 12 }, kTickedLevel },
+        { "separator line", { true, true, false, false }, { 100, 12 }, canvas::overBlack (juce::Colour (0x1affffff)) },
+        { "separator start", { true, true, false, false }, { 8, 12 }, juce::Colours::black },
+    };
+
+    orvane::LookAndFeel plain;
+    GlassMenuLnf glass;
+
+    const auto check = [] (orvane::LookAndFeel& lnf, const char* kind, const std::vector<Case>& cases)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << kind << ": " << c.name);
+            const auto pixel = menuItem (lnf, c.state).getPixelAt (c.probe.x, c.probe.y);
+            EXPECT_TRUE (canvas::near (pixel, c.expected, 1)) << pixel.toDisplayString (true);
+        }
+    };
+
+    check (plain, "plain", plainCases);
+    check (glass, "glass", glassCases);
+}
+
+TEST (MenuDrawing, InactiveItemTextIsMuted)
+{
+    orvane::LookAndFeel lnf;
+    const auto textArea = juce::Rectangle<int> (13, 0, 174, 24);
+
+    const auto active = canvas::brightest (menuItem (lnf, { false, true, false, false }, "HHHH"), textArea);
+    const auto highlighted = canvas::brightest (menuItem (lnf, { false, true, true, false }, "HHHH"), textArea);
+    const auto inactive = canvas::brightest (menuItem (lnf, { false, false, false, false }, "HHHH"), textArea);
+
+    EXPECT_GT (active, 200);
+    EXPECT_GT (highlighted, 240);
+    EXPECT_LT (inactive, 100);
+    EXPECT_GT (inactive, 30);
+}
+
+TEST (MenuDrawing, GlassBackgroundShowsTheBlurredEditorUnderTheMenu)
+{
+    TwoToneParent parent;
+    parent.setBounds (0, 0, 800, 200);
+    GlassMenuLnf glass;
+    glass.menuParent = &parent;
+    glass.captureBackdrop();
+    ASSERT_EQ (glass.backdrop.getWidth(), 200);
+    ASSERT_EQ (glass.backdrop.getHeight(), 50);
+
+    juce::Component window;
+    parent.addAndMakeVisible (window);
+    glass.preparePopupMenuWindow (window);
+    const auto options = juce::PopupMenu::Options().withParentComponent (&parent);
+
+    const auto render = [&]
+    {
+        auto image = canvas::black (window.getWidth(), window.getHeight());
+        juce::Graphics g (image);
+        glass.drawPopupMenuBackgroundWithOptions (g, image.getWidth(), image.getHeight(), options);
+        return image;
+    };
+
+    // The editor's red/blue edge at x 400 must appear where the menu covers it.
+    for (const auto x : { 200, 250, 300 })
+    {
+        SCOPED_TRACE (x);
+        window.setBounds (x, 50, 300, 100);
+        const auto image = render();
+        const auto edge = 400 - x;
+        const auto left = image.getPixelAt (edge - 90, 50);
+        const auto right = image.getPixelAt (edge + 90, 50);
+        const auto middle = image.getPixelAt (edge, 50);
+
+        EXPECT_GT (left.getRed(), left.getBlue() + 40);
+        EXPECT_GT (right.getBlue(), right.getRed() + 40);
+        EXPECT_NEAR (middle.getRed(), middle.getBlue(), 12);
+        EXPECT_EQ (image.getPixelAt (0, 0).getRed(), 0) << "clipped to the rounded card";
+    }
+}
+
+TEST (MenuDrawing, GlassFallsBackToThePlainCardWithoutItsIngredients)
+{
+    TwoToneParent parent;
+    parent.setBounds (0, 0, 400, 200);
+    auto window = std::make_unique<juce::Component>();
+    parent.addAndMakeVisible (*window);
+    window->setBounds (100, 50, 120, 80);
+
+    const auto centreOf = [] (GlassMenuLnf& glass, const juce::PopupMenu::Options& options)
+    {
+        auto image = canvas::black (120, 80);
+        juce::Graphics g (image);
+        glass.drawPopupMenuBackgroundWithOptions (g, 120, 80, options);
+        return image.getPixelAt (60, 40);
+    };
+
+    const auto withParent = juce::PopupMenu::Options().withParentComponent (&parent);
+
+    GlassMenuLnf glass;
+    glass.menuParent = &parent;
+    glass.preparePopupMenuWindow (*window);
+    EXPECT_TRUE (canvas::near (centreOf (glass, withParent), kPlainCard, 1)) << "no backdrop yet";
+
+    glass.captureBackdrop();
+    EXPECT_FALSE (canvas::near (centreOf (glass, withParent), kPlainCard, 6)) << "glass once everything is there";
+    EXPECT_TRUE (canvas::near (centreOf (glass, juce::PopupMenu::Options()), kPlainCard, 1)) << "menu without parent";
+
+    window.reset();
+    EXPECT_TRUE (canvas::near (centreOf (glass, withParent), kPlainCard, 1)) << "menu window gone";
+}
+
+TEST (MenuDrawing, ComboBoxListsOpenAsGlassInsideTheEditorOnceItIsSet)
+{
+    TwoToneParent parent;
+    parent.setBounds (0, 0, 400, 200);
+    juce::ComboBox box;
+    parent.addAndMakeVisible (box);
+    box.setBounds (10, 10, 150, 24);
+    auto& label = *dynamic_cast<juce::Label*> (box.getChildComponent (0));
+
+    GlassMenuLnf glass;
+    EXPECT_EQ (glass.getOptionsForComboBoxPopupMenu (box, label).getParentComponent(), nullptr);
+    EXPECT_TRUE (glass.backdrop.isNull());
+
+    glass.menuParent = &parent;
+    const auto options = glass.getOptionsForComboBoxPopupMenu (box, label);
+    EXPECT_EQ (options.getParentComponent(), &parent);
+    EXPECT_EQ (options.getTargetComponent(), &box);
+    EXPECT_EQ (options.getMinimumWidth(), 150);
+    EXPECT_EQ (glass.backdrop.getWidth(), 100);
+}
+
+TEST (MenuDrawing, GlassItemsAreSizedAtTheEditorScale)
+{
+    struct Case
+    {
+        const char* text;
+        bool separator;
+        int standardHeight, width, height;
+    };
+
+    GlassMenuLnf glass;
+    const auto textWidth = glass.getPopupMenuFont().getStringWidth ("Factory");
+
+    for (const auto& c : { Case { "", true, 0, 60, 12 }, Case { "", true, 30, 60, 4 },
+                           Case { "Factory", false, 0, juce::roundToInt ((textWidth + 40) * 1.2f), 24 },
+                           Case { "Factory", false, 30, juce::roundToInt ((textWidth + 60) * 1.2f), 36 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.text << " " << c.standardHeight);
+        int width = 0, height = 0;
+        glass.getIdealPopupMenuItemSize (c.text, c.separator, c.standardHeight, width, height);
+        EXPECT_EQ (width, c.width);
+        EXPECT_EQ (height, c.height);
+    }
+}
