@@ -274,27 +274,28 @@ void UpmixEngine::renderSettled (const float* left, const float* right, float* c
         inR[i] = right != nullptr ? (double) right[start + i] : 0.0;
     }
 
-    auto hpL = highPassLeft, hpR = highPassRight, lp = lowPassMono;
-    auto apL = allPassLeft, apR = allPassRight;
+    StereoThirdOrderFilter highPass (highPassLeft, highPassRight);
+    StereoBiquad allPass (allPassLeft, allPassRight);
+    auto lowPass = lowPassMono;
 
     for (int i = 0; i < n; ++i)
     {
-        const double xL = inL[i], xR = inR[i];
-        const double hL = hpL.process (xL), hR = hpR.process (xR);
-        lo[i] = lp.process ((xL + xR) * kMonoSumScale);
-        const double aL = apL.process (xL), aR = apR.process (xR);
+        const Double2 x { inL[i], inR[i] };
+        const Double2 h = highPass.process (x);
+        lo[i] = lowPass.process ((inL[i] + inR[i]) * kMonoSumScale);
+        const Double2 a = allPass.process (x);
 
-        mL[i] = g.mainDry * xL + g.mainHighPass * hL + g.mainAllPass * aL;
-        mR[i] = g.mainDry * xR + g.mainHighPass * hR + g.mainAllPass * aR;
-        kL[i] = g.keepDry * xL + g.keepAllPass * aL;
-        kR[i] = g.keepDry * xR + g.keepAllPass * aR;
+        const Double2 m = g.mainDry * x + g.mainHighPass * h + g.mainAllPass * a;
+        const Double2 kept = g.keepDry * x + g.keepAllPass * a;
+        mL[i] = m[0];
+        mR[i] = m[1];
+        kL[i] = kept[0];
+        kR[i] = kept[1];
     }
 
-    highPassLeft = hpL;
-    highPassRight = hpR;
-    lowPassMono = lp;
-    allPassLeft = apL;
-    allPassRight = apR;
+    highPass.storeTo (highPassLeft, highPassRight);
+    allPass.storeTo (allPassLeft, allPassRight);
+    lowPassMono = lowPass;
 
     for (int k = 0; k < kNumSpeakers; ++k)
     {

@@ -177,41 +177,98 @@ TEST (UpmixEngine, LfeModesSetTheMixWeights)
 }
 
 //==============================================================================
-// The per-sample algorithm written out plainly, as the reference for the optimised renderer.
-void referenceRender (UpmixEngine& e, const float* left, const float* right, float* const* out, int n)
+// The per-sample algorithm written out plainly, with its own filter sections in
+// the textbook evaluation order, as the reference for the optimised renderer.
+struct ReferenceSection
 {
-    auto& c = e.current;
-    const auto& t = e.target;
-    const double s = e.smoothing;
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
 
-    for (int i = 0; i < n; ++i)
+    void copyCoefficients (const orvane::Biquad& s) { b0 = s.b0; b1 = s.b1; b2 = s.b2; a1 = s.a1; a2 = s.a2; }
+    void copyCoefficients (const orvane::FirstOrderSection& s) { b0 = s.b0; b1 = s.b1; a1 = s.a1; }
+
+    double processFirstOrder (double x)
     {
-        for (int k = 0; k < orvane::kNumSpeakers; ++k)
-        {
-            c.gainL[k] += (t.gainL[k] - c.gainL[k]) * s;
-            c.gainR[k] += (t.gainR[k] - c.gainR[k]) * s;
-        }
-        for (auto [cur, tgt] : { std::pair { &c.keep, t.keep }, { &c.mainDry, t.mainDry },
-                                 { &c.mainHighPass, t.mainHighPass }, { &c.mainAllPass, t.mainAllPass },
-                                 { &c.keepDry, t.keepDry }, { &c.keepAllPass, t.keepAllPass }, { &c.lfe, t.lfe } })
-            *cur += (tgt - *cur) * s;
-
-        const double L = left ? left[i] : 0.0, R = right ? right[i] : 0.0;
-        const double hL = e.highPassLeft.process (L), hR = e.highPassRight.process (R);
-        const double lo = e.lowPassMono.process ((L + R) * 0.70710678);
-        const double aL = e.allPassLeft.process (L), aR = e.allPassRight.process (R);
-        const double mL = c.mainDry * L + c.mainHighPass * hL + c.mainAllPass * aL;
-        const double mR = c.mainDry * R + c.mainHighPass * hR + c.mainAllPass * aR;
-        const double kL = c.keepDry * L + c.keepAllPass * aL;
-        const double kR = c.keepDry * R + c.keepAllPass * aR;
-
-        for (int k = 0; k < orvane::kNumSpeakers; ++k)
-            out[k][i] = (float) (c.gainL[k] * mL + c.gainR[k] * mR);
-        out[0][i] = (float) (c.gainL[0] * mL + c.gainR[0] * mR + c.keep * kL);
-        out[1][i] = (float) (c.gainL[1] * mL + c.gainR[1] * mR + c.keep * kR);
-        out[3][i] = (float) (lo * c.lfe);
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y;
+        return y;
     }
-}
+
+    double processBiquad (double x)
+    {
+        const double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+struct ReferenceThirdOrder
+{
+    ReferenceSection first, second;
+
+    void copyCoefficients (const orvane::ThirdOrderFilter& f)
+    {
+        first.copyCoefficients (f.first);
+        second.copyCoefficients (f.second);
+    }
+
+    double process (double x) { return second.processBiquad (first.processFirstOrder (x)); }
+};
+
+struct ReferenceRenderer
+{
+    UpmixEngine::Gains current, target;
+    double smoothing = 0.0;
+    ReferenceThirdOrder highPassLeft, highPassRight, lowPassMono;
+    ReferenceSection allPassLeft, allPassRight;
+
+    /** Takes the engine's targets and filter design; keeps its own gains and filter states. */
+    void follow (const UpmixEngine& e)
+    {
+        target = e.target;
+        smoothing = e.smoothing;
+        highPassLeft.copyCoefficients (e.highPassLeft);
+        highPassRight.copyCoefficients (e.highPassRight);
+        lowPassMono.copyCoefficients (e.lowPassMono);
+        allPassLeft.copyCoefficients (e.allPassLeft);
+        allPassRight.copyCoefficients (e.allPassRight);
+    }
+
+    void render (const float* left, const float* right, float* const* out, int n)
+    {
+        auto& c = current;
+        const auto& t = target;
+        const double s = smoothing;
+
+        for (int i = 0; i < n; ++i)
+        {
+            for (int k = 0; k < orvane::kNumSpeakers; ++k)
+            {
+                c.gainL[k] += (t.gainL[k] - c.gainL[k]) * s;
+                c.gainR[k] += (t.gainR[k] - c.gainR[k]) * s;
+            }
+            for (auto [cur, tgt] : { std::pair { &c.keep, t.keep }, { &c.mainDry, t.mainDry },
+                                     { &c.mainHighPass, t.mainHighPass }, { &c.mainAllPass, t.mainAllPass },
+                                     { &c.keepDry, t.keepDry }, { &c.keepAllPass, t.keepAllPass }, { &c.lfe, t.lfe } })
+                *cur += (tgt - *cur) * s;
+
+            const double L = left ? left[i] : 0.0, R = right ? right[i] : 0.0;
+            const double hL = highPassLeft.process (L), hR = highPassRight.process (R);
+            const double lo = lowPassMono.process ((L + R) * 0.70710678);
+            const double aL = allPassLeft.processBiquad (L), aR = allPassRight.processBiquad (R);
+            const double mL = c.mainDry * L + c.mainHighPass * hL + c.mainAllPass * aL;
+            const double mR = c.mainDry * R + c.mainHighPass * hR + c.mainAllPass * aR;
+            const double kL = c.keepDry * L + c.keepAllPass * aL;
+            const double kR = c.keepDry * R + c.keepAllPass * aR;
+
+            for (int k = 0; k < orvane::kNumSpeakers; ++k)
+                out[k][i] = (float) (c.gainL[k] * mL + c.gainR[k] * mR);
+            out[0][i] = (float) (c.gainL[0] * mL + c.gainR[0] * mR + c.keep * kL);
+            out[1][i] = (float) (c.gainL[1] * mL + c.gainR[1] * mR + c.keep * kR);
+            out[3][i] = (float) (lo * c.lfe);
+        }
+    }
+};
 
 struct SpeakerBuffers
 {
@@ -237,7 +294,8 @@ TEST (UpmixEngine, OptimisedRenderMatchesThePlainAlgorithm)
     fast.weightLtfRtf = fast.weightLtbRtb = -6.0f;
     fast.computeTargets();
     fast.current = fast.target;
-    auto plain = fast;
+    ReferenceRenderer plain;
+    plain.current = fast.current;
 
     SpeakerBuffers a (blockSize), b (blockSize);
     std::vector<float> left (blockSize), right (blockSize);
@@ -247,16 +305,14 @@ TEST (UpmixEngine, OptimisedRenderMatchesThePlainAlgorithm)
         if (block % 40 == 0)
         {
             // Move every setting so the glide, the mode weights and the crossover all change.
-            for (auto* e : { &fast, &plain })
-            {
-                e->correlLR = (float) (block % 3) * 0.3f;
-                e->weightC = -3.0f * (float) (block / 40);
-                e->keepLR = (block / 40) % 2 == 0;
-                e->lfeMode = (block / 40) % 3;
-                e->lfeFreq = 60.0f + (float) block * 0.25f;
-                e->computeTargets();
-                e->designCrossover();
-            }
+            fast.correlLR = (float) (block % 3) * 0.3f;
+            fast.weightC = -3.0f * (float) (block / 40);
+            fast.keepLR = (block / 40) % 2 == 0;
+            fast.lfeMode = (block / 40) % 3;
+            fast.lfeFreq = 60.0f + (float) block * 0.25f;
+            fast.computeTargets();
+            fast.designCrossover();
+            plain.follow (fast);
         }
 
         for (int i = 0; i < blockSize; ++i)
@@ -266,7 +322,7 @@ TEST (UpmixEngine, OptimisedRenderMatchesThePlainAlgorithm)
         }
 
         fast.render (left.data(), right.data(), a.pointers, blockSize);
-        referenceRender (plain, left.data(), right.data(), b.pointers, blockSize);
+        plain.render (left.data(), right.data(), b.pointers, blockSize);
 
         for (int k = 0; k < orvane::kNumSpeakers; ++k)
             for (int i = 0; i < blockSize; ++i)
