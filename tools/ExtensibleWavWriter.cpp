@@ -1,0 +1,165 @@
+#include "ExtensibleWavWriter.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace orvane::cli
+{
+namespace
+{
+constexpr std::uint16_t kFormatExtensible = 0xfffe;
+constexpr std::uint32_t kRiffLimit = 0xffffffffu;
+constexpr std::uint32_t kDs64Size = 28;   // riff size, data size, sample count (64 bits each), table length
+constexpr std::uint32_t kFmtSize = 40;
+constexpr long kDataSizeOffsetPcm = 12 + 8 + kDs64Size + 8 + kFmtSize + 4;
+constexpr long kFactSize = 12;
+
+// KSDATAFORMAT_SUBTYPE_PCM and _IEEE_FLOAT: the format tag followed by the fixed GUID tail.
+constexpr std::uint8_t kGuidTail[14] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
+                                         0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+
+/** Little-endian header bytes. */
+struct Bytes
+{
+    std::vector<std::uint8_t> data;
+
+    void tag (const char* fourCC) { data.insert (data.end(), fourCC, fourCC + 4); }
+    void u16 (std::uint32_t v) { for (int i = 0; i < 2; ++i) data.push_back ((std::uint8_t) (v >> (8 * i))); }
+    void u32 (std::uint32_t v) { for (int i = 0; i < 4; ++i) data.push_back ((std::uint8_t) (v >> (8 * i))); }
+    void u64 (std::uint64_t v) { for (int i = 0; i < 8; ++i) data.push_back ((std::uint8_t) (v >> (8 * i))); }
+};
+
+template <int Bytes>
+inline void putInt (std::uint8_t* dest, std::int32_t v)
+{
+    for (int i = 0; i < Bytes; ++i)
+        dest[i] = (std::uint8_t) (v >> (8 * i));
+}
+} // namespace
+
+ExtensibleWavWriter::ExtensibleWavWriter (std::FILE* f, double rate, int channels,
+                                          std::uint32_t mask, SampleFormat fmt)
+    : file (f), sampleRate (rate), numChannels (channels), channelMask (mask), format (fmt),
+      bytesPerSample (fmt == SampleFormat::int16 ? 2 : fmt == SampleFormat::int24 ? 3 : 4)
+{
+}
+
+bool ExtensibleWavWriter::writeBytes (const void* data, size_t size)
+{
+    return size == 0 || std::fwrite (data, 1, size, file) == size;
+}
+
+bool ExtensibleWavWriter::writeHeader (bool rf64)
+{
+    const std::uint64_t dataBytes = (std::uint64_t) frames * (std::uint64_t) (numChannels * bytesPerSample);
+    const std::uint64_t padding = dataBytes & 1;
+    const bool isFloat = format == SampleFormat::float32;
+    const std::uint64_t riffSize = (std::uint64_t) (kDataSizeOffsetPcm + (isFloat ? kFactSize : 0)) - 8 + 4
+                                   + dataBytes + padding;
+    const auto clamp32 = [rf64] (std::uint64_t v) { return rf64 ? kRiffLimit : (std::uint32_t) v; };
+
+    Bytes h;
+    h.tag (rf64 ? "RF64" : "RIFF");
+    h.u32 (clamp32 (riffSize));
+    h.tag ("WAVE");
+
+    // Room for the ds64 chunk that RF64 needs; a plain JUNK chunk that readers skip otherwise.
+    h.tag (rf64 ? "ds64" : "JUNK");
+    h.u32 (kDs64Size);
+    h.u64 (rf64 ? riffSize : 0);
+    h.u64 (rf64 ? dataBytes : 0);
+    h.u64 (rf64 ? (std::uint64_t) frames : 0);
+    h.u32 (0);
+
+    const int blockAlign = numChannels * bytesPerSample;
+    h.tag ("fmt ");
+    h.u32 (kFmtSize);
+    h.u16 (kFormatExtensible);
+    h.u16 ((std::uint32_t) numChannels);
+    h.u32 ((std::uint32_t) std::lround (sampleRate));
+    h.u32 ((std::uint32_t) std::lround (sampleRate) * (std::uint32_t) blockAlign);
+    h.u16 ((std::uint32_t) blockAlign);
+    h.u16 ((std::uint32_t) bytesPerSample * 8);
+    h.u16 (22);
+    h.u16 ((std::uint32_t) bytesPerSample * 8);
+    h.u32 (channelMask);
+    h.u16 (isFloat ? 3 : 1);
+    h.data.insert (h.data.end(), std::begin (kGuidTail), std::end (kGuidTail));
+
+    if (isFloat)
+    {
+        h.tag ("fact");
+        h.u32 (4);
+        h.u32 (clamp32 ((std::uint64_t) frames));
+    }
+
+    h.tag ("data");
+    h.u32 (clamp32 (dataBytes));
+
+    return writeBytes (h.data.data(), h.data.size());
+}
+
+bool ExtensibleWavWriter::start()
+{
+    return writeHeader (false);
+}
+
+bool ExtensibleWavWriter::write (const float* const* channels, int numSamples)
+{
+    if (numSamples <= 0)
+        return true;
+
+    const size_t frameBytes = (size_t) (numChannels * bytesPerSample);
+    scratch.resize ((size_t) numSamples * frameBytes);
+    std::uint8_t* out = scratch.data();
+
+    if (format == SampleFormat::float32)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            for (int ch = 0; ch < numChannels; ++ch, out += 4)
+                std::memcpy (out, channels[ch] + i, 4);   // x86 and ARM are little-endian, as WAV is
+    }
+    else
+    {
+        const bool is16 = format == SampleFormat::int16;
+        const float scale = is16 ? 32768.0f : 8388608.0f;
+        const float limit = scale - 1.0f;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                float x = channels[ch][i];
+                if (std::isnan (x))
+                    x = 0.0f;
+                if (x > 1.0f || x < -1.0f)
+                    ++clipped;
+
+                const auto v = (std::int32_t) std::lrint (juce::jlimit (-limit, limit, x * scale));
+                if (is16)
+                    putInt<2> (out, v);
+                else
+                    putInt<3> (out, v);
+                out += bytesPerSample;
+            }
+        }
+    }
+
+    frames += numSamples;
+    return writeBytes (scratch.data(), scratch.size());
+}
+
+bool ExtensibleWavWriter::finish()
+{
+    const std::uint64_t dataBytes = (std::uint64_t) frames * (std::uint64_t) (numChannels * bytesPerSample);
+    const std::uint8_t zero = 0;
+
+    if ((dataBytes & 1) != 0 && ! writeBytes (&zero, 1))
+        return false;
+
+    const bool rf64 = dataBytes + (std::uint64_t) kDataSizeOffsetPcm + (std::uint64_t) kFactSize + 1 > kRiffLimit;
+
+    return std::fflush (file) == 0 && std::fseek (file, 0, SEEK_SET) == 0 && writeHeader (rf64)
+           && std::fflush (file) == 0 && std::fseek (file, 0, SEEK_END) == 0;
+}
+} // namespace orvane::cli

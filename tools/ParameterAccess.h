@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace orvane::cli
+{
+/** Reads and writes a processor's parameters by ID, in the parameter's own
+    units, through the same parameter objects a host automates. */
+struct ParameterAccess
+{
+    static juce::RangedAudioParameter* find (juce::AudioProcessor& processor, const juce::String& id)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                if (ranged->getParameterID() == id)
+                    return ranged;
+
+        return nullptr;
+    }
+
+    static bool set (juce::AudioProcessor& processor, const juce::String& id, float value)
+    {
+        auto* parameter = find (processor, id);
+        if (parameter == nullptr)
+            return false;
+
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        return true;
+    }
+
+    static float get (juce::AudioProcessor& processor, const juce::String& id)
+    {
+        auto* parameter = find (processor, id);
+        return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : 0.0f;
+    }
+};
+} // namespace orvane::cli

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "processor/FactoryPresets.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace orvane::cli
+{
+/** The preset a render starts from: a factory preset, applied value by value
+    as the editor does, or a user preset file, a saved state restored as a host
+    restores one. */
+class PresetSource
+{
+public:
+    /** A factory preset if `nameOrPath` names one, otherwise the file at that path. */
+    explicit PresetSource (const juce::String& nameOrPath);
+
+    /** Reads and checks a preset file; false with a message if it is not a state. */
+    bool load (juce::String& error);
+
+    void applyTo (juce::AudioProcessor& processor) const;
+
+    /** How the report names it: the factory name or the file's path. */
+    juce::String description() const;
+
+private:
+    const orvane::FactoryPreset* factory = nullptr;
+    juce::File file;
+    juce::MemoryBlock state;
+};
+} // namespace orvane::cli
