@@ -25,6 +25,29 @@ juce::XmlElement* findParamElement (juce::XmlElement& root, const char* id)
     return nullptr;
 }
 
+// The framework's envelope, read as the framework reads it, except that text which is
+// not valid UTF-8 is refused: the XML parser would walk past the end of it.
+std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356;
+    constexpr int headerSize = 8;
+
+    if (data == nullptr || sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != magic)
+        return {};
+
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (storedLength <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + headerSize;
+    const int length = juce::jmin (sizeInBytes - headerSize, storedLength);
+
+    if (! juce::CharPointer_UTF8::isValidString (text, length))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text, length));
+}
+
 // A value the parameter would read as NaN or infinity counts as missing, so it takes its default.
 void dropNonFiniteValues (juce::XmlElement& root)
 {
@@ -414,10 +437,7 @@ void SimpleGainAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void SimpleGainAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
-        return;
-
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = parseStateBlock (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (kStateTag))
         return;

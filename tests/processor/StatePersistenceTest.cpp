@@ -87,6 +87,27 @@ TEST (StatePersistence, RefusedBlocksChangeNothing)
     EXPECT_EQ (allValues (p), before);
 }
 
+TEST (StatePersistence, TextThatIsNotUtf8IsRefused)
+{
+    // Bytes like these once made the XML parser read past the end of the block.
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (218);
+    out.write ("<?xml version=\"1.", 17);
+    for (int i = 0; i < 201; ++i)
+        out.writeByte ((char) 0xff);
+
+    SimpleGainAudioProcessor p;
+    p.setJuceParam ("weight-C", -20.0f);
+    p.setStateInformation (out.getData(), (int) out.getDataSize());
+    EXPECT_EQ (p.getJuceParam ("weight-C"), -20.0f);
+
+    const juce::String umlaut = juce::String::fromUTF8 ("<PARAMETERS pairValues=\"base\" note=\"M\xc3\xbcnchen\">"
+                                                        "<PARAM id=\"weight-C\" value=\"-30\"/></PARAMETERS>");
+    restore (p, blockFromXml (umlaut));
+    EXPECT_EQ (p.getJuceParam ("weight-C"), -30.0f) << "valid multi-byte text still loads";
+}
+
 TEST (StatePersistence, MissingAndUnreadableValues)
 {
     SimpleGainAudioProcessor p;
