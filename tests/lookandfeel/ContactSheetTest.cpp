@@ -88,9 +88,9 @@ struct Sheet : juce::Component
         }
 
         auto& plainLabel = add<juce::Label> (kLeft + 340, 150, 110, 26, juce::String(), "Correlation");
-        plainLabel.setFont (juce::Font (14.0f));
+        plainLabel.setFont (orvane::mulish (14.0f, 0));
         auto& boldLabel = add<juce::Label> (kLeft + 450, 150, 60, 26, juce::String(), "L/R");
-        boldLabel.setFont (juce::Font (14.0f, juce::Font::bold));
+        boldLabel.setFont (orvane::mulish (14.0f, 1));
         auto& value = add<juce::Label> (kLeft + 510, 150, 90, 26, juce::String(), juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92" "12.0 dB")));
         value.setJustificationType (juce::Justification::centredRight);
         value.setEnabled (false);

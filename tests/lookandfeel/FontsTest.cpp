@@ -36,7 +36,14 @@ TEST (Fonts, EmbeddedTypefaceIsTheOneDrawn)
     EXPECT_EQ (plain.getTypefacePtr()->getName(), "Mulish");
     EXPECT_EQ (bold.getTypefacePtr()->getStyle(), "Bold");
     EXPECT_NE (plain.getTypefacePtr(), bold.getTypefacePtr());
-    EXPECT_GT (bold.getStringWidthFloat ("Orvane Upmix"), plain.getStringWidthFloat ("Orvane Upmix"));
+    const auto widthOf = [] (const juce::Font& font)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, "Orvane Upmix", 0.0f, 0.0f);
+        return glyphs.getBoundingBox (0, -1, true).getWidth();
+    };
+
+    EXPECT_GT (widthOf (bold), widthOf (plain));
 }
 #endif
 
@@ -56,7 +63,7 @@ TEST (Fonts, LabelsAreBoldOnlyForTheWholeWordBold)
                            Case { "Regular", false }, Case { "Italic", false } })
     {
         SCOPED_TRACE (c.style);
-        label.setFont (juce::Font ("Helvetica", c.style, 17.5f));
+        label.setFont (orvane::mulish (17.5f, 0).withTypefaceStyle (c.style));
         const auto font = lnf.getLabelFont (label);
         EXPECT_EQ (font.getTypefaceName(), "Mulish");
         EXPECT_EQ (font.isBold(), c.bold);

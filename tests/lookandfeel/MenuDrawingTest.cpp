@@ -1,5 +1,6 @@
 #include "Canvas.h"
 
+#include <lookandfeel/Fonts.h>
 #include <lookandfeel/GlassMenuLnf.h>
 
 #include <gtest/gtest.h>
@@ -198,24 +199,76 @@ TEST (MenuDrawing, ComboBoxListsOpenAsGlassInsideTheEditorOnceItIsSet)
 
 TEST (MenuDrawing, GlassItemsAreSizedAtTheEditorScale)
 {
+    /** The framework's sizing with the glass font, before scaling. */
+    struct FrameworkSizing : juce::LookAndFeel_V4
+    {
+        juce::Font getPopupMenuFont() override { return orvane::mulish (15.6f, 0); }
+    };
+
     struct Case
     {
         const char* text;
         bool separator;
-        int standardHeight, width, height;
+        int standardHeight;
     };
 
     GlassMenuLnf glass;
-    const auto textWidth = glass.getPopupMenuFont().getStringWidth ("Factory");
+    FrameworkSizing framework;
 
-    for (const auto& c : { Case { "", true, 0, 60, 12 }, Case { "", true, 30, 60, 4 },
-                           Case { "Factory", false, 0, juce::roundToInt ((textWidth + 40) * 1.2f), 24 },
-                           Case { "Factory", false, 30, juce::roundToInt ((textWidth + 60) * 1.2f), 36 } })
+    for (const auto& c : { Case { "", true, 0 }, Case { "", true, 30 }, Case { "Factory", false, 0 },
+                           Case { "Factory", false, 30 }, Case { "A much longer preset name", false, 20 } })
     {
         SCOPED_TRACE (testing::Message() << c.text << " " << c.standardHeight);
-        int width = 0, height = 0;
+        int width = 0, height = 0, unscaledWidth = 0, unscaledHeight = 0;
         glass.getIdealPopupMenuItemSize (c.text, c.separator, c.standardHeight, width, height);
-        EXPECT_EQ (width, c.width);
-        EXPECT_EQ (height, c.height);
+        framework.getIdealPopupMenuItemSize (c.text, c.separator, c.standardHeight, unscaledWidth, unscaledHeight);
+
+        ASSERT_GT (unscaledWidth, 0);
+        EXPECT_EQ (width, juce::roundToInt ((float) unscaledWidth * 1.2f));
+        EXPECT_EQ (height, juce::roundToInt ((float) unscaledHeight * 1.2f));
     }
+}
+
+// Menu windows place themselves on a display, so this runs under xvfb (see CMakeLists.txt).
+TEST (RealPopupMenu, ComboBoxListOpensAsGlassInsideTheEditor)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+
+    TwoToneParent editor;
+    editor.setBounds (0, 0, 400, 300);
+    GlassMenuLnf glass;
+    editor.setLookAndFeel (&glass);
+    glass.menuParent = &editor;
+
+    juce::ComboBox box;
+    editor.addAndMakeVisible (box);
+    box.setBounds (150, 20, 160, 26);
+    box.addItemList ({ "7.1.4", "7.1.2", "7.1", "5.1" }, 1);
+    box.setSelectedId (1, juce::dontSendNotification);
+    box.showPopup();
+
+    juce::Component* menu = nullptr;
+
+    for (auto* child : editor.getChildren())
+        if (child != &box)
+            menu = child;
+
+    ASSERT_NE (menu, nullptr) << "the list opens inside the editor";
+    EXPECT_EQ (glass.menuWindow.get(), menu);
+    EXPECT_FALSE (glass.backdrop.isNull());
+
+    // Under the list the red/blue edge of the editor shows through the card, blurred.
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+    const auto bounds = menu->getBounds();
+    const auto y = bounds.getBottom() - 6;
+    ASSERT_GT (bounds.getRight(), 230);
+    ASSERT_LT (bounds.getX(), 170);
+    const auto leftOfEdge = image.getPixelAt (bounds.getX() + 8, y);
+    const auto rightOfEdge = image.getPixelAt (bounds.getRight() - 8, y);
+    EXPECT_GT (leftOfEdge.getRed(), leftOfEdge.getBlue());
+    EXPECT_GT (rightOfEdge.getBlue(), rightOfEdge.getRed());
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    editor.setLookAndFeel (nullptr);
 }
