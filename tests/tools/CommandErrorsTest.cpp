@@ -1,0 +1,159 @@
+#include "ToolHarness.h"
+
+#include "processor/FactoryPresets.h"
+#include "processor/ParameterTable.h"
+
+using namespace toolharness;
+
+namespace
+{
+const char* kSentinel = "an earlier render that must survive";
+
+/** A folder with every fixture the error cases need, and an OUTPUT that already exists. */
+struct Fixture
+{
+    juce::File dir = testFolder();
+    juce::File in = dir.getChildFile ("in.wav"), out = dir.getChildFile ("out.wav");
+
+    Fixture()
+    {
+        writeAudio (in, testSignal (4800));
+        writeAudio (dir.getChildFile ("three.wav"), testSignal (4800, 48000.0, 3));
+        dir.getChildFile ("notaudio.wav").replaceWithText ("just some text, not RIFF");
+        dir.getChildFile ("garbage.state").replaceWithData ("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a", 10);
+
+        juce::MemoryBlock wrongRoot;
+        juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SOMETHING_ELSE"), wrongRoot);
+        dir.getChildFile ("wrongroot.state").replaceWithData (wrongRoot.getData(), wrongRoot.getSize());
+
+        dir.getChildFile ("folder").createDirectory();
+        out.replaceWithText (kSentinel);
+    }
+
+    juce::String path (const juce::String& name) const { return dir.getChildFile (name).getFullPathName(); }
+
+    juce::StringArray fixtures() const
+    {
+        return { "in.wav", "out.wav", "three.wav", "notaudio.wav", "garbage.state", "wrongroot.state", "folder" };
+    }
+};
+
+struct ErrorCase
+{
+    std::vector<juce::String> args;   // "@name" is a file in the fixture folder
+    int exitCode;
+    const char* message;
+};
+
+const ErrorCase kErrorCases[] = {
+    // The command line itself is wrong: 2.
+    { {}, 2, "missing command" },
+    { { "frobnicate" }, 2, "unknown command 'frobnicate'" },
+    { { "render", "@in.wav" }, 2, "render needs INPUT and OUTPUT" },
+    { { "render", "@in.wav", "@out.wav", "@extra.wav" }, 2, "unexpected argument" },
+    { { "render", "@in.wav", "@out.wav", "--layout", "9.1.6" }, 2, "unknown layout '9.1.6'" },
+    { { "render", "@in.wav", "@out.wav", "--layout=stereo" }, 2, "unknown layout 'stereo'" },
+    { { "render", "@in.wav", "@out.wav", "--layout" }, 2, "--layout needs a value" },
+    { { "render", "@in.wav", "@out.wav", "--layout", "5.1", "--layout", "7.1" }, 2, "--layout given more than once" },
+    { { "render", "@in.wav", "@out.wav", "--set", "Weight-C=-3" }, 2, "unknown parameter 'Weight-C' (valid: ui_spread, ui_tilt, keep_LR," },
+    { { "render", "@in.wav", "@out.wav", "--set", "weight-C=3" }, 2, "weight-C: 3 is outside the range -70 to 0 dB" },
+    { { "render", "@in.wav", "@out.wav", "--set", "lfe_freq=20" }, 2, "lfe_freq: 20 is outside the range 40 to 140 Hz" },
+    { { "render", "@in.wav", "@out.wav", "--set", "ui_spread=-90.5" }, 2, "outside the range -90 to 90" },
+    { { "render", "@in.wav", "@out.wav", "--set", "weight-C=loud" }, 2, "'loud' is not a number" },
+    { { "render", "@in.wav", "@out.wav", "--set", "weight-C=nan" }, 2, "'nan' is not a number" },
+    { { "render", "@in.wav", "@out.wav", "--set", "weight-C=-3dB" }, 2, "'-3dB' is not a number" },
+    { { "render", "@in.wav", "@out.wav", "--set", "weight-C" }, 2, "--set expects ID=VALUE" },
+    { { "render", "@in.wav", "@out.wav", "--preset", "9.1 Speakers" }, 2, "unknown preset '9.1 Speakers'" },
+    { { "render", "@in.wav", "@out.wav", "--bits", "8" }, 2, "--bits must be 16, 24 or 32f" },
+    { { "render", "@in.wav", "@out.wav", "--block-size", "0" }, 2, "--block-size must be a whole number from 1 to 65536" },
+    { { "render", "@in.wav", "@out.wav", "--block-size", "12.5" }, 2, "--block-size must be" },
+    { { "render", "@in.wav", "@out.wav", "--loud" }, 2, "unknown option '--loud'" },
+    { { "render", "@in.wav", "@in.wav" }, 2, "OUTPUT is the same file as INPUT" },
+    { { "render", "@in.wav", "@out.wav", "--report", "@out.wav" }, 2, "--report must not be the same file as OUTPUT" },
+    { { "params", "extra" }, 2, "params takes no arguments" },
+
+    // The command line is fine but the files are not: 1.
+    { { "render", "@missing.wav", "@out.wav" }, 1, "missing.wav' does not exist" },
+    { { "render", "@folder", "@out.wav" }, 1, "folder' is a folder" },
+    { { "render", "@notaudio.wav", "@out.wav" }, 1, "not a WAV, AIFF or FLAC file" },
+    { { "render", "@three.wav", "@out.wav" }, 1, "has 3 channels; only mono and stereo" },
+    { { "render", "@in.wav", "@out.wav", "--preset", "@garbage.state" }, 1, "garbage.state' is not a valid Orvane Upmix state" },
+    { { "render", "@in.wav", "@out.wav", "--preset", "@wrongroot.state" }, 1, "wrongroot.state' is not a valid Orvane Upmix state" },
+    { { "render", "@in.wav", "@out.wav", "--preset", "@folder" }, 1, "folder' is not a file" },
+    { { "render", "@in.wav", "@nowhere/out.wav" }, 1, "the folder does not exist" },
+    { { "render", "@in.wav", "@folder" }, 1, "folder': it is a folder" },
+    // The render itself could succeed, but the report cannot be written: OUTPUT must stay as it was.
+    { { "render", "@in.wav", "@out.wav", "--report", "@nowhere/report.json" }, 1, "report.json': the folder does not exist" },
+};
+
+TEST (CommandErrors, OneLineMessageExitCodeAndOutputUntouched)
+{
+    for (const auto& c : kErrorCases)
+    {
+        Fixture fixture;
+        juce::StringArray args;
+        for (const auto& a : c.args)
+            args.add (a.startsWith ("@") ? fixture.path (a.substring (1)) : a);
+
+        SCOPED_TRACE (args.joinIntoString (" "));
+        const auto run = runTool (args, fixture.dir);
+
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        EXPECT_TRUE (run.err.startsWith ("orvane-upmix: error: ")) << run.err;
+        EXPECT_TRUE (run.err.contains (c.message)) << run.err;
+        EXPECT_EQ (run.err.indexOfChar ('\n'), run.err.length() - 1) << "one line: " << run.err;
+        EXPECT_TRUE (run.out.isEmpty()) << run.out;
+        EXPECT_EQ (fixture.out.loadFileAsString(), kSentinel);
+        EXPECT_EQ (strayFiles (fixture.dir, fixture.fixtures()).joinIntoString (", "), "");
+    }
+}
+
+TEST (CommandErrors, InterruptedRenderLeavesOutputAsItWas)
+{
+    Fixture fixture;
+    writeAudio (fixture.in, testSignal (48000 * 60));
+
+    // One-sample blocks make a minute of audio take far longer than the wait below.
+    const auto pid = spawn (ORVANE_UPMIX_TOOL, { "render", fixture.in.getFullPathName(), fixture.out.getFullPathName(),
+                                                 "--block-size", "1" }, fixture.dir);
+    ASSERT_GT (pid, 0);
+    juce::Thread::sleep (400);
+    kill (pid, SIGINT);
+    const auto run = wait (pid, fixture.dir);
+
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.err.contains ("interrupted")) << run.err;
+    EXPECT_EQ (fixture.out.loadFileAsString(), kSentinel);
+    EXPECT_EQ (strayFiles (fixture.dir, fixture.fixtures()).joinIntoString (", "), "");
+}
+
+TEST (CommandErrors, HelpAndListingsSucceed)
+{
+    const auto dir = testFolder();
+
+    const auto help = runTool ({ "--help" }, dir);
+    EXPECT_EQ (help.exitCode, 0);
+    EXPECT_TRUE (help.out.contains ("orvane-upmix render INPUT OUTPUT"));
+
+    const auto params = runTool ({ "params" }, dir);
+    EXPECT_EQ (params.exitCode, 0);
+    auto lines = juce::StringArray::fromLines (params.out.trimEnd());
+    ASSERT_EQ (lines.size(), 1 + orvane::kNumParameters);
+    for (int i = 0; i < orvane::kNumParameters; ++i)
+    {
+        const auto& spec = orvane::kParameters[i];
+        const auto columns = juce::StringArray::fromTokens (lines[i + 1], " ", "");
+        EXPECT_EQ (columns[0], spec.id);
+        EXPECT_TRUE (lines[i + 1].contains (juce::String (spec.name) + " ")) << lines[i + 1];
+        EXPECT_TRUE (lines[i + 1].contains (juce::String (spec.minimum) + " .. " + juce::String (spec.maximum))) << lines[i + 1];
+    }
+    EXPECT_TRUE (lines[17].contains ("Hz")) << "lfe_freq carries its unit";
+
+    const auto presets = runTool ({ "presets" }, dir);
+    EXPECT_EQ (presets.exitCode, 0);
+    lines = juce::StringArray::fromLines (presets.out.trimEnd());
+    ASSERT_EQ (lines.size(), orvane::kNumFactoryPresets);
+    for (int i = 0; i < orvane::kNumFactoryPresets; ++i)
+        EXPECT_EQ (lines[i], orvane::kFactoryPresets[i].name);
+}
+} // namespace
