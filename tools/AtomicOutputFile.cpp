@@ -64,7 +64,9 @@ bool AtomicOutputFile::open()
         return fail (std::strerror (errno));
     }
 
-    std::setvbuf (file, nullptr, _IOFBF, kStreamBufferBytes);
+    // glibc sizes a buffer it allocates itself by the block size (4 KiB), whatever size is asked for.
+    streamBuffer.resize (kStreamBufferBytes);
+    std::setvbuf (file, streamBuffer.data(), _IOFBF, streamBuffer.size());
     return true;
 }
 
@@ -73,7 +75,7 @@ bool AtomicOutputFile::commit()
     if (file == nullptr)
         return fail ("it was never opened");
 
-    if (std::fflush (file) != 0 || ::fsync (::fileno (file)) != 0)
+    if (std::fflush (file) != 0)
         return fail (std::strerror (errno));
 
     const int closed = std::fclose (file);

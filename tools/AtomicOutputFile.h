@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace orvane::cli
 {
@@ -35,6 +36,7 @@ private:
     juce::File targetFile;
     juce::String tempPath, message;
     std::FILE* file = nullptr;
+    std::vector<char> streamBuffer;   // must outlive the stream
 
     JUCE_DECLARE_NON_COPYABLE (AtomicOutputFile)
 };

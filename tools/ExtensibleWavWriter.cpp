@@ -1,5 +1,6 @@
 #include "ExtensibleWavWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -29,12 +30,6 @@ struct Bytes
     void u64 (std::uint64_t v) { for (int i = 0; i < 8; ++i) data.push_back ((std::uint8_t) (v >> (8 * i))); }
 };
 
-template <int Bytes>
-inline void putInt (std::uint8_t* dest, std::int32_t v)
-{
-    for (int i = 0; i < Bytes; ++i)
-        dest[i] = (std::uint8_t) (v >> (8 * i));
-}
 } // namespace
 
 ExtensibleWavWriter::ExtensibleWavWriter (std::FILE* f, double rate, int channels,
@@ -110,14 +105,16 @@ bool ExtensibleWavWriter::write (const float* const* channels, int numSamples)
         return true;
 
     const size_t frameBytes = (size_t) (numChannels * bytesPerSample);
-    scratch.resize ((size_t) numSamples * frameBytes);
+    scratch.resize ((size_t) numSamples * frameBytes + sizeof (std::int32_t));   // room for the last 4-byte store
     std::uint8_t* out = scratch.data();
 
     if (format == SampleFormat::float32)
     {
+        // WAV is little-endian, as are the x86 and ARM machines this runs on.
+        const int channelCount = numChannels;
         for (int i = 0; i < numSamples; ++i)
-            for (int ch = 0; ch < numChannels; ++ch, out += 4)
-                std::memcpy (out, channels[ch] + i, 4);   // x86 and ARM are little-endian, as WAV is
+            for (int ch = 0; ch < channelCount; ++ch, out += 4)
+                std::memcpy (out, channels[ch] + i, 4);
     }
     else
     {
@@ -125,28 +122,50 @@ bool ExtensibleWavWriter::write (const float* const* channels, int numSamples)
         const float scale = is16 ? 32768.0f : 8388608.0f;
         const float limit = scale - 1.0f;
 
-        for (int i = 0; i < numSamples; ++i)
+        integers.resize ((size_t) (numChannels * numSamples));
+        for (int ch = 0; ch < numChannels; ++ch)
         {
-            for (int ch = 0; ch < numChannels; ++ch)
-            {
-                float x = channels[ch][i];
-                if (std::isnan (x))
-                    x = 0.0f;
-                if (x > 1.0f || x < -1.0f)
-                    ++clipped;
+            const float* in = channels[ch];
+            std::int32_t* dest = integers.data() + (size_t) ch * (size_t) numSamples;
+            int over = 0;
 
-                const auto v = (std::int32_t) std::lrint (juce::jlimit (-limit, limit, x * scale));
-                if (is16)
-                    putInt<2> (out, v);
-                else
-                    putInt<3> (out, v);
-                out += bytesPerSample;
+            // Written so the compiler vectorises it. A NaN survives the clamp and converts to
+            // 0x80000000 (x86) or 0 (ARM); either way the bytes written are silence.
+            for (int i = 0; i < numSamples; ++i)
+            {
+                over += std::abs (in[i]) > 1.0f;
+                const float v = std::min (std::max (in[i] * scale, -limit), limit);
+                dest[i] = (std::int32_t) (v + std::copysign (0.5f, v));
             }
+
+            clipped += over;
+        }
+
+        // Locals only: stores through a byte pointer would otherwise make every member reload.
+        const std::int32_t* source = integers.data();
+        const int channelCount = numChannels;
+        const auto stride = (size_t) numSamples;
+
+        if (is16)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                for (int ch = 0; ch < channelCount; ++ch, out += 2)
+                {
+                    const auto v = (std::int16_t) source[(size_t) ch * stride + (size_t) i];
+                    std::memcpy (out, &v, 2);
+                }
+        }
+        else
+        {
+            // Four bytes stored, three kept: the next sample overwrites the fourth.
+            for (int i = 0; i < numSamples; ++i)
+                for (int ch = 0; ch < channelCount; ++ch, out += 3)
+                    std::memcpy (out, source + (size_t) ch * stride + (size_t) i, 4);
         }
     }
 
     frames += numSamples;
-    return writeBytes (scratch.data(), scratch.size());
+    return writeBytes (scratch.data(), (size_t) numSamples * frameBytes);
 }
 
 bool ExtensibleWavWriter::finish()

@@ -43,5 +43,6 @@ private:
     int bytesPerSample;
     std::int64_t frames = 0, clipped = 0;
     std::vector<std::uint8_t> scratch;
+    std::vector<std::int32_t> integers;
 };
 } // namespace orvane::cli

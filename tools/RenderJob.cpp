@@ -57,7 +57,12 @@ bool RenderJob::run()
     formats.registerFormat (new juce::AiffAudioFormat(), false);
     formats.registerFormat (new juce::FlacAudioFormat(), false);
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    // Buffered: the readers ask for a few kilobytes per block, one system call each without it.
+    constexpr int readBufferBytes = 1 << 20;
+    auto stream = std::make_unique<juce::FileInputStream> (input);
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (stream->openedOk())
+        reader.reset (formats.createReaderFor (std::make_unique<juce::BufferedInputStream> (stream.release(), readBufferBytes, true)));
     if (reader == nullptr)
         return fail ("cannot read INPUT " + inputName + ": not a WAV, AIFF or FLAC file");
 
@@ -122,6 +127,7 @@ bool RenderJob::run()
 
     ExtensibleWavWriter writer (output.stream(), sampleRate, outputChannels, layout.channelMask(), options.format);
     SignalReport report (layout, inputChannels);
+    const bool measuring = ! options.quiet || options.report != juce::File();   // nobody sees the figures otherwise
     ProgressBar progress (totalFrames, sampleRate, ! options.quiet);
 
     errno = 0;
@@ -152,7 +158,8 @@ bool RenderJob::run()
         for (size_t c = 0; c < bufferChannels.size(); ++c)
             fileChannels[c] = buffer.getReadPointer (bufferChannels[c]);
 
-        report.add (inputBlock.getReadPointer (0), inputBlock.getReadPointer (1), fileChannels.data(), n);
+        if (measuring)
+            report.add (inputBlock.getReadPointer (0), inputBlock.getReadPointer (1), fileChannels.data(), n);
 
         if (! writer.write (fileChannels.data(), n))
             return fail ("cannot write '" + options.output.getFullPathName() + "': " + systemError());

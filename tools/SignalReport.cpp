@@ -13,6 +13,23 @@ juce::var decibels (double ratio, double factor)
     return ratio > 0.0 ? juce::var (factor * std::log10 (ratio)) : juce::var();
 }
 
+// Four running sums in double: enough precision for hours of audio, and independent enough to pipeline.
+double dot (const float* a, const float* b, int n)
+{
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        s0 += (double) a[i] * b[i];
+        s1 += (double) a[i + 1] * b[i + 1];
+        s2 += (double) a[i + 2] * b[i + 2];
+        s3 += (double) a[i + 3] * b[i + 3];
+    }
+    for (; i < n; ++i)
+        s0 += (double) a[i] * b[i];
+    return (s0 + s1) + (s2 + s3);
+}
+
 juce::String formatDb (const juce::var& db)
 {
     return db.isVoid() ? juce::String ("-inf") : juce::String ((double) db, 1);
@@ -45,54 +62,40 @@ SignalReport::SignalReport (const OutputLayout& layout, int inputChannels)
 
 void SignalReport::add (const float* inputLeft, const float* inputRight, const float* const* out, int numSamples)
 {
-    const int numOutputs = (int) outputs.size();
+    if (numSamples <= 0)
+        return;
+
+    const auto measure = [numSamples] (Level& level, const float* x)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (x, numSamples);
+        level.peak = std::max (level.peak, (double) std::max (-range.getStart(), range.getEnd()));
+        level.sumSquares += dot (x, x, numSamples);
+    };
+
     const float* in[2] = { inputLeft, inputRight };
-
     for (size_t c = 0; c < inputs.size(); ++c)
-    {
-        auto& level = inputs[c];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double x = in[c][i];
-            level.peak = std::max (level.peak, std::abs (x));
-            level.sumSquares += x * x;
-        }
-    }
+        measure (inputs[c], in[c]);
 
+    const int numOutputs = (int) outputs.size();
+    for (int c = 0; c < numOutputs; ++c)
+        measure (outputs[(size_t) c], out[c]);
+
+    foldedLeft.assign ((size_t) numSamples, 0.0f);
+    foldedRight.assign ((size_t) numSamples, 0.0f);
     for (int c = 0; c < numOutputs; ++c)
     {
-        auto& level = outputs[(size_t) c];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double x = out[c][i];
-            level.peak = std::max (level.peak, std::abs (x));
-            level.sumSquares += x * x;
-        }
+        if (foldLeft[(size_t) c] != 0.0f)
+            juce::FloatVectorOperations::addWithMultiply (foldedLeft.data(), out[c], foldLeft[(size_t) c], numSamples);
+        if (foldRight[(size_t) c] != 0.0f)
+            juce::FloatVectorOperations::addWithMultiply (foldedRight.data(), out[c], foldRight[(size_t) c], numSamples);
     }
 
-    foldedLeft.assign ((size_t) numSamples, 0.0);
-    foldedRight.assign ((size_t) numSamples, 0.0);
-    for (int c = 0; c < numOutputs; ++c)
-    {
-        const double gainL = foldLeft[(size_t) c], gainR = foldRight[(size_t) c];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            foldedLeft[(size_t) i] += gainL * out[c][i];
-            foldedRight[(size_t) i] += gainR * out[c][i];
-        }
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double l = foldedLeft[(size_t) i], r = foldedRight[(size_t) i];
-        const double inL = inputLeft[i], inR = inputRight[i];
-        left.folded += l * l;
-        left.input += inL * inL;
-        left.cross += l * inL;
-        right.folded += r * r;
-        right.input += inR * inR;
-        right.cross += r * inR;
-    }
+    left.folded += dot (foldedLeft.data(), foldedLeft.data(), numSamples);
+    left.input += dot (inputLeft, inputLeft, numSamples);
+    left.cross += dot (foldedLeft.data(), inputLeft, numSamples);
+    right.folded += dot (foldedRight.data(), foldedRight.data(), numSamples);
+    right.input += dot (inputRight, inputRight, numSamples);
+    right.cross += dot (foldedRight.data(), inputRight, numSamples);
 
     frames += numSamples;
 }

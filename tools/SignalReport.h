@@ -46,7 +46,7 @@ private:
 
     std::vector<Level> inputs, outputs;
     std::vector<float> foldLeft, foldRight;              // per output channel
-    std::vector<double> foldedLeft, foldedRight;         // per sample of the current block
+    std::vector<float> foldedLeft, foldedRight;          // per sample of the current block
     Side left, right;
     juce::int64 frames = 0;
 };
