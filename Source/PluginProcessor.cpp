@@ -25,8 +25,26 @@ juce::XmlElement* findParamElement (juce::XmlElement& root, const char* id)
     return nullptr;
 }
 
+// A saved state has no processing instruction past its declaration, and the XML
+// parser never returns from one that is followed by text inside an element.
+bool hasProcessingInstructionInBody (const juce::String& text)
+{
+    auto body = text.trimStart();
+
+    if (body.startsWith ("<?"))
+    {
+        const int declarationEnd = body.indexOf ("?>");
+        if (declarationEnd < 0)
+            return true;
+        body = body.substring (declarationEnd + 2);
+    }
+
+    return body.contains ("<?");
+}
+
 // The framework's envelope, read as the framework reads it, except that text which is
-// not valid UTF-8 is refused: the XML parser would walk past the end of it.
+// not valid UTF-8 is refused (the XML parser would walk past the end of it), and so is
+// text the parser would never finish.
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 magic = 0x21324356;
@@ -45,7 +63,11 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     if (! juce::CharPointer_UTF8::isValidString (text, length))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, length));
+    const auto xml = juce::String::fromUTF8 (text, length);
+    if (hasProcessingInstructionInBody (xml))
+        return {};
+
+    return juce::parseXML (xml);
 }
 
 // A value the parameter would read as NaN or infinity counts as missing, so it takes its default.

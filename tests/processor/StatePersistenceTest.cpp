@@ -108,6 +108,22 @@ TEST (StatePersistence, TextThatIsNotUtf8IsRefused)
     EXPECT_EQ (p.getJuceParam ("weight-C"), -30.0f) << "valid multi-byte text still loads";
 }
 
+TEST (StatePersistence, ProcessingInstructionsInsideTheStateAreRefused)
+{
+    // The XML parser never returns from a processing instruction followed by text inside an element.
+    const char* text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS pairValues=\"base\">"
+                       "<PARAM id=\"weight-C\" value=\"-30\"/><?pi x?>* </PARAMETERS>";
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) std::strlen (text));
+    out.write (text, std::strlen (text));
+    out.writeByte (0);
+
+    SimpleGainAudioProcessor p;
+    p.setStateInformation (out.getData(), (int) out.getDataSize());
+    EXPECT_EQ (p.getJuceParam ("weight-C"), -8.0f);
+}
+
 TEST (StatePersistence, MissingAndUnreadableValues)
 {
     SimpleGainAudioProcessor p;
