@@ -41,7 +41,7 @@ void DemoSignal::render (float* left, float* right, int numSamples)
 
         // Bass on every beat, the same in both channels.
         const double fb = kBass[(size_t) (beat / 8) % std::size (kBass)];
-        const double bass = 0.2 * decay (beatTime, 4.0) * (std::sin (kTwoPi * fb * t) + 0.3 * std::sin (kTwoPi * 2.0 * fb * t));
+        const double bass = 0.08 * decay (beatTime, 4.0) * (std::sin (kTwoPi * fb * t) + 0.3 * std::sin (kTwoPi * 2.0 * fb * t));
 
         // Plucks on the off-beat, alternating hard left and hard right.
         const double offBeat = beatTime - kBeat / 2.0;
