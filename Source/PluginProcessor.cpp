@@ -2,6 +2,7 @@
 
 #include "processor/ChannelRouting.h"
 #include "processor/ParameterTable.h"
+#include "processor/StateBlock.h"
 
 #include <cmath>
 
@@ -23,51 +24,6 @@ juce::XmlElement* findParamElement (juce::XmlElement& root, const char* id)
             return e;
 
     return nullptr;
-}
-
-// A saved state has no processing instruction past its declaration, and the XML
-// parser never returns from one that is followed by text inside an element.
-bool hasProcessingInstructionInBody (const juce::String& text)
-{
-    auto body = text.trimStart();
-
-    if (body.startsWith ("<?"))
-    {
-        const int declarationEnd = body.indexOf ("?>");
-        if (declarationEnd < 0)
-            return true;
-        body = body.substring (declarationEnd + 2);
-    }
-
-    return body.contains ("<?");
-}
-
-// The framework's envelope, read as the framework reads it, except that text which is
-// not valid UTF-8 is refused (the XML parser would walk past the end of it), and so is
-// text the parser would never finish.
-std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
-{
-    constexpr juce::uint32 magic = 0x21324356;
-    constexpr int headerSize = 8;
-
-    if (data == nullptr || sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != magic)
-        return {};
-
-    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (storedLength <= 0)
-        return {};
-
-    const auto* text = static_cast<const char*> (data) + headerSize;
-    const int length = juce::jmin (sizeInBytes - headerSize, storedLength);
-
-    if (! juce::CharPointer_UTF8::isValidString (text, length))
-        return {};
-
-    const auto xml = juce::String::fromUTF8 (text, length);
-    if (hasProcessingInstructionInBody (xml))
-        return {};
-
-    return juce::parseXML (xml);
 }
 
 // A value the parameter would read as NaN or infinity counts as missing, so it takes its default.
@@ -459,7 +415,7 @@ void SimpleGainAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void SimpleGainAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = parseStateBlock (data, sizeInBytes);
+    auto xml = orvane::parseStateBlock (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (kStateTag))
         return;

@@ -102,6 +102,16 @@ TEST (StatePersistence, TextThatIsNotUtf8IsRefused)
     p.setStateInformation (out.getData(), (int) out.getDataSize());
     EXPECT_EQ (p.getJuceParam ("weight-C"), -20.0f);
 
+    // An overlong form once made the framework's string copy overrun its buffer.
+    restore (p, blockFromXml ("<PARAMETERS pairValues=\"base\"><PARAM id=\"weight-C\" value=\"-30\"/></PARAMETERS>"));
+    juce::MemoryBlock overlong;
+    overlong.append (out.getData(), 8);
+    const char body[] = "<PARAMETERS><PAR\xc0\xb2 id=\"weight-C\" value=\"-40\"/></PARAMETERS>";
+    overlong.append (body, sizeof (body));
+    static_cast<juce::uint32*> (overlong.getData())[1] = (juce::uint32) sizeof (body) - 1;
+    restore (p, overlong);
+    EXPECT_EQ (p.getJuceParam ("weight-C"), -30.0f);
+
     const juce::String umlaut = juce::String::fromUTF8 ("<PARAMETERS pairValues=\"base\" note=\"M\xc3\xbcnchen\">"
                                                         "<PARAM id=\"weight-C\" value=\"-30\"/></PARAMETERS>");
     restore (p, blockFromXml (umlaut));
