@@ -5,6 +5,7 @@
 #include "ParameterAccess.h"
 #include "PresetSource.h"
 #include "ProgressBar.h"
+#include "ShortReadGuard.h"
 #include "SignalReport.h"
 
 #include "processor/ParameterTable.h"
@@ -59,10 +60,16 @@ bool RenderJob::run()
 
     // Buffered: the readers ask for a few kilobytes per block, one system call each without it.
     constexpr int readBufferBytes = 1 << 20;
-    auto stream = std::make_unique<juce::FileInputStream> (input);
+    auto file = std::make_unique<juce::FileInputStream> (input);
     std::unique_ptr<juce::AudioFormatReader> reader;
-    if (stream->openedOk())
-        reader.reset (formats.createReaderFor (std::make_unique<juce::BufferedInputStream> (stream.release(), readBufferBytes, true)));
+    ShortReadGuard* guard = nullptr;
+    if (file->openedOk())
+    {
+        auto guarded = std::make_unique<ShortReadGuard> (std::make_unique<juce::BufferedInputStream> (file.release(), readBufferBytes, true));
+        guard = guarded.get();
+        reader.reset (formats.createReaderFor (std::move (guarded)));
+    }
+
     if (reader == nullptr)
         return fail ("cannot read INPUT " + inputName + ": not a WAV, AIFF or FLAC file");
 
@@ -70,6 +77,10 @@ bool RenderJob::run()
     if (inputChannels < 1 || inputChannels > 2)
         return fail ("INPUT " + inputName + " has " + juce::String (inputChannels)
                      + " channels; only mono and stereo files can be upmixed");
+
+    // FLAC decoding reads to the end of the stream in chunks, so a short read there is normal.
+    if (! reader->getFormatName().containsIgnoreCase ("FLAC"))
+        guard->arm();
 
     const double sampleRate = reader->sampleRate;
     const juce::int64 totalFrames = reader->lengthInSamples;
@@ -147,6 +158,10 @@ bool RenderJob::run()
         // A mono reader fills both channels, so a mono file plays as L = R.
         if (! reader->read (&inputBlock, 0, n, done, true, true))
             return fail ("cannot read INPUT " + inputName + " at frame " + juce::String (done));
+
+        if (guard->sawShortRead())
+            return fail ("INPUT " + inputName + " is truncated: its header promises " + juce::String (totalFrames)
+                         + " frames but the file ends early");
 
         buffer.setSize (buffer.getNumChannels(), n, false, false, true);
         buffer.clear();

@@ -26,6 +26,17 @@ struct Fixture
         juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SOMETHING_ELSE"), wrongRoot);
         dir.getChildFile ("wrongroot.state").replaceWithData (wrongRoot.getData(), wrongRoot.getSize());
 
+        // Cut short, as an interrupted copy or download leaves a file; readers would pad it with silence.
+        writeAudio (dir.getChildFile ("whole.aiff"), testSignal (4800), 48000.0, 24);
+        for (const auto* name : { "in.wav", "whole.aiff" })
+        {
+            juce::MemoryBlock bytes;
+            dir.getChildFile (name).loadFileAsData (bytes);
+            dir.getChildFile (juce::String ("cut.") + juce::File (name).getFileExtension().substring (1))
+                .replaceWithData (bytes.getData(), bytes.getSize() / 2);
+        }
+        dir.getChildFile ("whole.aiff").deleteFile();
+
         dir.getChildFile ("folder").createDirectory();
         out.replaceWithText (kSentinel);
     }
@@ -34,7 +45,8 @@ struct Fixture
 
     juce::StringArray fixtures() const
     {
-        return { "in.wav", "out.wav", "three.wav", "notaudio.wav", "garbage.state", "wrongroot.state", "folder" };
+        return { "in.wav", "out.wav", "three.wav", "notaudio.wav", "garbage.state", "wrongroot.state", "folder",
+                 "cut.wav", "cut.aiff" };
     }
 };
 
@@ -77,6 +89,8 @@ const ErrorCase kErrorCases[] = {
     { { "render", "@folder", "@out.wav" }, 1, "folder' is a folder" },
     { { "render", "@notaudio.wav", "@out.wav" }, 1, "not a WAV, AIFF or FLAC file" },
     { { "render", "@three.wav", "@out.wav" }, 1, "has 3 channels; only mono and stereo" },
+    { { "render", "@cut.wav", "@out.wav" }, 1, "cut.wav' is truncated: its header promises 4800 frames" },
+    { { "render", "@cut.aiff", "@out.wav" }, 1, "cut.aiff' is truncated: its header promises 4800 frames" },
     { { "render", "@in.wav", "@out.wav", "--preset", "@garbage.state" }, 1, "garbage.state' is not a valid Orvane Upmix state" },
     { { "render", "@in.wav", "@out.wav", "--preset", "@wrongroot.state" }, 1, "wrongroot.state' is not a valid Orvane Upmix state" },
     { { "render", "@in.wav", "@out.wav", "--preset", "@folder" }, 1, "folder' is not a file" },
