@@ -18,7 +18,8 @@ void fail (const char* what, const juce::String& detail)
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Never shut down: at exit the framework's own statics are already gone.
+    juce::initialiseJuce_GUI();
     return 0;
 }
 
