@@ -1,0 +1,423 @@
+#include "PannerComponent.h"
+
+#include "editor/panner/PannerColours.h"
+
+#include <cmath>
+
+using namespace orvane::panner;
+
+namespace
+{
+constexpr int kTimerMs = 16;
+constexpr double kRestoreDb = -12.0;  // level of a group switched on that was never switched off here
+} // namespace
+
+PannerComponent::PannerComponent()
+    : goniometerPoints ((size_t) kGoniometerSize),
+      goniometerBrightness ((size_t) kGoniometerSize, 0.0f),
+      sources (initialSources()),
+      pairs (initialPairs())
+{
+    startTimer (kTimerMs);
+}
+
+PannerComponent::~PannerComponent()
+{
+    stopTimer();
+}
+
+//==============================================================================
+void PannerComponent::setCorrelation (const juce::String& pairName, float c)
+{
+    for (const auto& pair : pairs)
+    {
+        if (pair.name != pairName)
+            continue;
+
+        if (pair.left < 0 || pair.right < 0)
+            return;
+
+        const auto a = pair.minAngle + (1.0 - (double) c) * (pair.maxAngle - pair.minAngle);
+        sources[(size_t) pair.left].azimuth = a;
+        sources[(size_t) pair.right].azimuth = -a;
+        repaint();
+        return;
+    }
+}
+
+void PannerComponent::setWeight (const juce::String& groupName, float w)
+{
+    constexpr double kLowestDb = -90.0;
+    const juce::ScopedValueSetter<bool> external (applyingExternal, true);
+    const auto db = juce::jlimit (kLowestDb, kMaxLevelDb, (kMaxLevelDb - kOffDb) * (double) w + kOffDb);
+
+    for (auto i : groupMembers (groupName))
+        sources[(size_t) i].gainDb = db;
+
+    repaint();
+}
+
+void PannerComponent::setSourceLevel (const juce::String& sourceName, float level)
+{
+    // Peaks from -48 dBFS to 0 dBFS fill the halo; it rises fast and falls slowly.
+    constexpr float kFloorDbfs = -48.0f;
+    constexpr float kRise = 0.7f;
+    constexpr float kFall = 0.12f;
+
+    for (auto& s : sources)
+    {
+        if (s.name != sourceName)
+            continue;
+
+        // Written so that a NaN level reads as silence instead of sticking in the meter.
+        const auto target = level > 0.0f
+                              ? juce::jlimit (0.0f, 1.0f, (std::max (20.0f * std::log10 (level), -100.0f) - kFloorDbfs) / -kFloorDbfs)
+                              : 0.0f;
+        s.meter += (target - s.meter) * (target > s.meter ? kRise : kFall);
+        return;
+    }
+}
+
+void PannerComponent::setGroupDb (const juce::String& name, double db)
+{
+    const auto members = groupMembers (name);
+
+    if (members.empty())
+        return;
+
+    for (auto i : members)
+        sources[(size_t) i].gainDb = db;
+
+    if (! applyingExternal && onWeightChanged)
+        onWeightChanged (groupName (members.front()), weightForDb (db));
+}
+
+//==============================================================================
+std::vector<int> PannerComponent::groupMembers (const juce::String& name) const
+{
+    for (const auto& pair : pairs)
+    {
+        if (pair.name != name)
+            continue;
+
+        std::vector<int> members;
+
+        for (auto i : { pair.left, pair.right })
+            if (i >= 0)
+                members.push_back (i);
+
+        return members;
+    }
+
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (sources[i].name == name)
+            return { (int) i };
+
+    return {};
+}
+
+juce::String PannerComponent::groupName (int index) const
+{
+    if (! juce::isPositiveAndBelow (index, (int) sources.size()))
+        return {};
+
+    const auto& s = sources[(size_t) index];
+    return s.pairIndex >= 0 ? pairs[(size_t) s.pairIndex].name : s.name;
+}
+
+int PannerComponent::hitSource (juce::Point<float> p) const
+{
+    // Height sources are drawn smaller and often sit under floor ones, so they get a little extra reach.
+    constexpr double kHitRadiusSquared = 17.0 * 17.0;
+    constexpr double kHeightBonus = 20.0;
+
+    const auto geo = geometry();
+    auto best = kHitRadiusSquared;
+    auto hit = -1;
+
+    for (size_t i = 0; i < sources.size(); ++i)
+    {
+        const auto& s = sources[i];
+
+        if (isHidden (s) || isOff (s))
+            continue;
+
+        const auto score = (double) geo.positionOf (s).getDistanceSquaredFrom (p) - (isHeight (s) ? kHeightBonus : 0.0);
+
+        if (score < best)
+        {
+            best = score;
+            hit = (int) i;
+        }
+    }
+
+    if (hit >= 0 || ! geo.isInCentreZone (p))
+        return hit;
+
+    // Off sources are gathered on a tiny ring, so the whole centre zone picks the nearest of them.
+    auto nearest = std::numeric_limits<float>::max();
+
+    for (size_t i = 0; i < sources.size(); ++i)
+    {
+        if (isHidden (sources[i]) || ! isOff (sources[i]))
+            continue;
+
+        const auto distance = offDotPos ((int) i).getDistanceSquaredFrom (p);
+
+        if (distance < nearest)
+        {
+            nearest = distance;
+            hit = (int) i;
+        }
+    }
+
+    return hit;
+}
+
+juce::Point<float> PannerComponent::offDotPos (int index) const
+{
+    int place = 0, count = 0;
+
+    for (size_t i = 0; i < sources.size(); ++i)
+    {
+        if (isHidden (sources[i]) || ! isOff (sources[i]))
+            continue;
+
+        if ((int) i == index)
+            place = count;
+
+        ++count;
+    }
+
+    return geometry().offRingPosition (place, count);
+}
+
+std::vector<PannerComponent::LegendRow> PannerComponent::legendRows() const
+{
+    static const char* const names[] = { "L/R", "C", "Ls/Rs", "Lrs/Rrs", "Ltf/Rtf", "Ltb/Rtb" };
+
+    const auto geo = geometry();
+    std::vector<LegendRow> rows;
+    rows.reserve (std::size (names));
+
+    for (int i = 0; i < (int) std::size (names); ++i)
+    {
+        const auto members = groupMembers (names[i]);
+        const auto colour = members.empty() ? kDim : sources[(size_t) members.front()].colour;
+        rows.push_back ({ names[i], colour, geo.legendRowBounds (i) });
+    }
+
+    return rows;
+}
+
+juce::String PannerComponent::legendRowAt (juce::Point<float> p) const
+{
+    for (const auto& row : legendRows())
+        if (row.bounds.contains (p))
+            return row.name;
+
+    return {};
+}
+
+//==============================================================================
+void PannerComponent::mouseMove (const juce::MouseEvent& e)
+{
+    const auto hit = hitSource (e.position);
+    const auto row = legendRowAt (e.position);
+
+    if (hit == hoverIndex && row == hoverLegend)
+        return;
+
+    hoverIndex = hit;
+    hoverLegend = row;
+    setMouseCursor (hit >= 0 || row.isNotEmpty() ? juce::MouseCursor::PointingHandCursor
+                                                 : juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+void PannerComponent::mouseExit (const juce::MouseEvent&)
+{
+    hoverIndex = -1;
+    hoverLegend = {};
+    repaint();
+}
+
+void PannerComponent::mouseDown (const juce::MouseEvent& e)
+{
+    const auto row = legendRowAt (e.position);
+
+    if (row.isNotEmpty())
+        toggleGroup (row);
+    else
+        dragIndex = hitSource (e.position);
+
+    repaint();
+}
+
+void PannerComponent::toggleGroup (const juce::String& name)
+{
+    const auto members = groupMembers (name);
+
+    if (members.empty())
+        return;
+
+    const auto& first = sources[(size_t) members.front()];
+
+    if (! isOff (first))
+    {
+        savedGroupDb[name] = first.gainDb;
+        setGroupDb (name, kOffDb);
+        return;
+    }
+
+    const auto saved = savedGroupDb.find (name);
+    setGroupDb (name, saved != savedGroupDb.end() ? saved->second : kRestoreDb);
+}
+
+void PannerComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragIndex < 0)
+        return;
+
+    const auto& s = sources[(size_t) dragIndex];
+    const auto offset = e.position - geometry().getCentre();
+
+    if (! e.mods.isAltDown())
+        dragLevel (groupName (dragIndex), offset, e.mods.isCommandDown());
+
+    if (s.pairIndex >= 0 && ! e.mods.isShiftDown())
+        dragAngle (pairs[(size_t) s.pairIndex], offset);
+
+    repaint();
+}
+
+void PannerComponent::dragLevel (const juce::String& group, juce::Point<float> offset, bool fine)
+{
+    // A movement smaller than this many steps keeps the level, so a drag along
+    // the angle alone does not nudge it.
+    constexpr double kDeadBandSteps = 0.8;
+    constexpr double kSnapDb = 3.0;
+    constexpr double kSnapReachDb = 0.5;
+
+    const auto& s = sources[(size_t) dragIndex];
+    const auto fraction = std::min (std::hypot ((double) offset.x, (double) offset.y) / PannerGeometry::kFieldRadius, 1.0);
+    auto newDb = s.gainDb;
+
+    if (fraction < PannerGeometry::kCentreZoneFraction)
+    {
+        if (! isOff (s))
+            savedGroupDb[group] = s.gainDb;
+
+        newDb = kOffDb;
+    }
+    else
+    {
+        const auto target = PannerGeometry::dbForRadiusFraction (fraction);
+        const auto step = fine ? 0.1 : 0.5;
+
+        if (isOff (s) || std::abs (target - s.gainDb) > kDeadBandSteps * step)
+        {
+            auto level = std::round (target / step) * step;
+
+            if (! fine)
+            {
+                const auto snapped = kSnapDb * std::round (level / kSnapDb);
+
+                if (std::abs (level - snapped) <= kSnapReachDb)
+                    level = snapped;
+            }
+
+            newDb = juce::jlimit (kMinLevelDb, kMaxLevelDb, level);
+        }
+    }
+
+    if (newDb == s.gainDb)
+        return;
+
+    for (auto i : groupMembers (group))
+        sources[(size_t) i].gainDb = newDb;
+
+    if (! applyingExternal && onWeightChanged)
+        onWeightChanged (group, weightForDb (newDb));
+}
+
+void PannerComponent::dragAngle (const SourcePair& pair, juce::Point<float> offset)
+{
+    constexpr double kDeadBandDegrees = 0.8;
+
+    // Exactly on the centre the direction is undefined (atan2 would say "rear").
+    if (offset.isOrigin())
+        return;
+
+    auto& left = sources[(size_t) pair.left];
+    auto& right = sources[(size_t) pair.right];
+    const auto angle = std::abs (juce::radiansToDegrees (std::atan2 ((double) offset.x, -(double) offset.y)));
+
+    if (std::abs (angle - std::abs (left.azimuth)) <= kDeadBandDegrees)
+        return;
+
+    const auto azimuth = juce::roundToInt (angle);
+    left.azimuth = azimuth;
+    right.azimuth = -azimuth;
+
+    if (! applyingExternal && onCorrelationChanged)
+    {
+        const auto c = 1.0f - (float) (std::abs (left.azimuth) - pair.minAngle) / (float) (pair.maxAngle - pair.minAngle);
+        onCorrelationChanged (pair.name, juce::jlimit (0.0f, 1.0f, c));
+    }
+}
+
+void PannerComponent::mouseUp (const juce::MouseEvent& e)
+{
+    dragIndex = -1;
+    hoverIndex = hitSource (e.position);
+    repaint();
+}
+
+void PannerComponent::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    const auto hit = hitSource (e.position);
+
+    if (hit >= 0 && onDoubleClick)
+        onDoubleClick (groupName (hit));
+}
+
+void PannerComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    const auto hit = hitSource (e.position);
+
+    if (hit < 0 || isOff (sources[(size_t) hit]))
+        return;
+
+    auto amount = wheel.deltaY != 0.0f ? wheel.deltaY : wheel.deltaX;
+
+    if (amount == 0.0f)
+        return;
+
+    if (wheel.isReversed)
+        amount = -amount;
+
+    const auto step = e.mods.isCommandDown() ? 0.1 : 1.0;
+    const auto db = sources[(size_t) hit].gainDb + (amount > 0.0f ? step : -step);
+    setGroupDb (groupName (hit), juce::jlimit (kMinLevelDb, kMaxLevelDb, std::round (db * 10.0) / 10.0));
+    hoverIndex = hit;
+    repaint();
+}
+
+//==============================================================================
+void PannerComponent::paint (juce::Graphics& g)
+{
+    painter.paint (g, *this);
+}
+
+void PannerComponent::resized()
+{
+}
+
+void PannerComponent::timerCallback()
+{
+    for (auto& b : goniometerBrightness)
+        b *= goniometerDecay;
+
+    repaint();
+}

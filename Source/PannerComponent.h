@@ -1,0 +1,101 @@
+#pragma once
+
+#include "editor/panner/PannerGeometry.h"
+#include "editor/panner/PannerPainter.h"
+#include "editor/panner/PannerScene.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+/** The circular field seen from above with the listener at the centre: every
+    speaker is a source whose angle is its azimuth and whose distance is its
+    level. The user drags, wheels and clicks the sources and the legend; the
+    panner keeps its own copy of the scene and reports changes through its callbacks. */
+class PannerComponent : public juce::Component,
+                        private juce::Timer
+{
+public:
+    struct LegendRow
+    {
+        juce::String name;
+        juce::Colour colour;
+        juce::Rectangle<float> bounds;
+    };
+
+    PannerComponent();
+    ~PannerComponent() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+
+    /** Places a pair at the panner's correlation `c` (1 at the front, 0 at the rear). */
+    void setCorrelation (const juce::String& pairName, float c);
+
+    /** Sets a group's level from a normalised weight: 0 is -70 dB (off), 1 is 0 dB. */
+    void setWeight (const juce::String& groupName, float w);
+
+    /** Feeds one speaker's linear peak level to its halo. */
+    void setSourceLevel (const juce::String& sourceName, float level);
+
+    /** Sets the level of every member of a group and reports it. */
+    void setGroupDb (const juce::String& name, double db);
+
+    std::vector<int> groupMembers (const juce::String& name) const;
+    juce::String groupName (int index) const;
+    int hitSource (juce::Point<float> p) const;
+    juce::Point<float> offDotPos (int index) const;
+    std::vector<LegendRow> legendRows() const;
+    PannerGeometry geometry() const noexcept { return { getWidth(), getHeight() }; }
+
+    const std::vector<PannerSource>& getSources() const noexcept { return sources; }
+    const std::vector<SourcePair>& getPairs() const noexcept { return pairs; }
+    int getDragIndex() const noexcept { return dragIndex; }
+    int getHoverIndex() const noexcept { return hoverIndex; }
+    const juce::String& getHoverLegend() const noexcept { return hoverLegend; }
+
+    /** The source the painting highlights: the dragged one, else the hovered one, else -1. */
+    int getFocusIndex() const noexcept { return dragIndex >= 0 ? dragIndex : hoverIndex; }
+
+    std::function<void (const juce::String&, float)> onCorrelationChanged;
+    std::function<void (const juce::String&, float)> onWeightChanged;
+    std::function<void (const juce::String&)> onDoubleClick;
+
+    bool showMeters = true;
+    bool showGoniometer = true;
+    bool goniometerFeed = true;
+
+    // The goniometer ring, written by the editor: x is mid, y is side of the input.
+    static constexpr int kGoniometerSize = 512;
+    std::vector<juce::Point<float>> goniometerPoints;
+    std::vector<float> goniometerBrightness;
+    int goniometerWritePos = 0;
+    float goniometerDecay = 0.95f;
+
+private:
+    void dragLevel (const juce::String& group, juce::Point<float> offset, bool fine);
+    void dragAngle (const SourcePair& pair, juce::Point<float> offset);
+    juce::String legendRowAt (juce::Point<float> p) const;
+    void toggleGroup (const juce::String& name);
+
+    std::vector<PannerSource> sources;
+    std::vector<SourcePair> pairs;
+    bool applyingExternal = false;
+    int dragIndex = -1;
+    int hoverIndex = -1;
+    juce::String hoverLegend;
+    std::map<juce::String, double> savedGroupDb;
+    PannerPainter painter;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PannerComponent)
+};

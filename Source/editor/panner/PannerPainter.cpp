@@ -1,0 +1,448 @@
+#include "PannerPainter.h"
+
+#include "PannerColours.h"
+#include "PannerGeometry.h"
+#include "PannerText.h"
+
+#include <PannerComponent.h>
+
+#include <cmath>
+
+using namespace orvane::panner;
+
+namespace
+{
+constexpr float kFloorDiscRadius = 13.0f;
+constexpr float kHeightDiscRadius = 12.0f;
+constexpr float kHoverDimming = 0.4f;
+constexpr float kDotDashes[] = { 2.0f, 3.0f };
+constexpr float kHeightArcDashes[] = { 4.0f, 4.0f };
+constexpr float kBubbleHeight = 20.0f;
+constexpr float kBubblePadding = 8.0f;
+constexpr float kEdgeMargin = 6.0f;
+
+const juce::Colour kFaintLine { 0x0fffffff };
+const juce::Colour kFaintEdge { 0x14ffffff };
+
+juce::Path circle (juce::Point<float> centre, float radius)
+{
+    juce::Path path;
+    path.addEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+    return path;
+}
+
+juce::Path segment (juce::Point<float> from, juce::Point<float> to, float thickness)
+{
+    juce::Path path;
+    path.addLineSegment ({ from, to }, thickness);
+    return path;
+}
+
+template <size_t numDashes>
+juce::Path dashed (const juce::Path& source, float thickness, const float (&dashes)[numDashes])
+{
+    juce::Path outline;
+    juce::PathStrokeType (thickness).createDashedStroke (outline, source, dashes, (int) numDashes);
+    return outline;
+}
+
+juce::String minus()
+{
+    return juce::String::charToString (kMinusSign);
+}
+
+juce::String degrees (int value)
+{
+    return juce::String (value) + kDegreeSign;
+}
+
+void fillCircle (juce::Graphics& g, juce::Point<float> centre, float radius)
+{
+    g.fillEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+}
+
+void strokeCircle (juce::Graphics& g, juce::Point<float> centre, float radius, float thickness)
+{
+    g.drawEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius, thickness);
+}
+} // namespace
+
+PannerPainter::PannerPainter()
+    : angleFont (font (10.5f, false)),
+      levelFont (font (9.5f, false)),
+      headerFont (font (9.0f, true)),
+      legendFont (font (10.0f, true)),
+      bubbleFont (font (11.0f, true)),
+      nameFont (font (9.5f, true)),
+      longNameFont (font (8.5f, true))
+{
+    bubbleDigit = textWidth (bubbleFont, "0");
+    bubbleName = textWidth (bubbleFont, "Lrs/Rrs");
+    bubblePan = textWidth (bubbleFont, juce::String::charToString (kPlusMinusSign) + kDegreeSign) + 3.0f * bubbleDigit;
+    bubbleDb = textWidth (bubbleFont, minus() + ". dB") + 3.0f * bubbleDigit;
+}
+
+void PannerPainter::paint (juce::Graphics& g, const PannerComponent& panner)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (panner.getWidth() != fieldWidth || panner.getHeight() != fieldHeight || scale != fieldScale)
+        rebuildField (panner.getWidth(), panner.getHeight(), scale);
+
+    for (const auto& shape : underZone)
+    {
+        g.setColour (shape.colour);
+        g.fillPath (shape.path);
+    }
+
+    const auto dragged = panner.getDragIndex();
+    const auto draggingOff = dragged >= 0 && isOff (panner.getSources()[(size_t) dragged]);
+    g.setColour (juce::Colour (draggingOff ? 0x29e85d75 : 0x09ffffff));
+    g.fillPath (centreZone);
+
+    for (const auto& shape : overZone)
+    {
+        g.setColour (shape.colour);
+        g.fillPath (shape.path);
+    }
+
+    drawLabels (g, angleLabels, angleFont, kDim);
+    drawLabels (g, levelLabels, levelFont, kDimmer);
+
+    const auto centre = panner.geometry().getCentre();
+    drawGoniometer (g, panner, centre);
+    drawArcs (g, panner);
+    drawFocusLine (g, panner);
+    drawOffDots (g, panner);
+    drawSources (g, panner);
+    drawLegend (g, panner);
+    drawBubble (g, panner);
+}
+
+void PannerPainter::rebuildField (int width, int height, float scale)
+{
+    fieldWidth = width;
+    fieldHeight = height;
+    fieldScale = scale;
+    underZone.clear();
+    overZone.clear();
+    angleLabels.clear();
+    levelLabels.clear();
+    headerLabels.clear();
+
+    const PannerGeometry geo (width, height);
+    const auto c = geo.getCentre();
+    const auto rim = PannerGeometry::kFieldRadius;
+
+    // Strokes are made here at the accuracy Graphics::strokePath would use on this display.
+    const auto outline = [scale] (const juce::Path& source, float thickness)
+    {
+        juce::Path stroke;
+        juce::PathStrokeType (thickness).createStrokedPath (stroke, source, {}, scale);
+        return stroke;
+    };
+
+    for (int a = 0; a < 360; a += 30)
+    {
+        const auto rad = juce::degreesToRadians ((float) a);
+        const auto end = c + juce::Point<float> (rim * std::sin (rad), -rim * std::cos (rad));
+        underZone.push_back ({ segment (c, end, 1.0f), juce::Colour (a % 90 == 0 ? 0x1affffff : 0x0fffffff) });
+    }
+
+    for (auto db : { -3, -6, -9, -12, -15, -18, -21, -24, -30, -36 })
+        underZone.push_back ({ outline (circle (c, PannerGeometry::radiusForDb (db)), 1.0f),
+                               juce::Colour (db % 6 == 0 ? 0x24ffffff : 0x0fffffff) });
+
+    centreZone = circle (c, PannerGeometry::kCentreZoneRadius);
+    overZone.push_back ({ dashed (centreZone, 1.0f, kDotDashes), juce::Colour (0x1fffffff) });
+    overZone.push_back ({ outline (circle (c, rim), 1.5f), kRim });
+    overZone.push_back ({ segment ({ c.x, c.y + rim - 5.0f }, { c.x, c.y + rim + 5.0f }, 1.0f), juce::Colour (0x38ffffff) });
+
+    // Angles read negative on the screen's left, as the engine counts them.
+    for (int a = -150; a <= 180; a += 30)
+    {
+        const auto onAxis = a == 0 || a == 180;
+        const auto reach = onAxis ? 197.0f : 207.0f;
+        const auto rad = juce::degreesToRadians ((float) a);
+        const auto anchor = c + juce::Point<float> (reach * std::sin (rad), -reach * std::cos (rad));
+
+        if (a == 0)
+            angleLabels.push_back ({ "C", { anchor.x - 25.0f, anchor.y - 7.0f, 50.0f, 14.0f }, juce::Justification::centred });
+        else if (a == 180)
+            angleLabels.push_back ({ juce::String::charToString (kPlusMinusSign) + degrees (180), { anchor.x - 25.0f, anchor.y - 5.0f, 50.0f, 14.0f },
+                                     juce::Justification::centred });
+        else if (a > 0)
+            angleLabels.push_back ({ degrees (a), { anchor.x, anchor.y - 7.0f, 50.0f, 14.0f }, juce::Justification::centredLeft });
+        else
+            angleLabels.push_back ({ minus() + degrees (-a), { anchor.x - 50.0f, anchor.y - 7.0f, 50.0f, 14.0f },
+                                     juce::Justification::centredRight });
+    }
+
+    for (auto db : { 0, -6, -12, -18, -24, -30 })
+    {
+        const auto r = PannerGeometry::radiusForDb (db);
+        levelLabels.push_back ({ db == 0 ? juce::String ("0 dB") : minus() + juce::String (-db),
+                                 { c.x + 4.0f, c.y + r - 12.0f, 40.0f, 12.0f }, juce::Justification::centredLeft });
+    }
+
+    const auto top = geo.legendRowBounds (0).getY() - 16.0f;
+    headerLabels.push_back ({ "Sources", { 23.0f, top, 60.0f, 15.0f }, juce::Justification::centredLeft });
+    headerLabels.push_back ({ "Pan", { 62.0f, top, 40.0f, 15.0f }, juce::Justification::centredRight });
+    headerLabels.push_back ({ "Level", { 107.0f, top, 46.0f, 15.0f }, juce::Justification::centredRight });
+}
+
+void PannerPainter::drawLabels (juce::Graphics& g, const std::vector<Label>& labels, const juce::Font& f, juce::Colour colour)
+{
+    g.setFont (f);
+    g.setColour (colour);
+
+    for (const auto& label : labels)
+        g.drawText (label.text, label.box, label.justification, true);
+}
+
+void PannerPainter::drawGoniometer (juce::Graphics& g, const PannerComponent& panner, juce::Point<float> centre) const
+{
+    if (! panner.showGoniometer)
+        return;
+
+    // Mid runs up the screen, side across it at twice the scale; the dots stay inside the rings.
+    constexpr float kMidScale = 0.828f * PannerGeometry::kFieldRadius;
+    constexpr float kSideScale = 2.0f * kMidScale;
+    constexpr float kReach = 0.92f * PannerGeometry::kFieldRadius;
+    constexpr float kVisible = 0.05f;
+    constexpr float kDot = 0.9f;
+    const juce::Colour ink (0xffa0bee6);
+
+    const auto& points = panner.goniometerPoints;
+    const auto& brightness = panner.goniometerBrightness;
+    const auto count = std::min (points.size(), brightness.size());
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        const auto b = brightness[k];
+
+        if (! (b >= kVisible))
+            continue;
+
+        const juce::Point<float> p (centre.x - kSideScale * points[k].y, centre.y - kMidScale * points[k].x);
+
+        // Written so that a point made of NaNs (a broken input signal) is skipped too.
+        if (! (p.getDistanceFrom (centre) <= kReach))
+            continue;
+
+        g.setColour (ink.withAlpha (0.4f * b));
+        g.fillEllipse (p.x - kDot, p.y - kDot, 2.0f * kDot, 2.0f * kDot);
+    }
+}
+
+void PannerPainter::drawArcs (juce::Graphics& g, const PannerComponent& panner) const
+{
+    const auto& sources = panner.getSources();
+    const auto& pairs = panner.getPairs();
+    const auto& hover = panner.getHoverLegend();
+    const auto c = panner.geometry().getCentre();
+
+    for (size_t k = 0; k < pairs.size(); ++k)
+    {
+        const auto& left = sources[(size_t) pairs[k].left];
+        const auto r = PannerGeometry::radiusForDb (left.gainDb);
+
+        if (isOff (left) || r < 1.0f)
+            continue;
+
+        // From one member through the front to the other.
+        const auto a = std::abs ((float) juce::degreesToRadians (left.azimuth));
+        juce::Path arc;
+        arc.addCentredArc (c.x, c.y, r, r, 0.0f, -a, a, true);
+
+        const auto dimmed = hover.isNotEmpty() && hover != pairs[k].name;
+        g.setColour (left.colour.withAlpha ((juce::uint8) (dimmed ? 0x59 : 0xde)));
+
+        if ((int) k < kFirstHeightPair)
+            g.strokePath (arc, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        else
+            g.fillPath (dashed (arc, 1.8f, kHeightArcDashes));
+    }
+}
+
+void PannerPainter::drawFocusLine (juce::Graphics& g, const PannerComponent& panner) const
+{
+    const auto focus = panner.getFocusIndex();
+
+    if (focus < 0 || isOff (panner.getSources()[(size_t) focus]))
+        return;
+
+    const auto& s = panner.getSources()[(size_t) focus];
+    const auto geo = panner.geometry();
+    juce::Path line;
+    line.startNewSubPath (geo.getCentre());
+    line.lineTo (geo.positionOf (s));
+
+    g.setColour (s.colour.withAlpha ((juce::uint8) 0x59));
+    g.fillPath (dashed (line, 1.0f, kDotDashes));
+}
+
+void PannerPainter::drawOffDots (juce::Graphics& g, const PannerComponent& panner) const
+{
+    constexpr float kDotRadius = 3.0f;
+
+    const auto& sources = panner.getSources();
+    const auto& hover = panner.getHoverLegend();
+    const auto focus = panner.getFocusIndex();
+    const auto geo = panner.geometry();
+
+    const auto isOffDot = [] (const PannerSource& s) { return ! isHidden (s) && isOff (s); };
+    const auto count = (int) std::count_if (sources.begin(), sources.end(), isOffDot);
+    int place = 0;
+
+    for (size_t i = 0; i < sources.size(); ++i)
+    {
+        if (! isOffDot (sources[i]))
+            continue;
+
+        const auto lit = panner.groupName ((int) i) == hover || (int) i == focus;
+        g.setColour (sources[i].colour.withAlpha ((juce::uint8) (lit ? 0xf2 : 0x73)));
+        fillCircle (g, geo.offRingPosition (place++, count), kDotRadius);
+    }
+}
+
+void PannerPainter::drawSources (juce::Graphics& g, const PannerComponent& panner) const
+{
+    constexpr float kHeightRingRadius = 10.8f;
+    constexpr float kHeightRingThickness = 2.4f;
+
+    const auto& sources = panner.getSources();
+    const auto& hover = panner.getHoverLegend();
+    const auto focus = panner.getFocusIndex();
+    const auto focusName = panner.groupName (focus);
+    const auto geo = panner.geometry();
+
+    // Height sources go on top, so the floor ones never hide them.
+    for (const auto heightPass : { false, true })
+    {
+        for (size_t i = 0; i < sources.size(); ++i)
+        {
+            const auto& s = sources[i];
+
+            if (isHidden (s) || isOff (s) || isHeight (s) != heightPass)
+                continue;
+
+            const auto group = panner.groupName ((int) i);
+            const auto dim = hover.isNotEmpty() && hover != group && focusName != group ? kHoverDimming : 1.0f;
+            const auto p = geo.positionOf (s);
+            const auto discRadius = heightPass ? kHeightDiscRadius : kFloorDiscRadius;
+
+            if (panner.showMeters && s.meter > 0.005f)
+            {
+                const auto m = std::min (s.meter, 1.0f);
+                g.setColour (s.colour.withAlpha ((0.12f + 0.24f * m) * dim));
+                fillCircle (g, p, discRadius + 2.0f + 14.0f * m);
+            }
+
+            if (heightPass)
+            {
+                g.setColour (kCard.withAlpha (dim));
+                fillCircle (g, p, discRadius);
+                g.setColour (s.colour.withAlpha (dim));
+                strokeCircle (g, p, kHeightRingRadius, kHeightRingThickness);
+            }
+            else
+            {
+                g.setColour (s.colour.withAlpha (dim));
+                fillCircle (g, p, discRadius);
+            }
+
+            if ((int) i == focus)
+            {
+                g.setColour (juce::Colours::white);
+                strokeCircle (g, p, discRadius + 3.0f, 1.5f);
+            }
+
+            g.setColour ((heightPass ? s.colour : kInk).withAlpha (dim));
+            g.setFont (s.name.length() <= 2 ? nameFont : longNameFont);
+            g.drawText (s.name, juce::Rectangle<float> (p.x - 16.0f, p.y - 6.5f, 32.0f, 14.0f), juce::Justification::centred, false);
+        }
+    }
+}
+
+void PannerPainter::drawLegend (juce::Graphics& g, const PannerComponent& panner) const
+{
+    constexpr float kCorner = 5.0f;
+
+    drawLabels (g, headerLabels, headerFont, kDim);
+
+    const auto& sources = panner.getSources();
+    const auto& hover = panner.getHoverLegend();
+    const auto focusName = panner.groupName (panner.getFocusIndex());
+
+    for (const auto& row : panner.legendRows())
+    {
+        const auto members = panner.groupMembers (row.name);
+
+        if (members.empty())
+            continue;
+
+        const auto& s = sources[(size_t) members.front()];
+        const auto& b = row.bounds;
+
+        if (row.name == focusName || row.name == hover)
+        {
+            g.setColour (kFaintLine);
+            g.fillRoundedRectangle (b, kCorner);
+            g.setColour (kFaintEdge);
+            g.drawRoundedRectangle (b.getX() + 0.5f, b.getY() + 0.5f, std::max (b.getWidth() - 1.0f, 0.0f),
+                                    std::max (b.getHeight() - 1.0f, 0.0f), kCorner, 1.0f);
+        }
+
+        const juce::Rectangle<float> swatch (b.getX() + 6.0f, b.getY() + b.getHeight() / 2.0f - 3.0f, 6.0f, 6.0f);
+        g.setColour (row.colour);
+
+        if (isOff (s))
+            g.drawEllipse (swatch, 1.2f);
+        else
+            g.fillEllipse (swatch);
+
+        g.setColour (isOff (s) ? kOffTxt : kText);
+        g.setFont (legendFont);
+        g.drawText (row.name, juce::Rectangle<float> (b.getX() + 17.0f, b.getY(), 44.0f, b.getHeight()), juce::Justification::centredLeft, true);
+        drawMono (g, legendFont, fmtPan (s.azimuth, s.pairIndex >= 0), b.getX() + 96.0f, b.getY(), b.getHeight());
+        drawMono (g, legendFont, fmtDb (s.gainDb), b.getX() + 147.0f, b.getY(), b.getHeight());
+    }
+}
+
+void PannerPainter::drawBubble (juce::Graphics& g, const PannerComponent& panner) const
+{
+    constexpr float kGap = 6.0f;        // between the source's disc and the bubble
+    constexpr float kTopLimit = 44.0f;  // a bubble above this goes under the source instead
+
+    const auto focus = panner.getFocusIndex();
+
+    if (focus < 0)
+        return;
+
+    const auto& s = panner.getSources()[(size_t) focus];
+    const auto p = isOff (s) ? panner.offDotPos (focus) : panner.geometry().positionOf (s);
+    const auto width = std::ceil (bubbleName + kBubblePadding + kBubblePadding + bubblePan + kBubblePadding + bubbleDb + kBubblePadding);
+
+    auto x = p.x - width / 2.0f;
+    auto y = p.y - kFloorDiscRadius - kGap - kBubbleHeight;
+
+    if (y < kTopLimit)
+        y = p.y + kFloorDiscRadius + kGap;
+
+    x = x < kEdgeMargin ? kEdgeMargin : std::min (x, (float) panner.getWidth() - width - kEdgeMargin);
+
+    g.setColour (kBubble);
+    g.fillRoundedRectangle (x, y, width, kBubbleHeight, kBubbleHeight / 2.0f);
+    g.setColour (kFaintEdge);
+    g.drawRoundedRectangle (x + 0.5f, y + 0.5f, std::max (width - 1.0f, 0.0f), kBubbleHeight - 1.0f, kBubbleHeight / 2.0f - 0.5f, 1.0f);
+
+    g.setColour (s.colour);
+    g.setFont (bubbleFont);
+    g.drawText (panner.groupName (focus), juce::Rectangle<float> (x + kBubblePadding, y, bubbleName + 4.0f, kBubbleHeight),
+                juce::Justification::centredLeft, false);
+
+    g.setColour (kText);
+    drawMono (g, bubbleFont, fmtPan (s.azimuth, s.pairIndex >= 0), x + kBubblePadding + bubbleName + kBubblePadding + bubblePan, y, kBubbleHeight);
+    drawMono (g, bubbleFont, fmtDb (s.gainDb), x + width - kBubblePadding, y, kBubbleHeight);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+class PannerComponent;
+
+/** Draws the panner from its current state, back to front: the field with its
+    spokes, rings and labels, the goniometer, the pair arcs, the sources with
+    their halos, the legend and the info bubble. What depends only on the
+    component's size is built once per size, since the panner repaints at 60 Hz. */
+class PannerPainter
+{
+public:
+    PannerPainter();
+
+    void paint (juce::Graphics&, const PannerComponent&);
+
+private:
+    struct Shape
+    {
+        juce::Path path;
+        juce::Colour colour;
+    };
+
+    struct Label
+    {
+        juce::String text;
+        juce::Rectangle<float> box;
+        juce::Justification justification;
+    };
+
+    void rebuildField (int width, int height, float scale);
+    static void drawLabels (juce::Graphics&, const std::vector<Label>&, const juce::Font&, juce::Colour);
+    void drawGoniometer (juce::Graphics&, const PannerComponent&, juce::Point<float> centre) const;
+    void drawArcs (juce::Graphics&, const PannerComponent&) const;
+    void drawFocusLine (juce::Graphics&, const PannerComponent&) const;
+    void drawOffDots (juce::Graphics&, const PannerComponent&) const;
+    void drawSources (juce::Graphics&, const PannerComponent&) const;
+    void drawLegend (juce::Graphics&, const PannerComponent&) const;
+    void drawBubble (juce::Graphics&, const PannerComponent&) const;
+
+    // Built for one size and display scale: the strokes under and over the
+    // centre zone's fill, that fill's disc, and the texts that never change.
+    int fieldWidth = -1, fieldHeight = -1;
+    float fieldScale = 0.0f;
+    std::vector<Shape> underZone, overZone;
+    juce::Path centreZone;
+    std::vector<Label> angleLabels, levelLabels, headerLabels;
+
+    juce::Font angleFont, levelFont, headerFont, legendFont, bubbleFont, nameFont, longNameFont;
+
+    // Bubble widths, measured once: "0", the longest group name, the widest pan and level readouts.
+    float bubbleDigit = 0.0f, bubbleName = 0.0f, bubblePan = 0.0f, bubbleDb = 0.0f;
+};

@@ -1,0 +1,53 @@
+#include "PannerText.h"
+
+#include "PannerScene.h"
+
+#include <lookandfeel/Fonts.h>
+
+#include <cmath>
+
+namespace orvane::panner
+{
+juce::Font font (float size, bool bold)
+{
+    return orvane::mulish (size, bold ? juce::Font::bold : juce::Font::plain);
+}
+
+juce::String fmtPan (double azimuth, bool paired)
+{
+    const auto degrees = juce::String (paired ? juce::roundToInt (std::abs (azimuth)) : 0) + kDegreeSign;
+    return paired ? juce::String::charToString (kPlusMinusSign) + degrees : degrees;
+}
+
+juce::String fmtDb (double db)
+{
+    if (db <= kOffThresholdDb)
+        return "Off";
+
+    const auto r = std::round (db * 10.0) / 10.0;
+    const auto sign = r < 0.0 ? juce::String::charToString (kMinusSign) : (r > 0.0 ? juce::String ("+") : juce::String());
+    return sign + juce::String (std::abs (r), 1) + " dB";
+}
+
+float textWidth (const juce::Font& f, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (f, text, 0.0f, 0.0f);
+    return glyphs.getBoundingBox (0, -1, true).getWidth();
+}
+
+void drawMono (juce::Graphics& g, const juce::Font& f, const juce::String& text, float right, float y, float height)
+{
+    g.setFont (f);
+    const auto digitWidth = textWidth (f, "0");
+
+    for (auto i = text.length(); --i >= 0;)
+    {
+        const auto c = text[i];
+        const auto character = juce::String::charToString (c);
+        const auto w = c >= '0' && c <= '9' ? digitWidth : textWidth (f, character);
+        right -= w;
+        g.drawText (character, juce::Rectangle<float> (right - 2.0f, y, w + 4.0f, height), juce::Justification::centred, false);
+    }
+}
+} // namespace orvane::panner

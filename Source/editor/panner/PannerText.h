@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** The panner's text: its font, the formats of angles and levels, and numbers
+    drawn with fixed-width digits so that changing values do not jitter. */
+namespace orvane::panner
+{
+constexpr juce::juce_wchar kMinusSign = 0x2212;
+constexpr juce::juce_wchar kDegreeSign = 0x00b0;
+constexpr juce::juce_wchar kPlusMinusSign = 0x00b1;
+
+juce::Font font (float size, bool bold);
+
+/** "±30°" for a pair's azimuth; a source without a pair always shows "0°". */
+juce::String fmtPan (double azimuth, bool paired);
+
+/** "−3.0 dB", "+2.1 dB", "0.0 dB", or "Off" at -69.5 dB and below. */
+juce::String fmtDb (double db);
+
+/** Width of `text` laid out on one line in `f`. */
+float textWidth (const juce::Font& f, const juce::String& text);
+
+/** Draws `text` right-aligned at x = `right`, every ASCII digit taking the width of "0". */
+void drawMono (juce::Graphics& g, const juce::Font& f, const juce::String& text, float right, float y, float height);
+} // namespace orvane::panner
