@@ -1,0 +1,320 @@
+#include "PannerRig.h"
+
+#include <editor/panner/PannerColours.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+bool near (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+        && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+juce::Colour pixel (const juce::Image& image, juce::Point<float> p)
+{
+    return image.getPixelAt (juce::roundToInt (p.x), juce::roundToInt (p.y));
+}
+
+/** The highest of the lowest colour channel in a 3 by 3 patch: how white the whitest pixel is. */
+int whiteness (const juce::Image& image, juce::Point<float> p)
+{
+    int best = 0;
+
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+        {
+            const auto c = image.getPixelAt (juce::roundToInt (p.x) + dx, juce::roundToInt (p.y) + dy);
+            best = std::max (best, (int) std::min ({ c.getRed(), c.getGreen(), c.getBlue() }));
+        }
+
+    return best;
+}
+
+bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+const juce::Colour kBubbleOnCard = PannerRig::backdrop.overlaidWith (orvane::panner::kBubble);
+
+/** The runs of at least four pixels of the bubble's colour along row `y`, as [start, end). */
+std::vector<juce::Range<int>> bubbleRuns (const juce::Image& image, float y)
+{
+    std::vector<juce::Range<int>> runs;
+    int start = -1;
+    const auto row = juce::roundToInt (y);
+
+    for (int x = 0; x <= image.getWidth(); ++x)
+    {
+        const auto inBubble = x < image.getWidth() && near (image.getPixelAt (x, row), kBubbleOnCard, 3);
+
+        if (inBubble && start < 0)
+            start = x;
+
+        if (! inBubble && start >= 0)
+        {
+            if (x - start >= 4)
+                runs.push_back ({ start, x });
+
+            start = -1;
+        }
+    }
+
+    return runs;
+}
+
+juce::File outputFolder()
+{
+    const auto env = juce::SystemStats::getEnvironmentVariable ("ORVANE_TEST_OUTPUT", {});
+    return env.isNotEmpty() ? juce::File (env) : juce::File::getSpecialLocation (juce::File::tempDirectory);
+}
+
+/** A stereo signal a little wider than mono, as the editor would feed it, with the older points fading. */
+void fillGoniometer (PannerComponent& panner, float fade)
+{
+    juce::Random random (3);
+
+    for (size_t i = 0; i < panner.goniometerPoints.size(); ++i)
+    {
+        const auto mid = (random.nextFloat() - 0.5f) * 1.1f;
+        const auto side = (random.nextFloat() - 0.5f) * 0.25f + mid * 0.1f;
+        panner.goniometerPoints[i] = { mid, side };
+        panner.goniometerBrightness[i] = std::pow (fade, (float) (panner.goniometerPoints.size() - i) / 16.0f);
+    }
+}
+} // namespace
+
+TEST (PannerPainting, FocusRingAndBubbleFollowTheHoveredSource)
+{
+    PannerRig rig;
+    const auto l = rig.positionOf (0);
+    const auto ringPoint = l + juce::Point<float> (16.0f, 0.0f);
+    const auto bubblePoint = l + juce::Point<float> (0.0f, -29.0f);
+
+    const auto plain = rig.render();
+    EXPECT_LT (whiteness (plain, ringPoint), 100);
+    EXPECT_TRUE (bubbleRuns (plain, bubblePoint.y).empty());
+
+    rig.move (l);
+    const auto hovered = rig.render();
+    EXPECT_GT (whiteness (hovered, ringPoint), 200);
+
+    const auto runs = bubbleRuns (hovered, bubblePoint.y);
+    ASSERT_FALSE (runs.empty());
+    EXPECT_NEAR ((runs.front().getStart() + runs.back().getEnd()) / 2, l.x, 3.0f) << "centred over the source";
+}
+
+TEST (PannerPainting, BubbleStaysInsideThePanner)
+{
+    // Near the top the bubble goes under the source.
+    {
+        PannerRig rig;
+        rig.panner.setCorrelation ("L/R", 17.0f / 18.0f);  // 10 degrees
+        rig.panner.setWeight ("L/R", 1.0f);
+        const auto l = rig.positionOf (0);
+        ASSERT_LT (l.y, 83.0f);
+
+        rig.move (l);
+        const auto image = rig.render();
+        EXPECT_TRUE (bubbleRuns (image, l.y - 29.0f).empty());
+        EXPECT_FALSE (bubbleRuns (image, l.y + 29.0f).empty());
+    }
+
+    // In a narrow panner the field reaches the sides; the bubble keeps 6 from each edge.
+    PannerRig rig (400, 448);
+    rig.panner.setWeight ("Ls/Rs", 1.0f);
+
+    rig.panner.setCorrelation ("Ls/Rs", 0.5f);
+    rig.move (rig.positionOf (4));
+    auto runs = bubbleRuns (rig.render(), rig.positionOf (4).y - 29.0f);
+    ASSERT_FALSE (runs.empty());
+    EXPECT_NEAR (runs.front().getStart(), 6, 1);
+
+    rig.panner.setCorrelation ("Ls/Rs", 2.0f / 3.0f);
+    rig.move (rig.positionOf (5));
+    runs = bubbleRuns (rig.render(), rig.positionOf (5).y - 29.0f);
+    ASSERT_FALSE (runs.empty());
+    EXPECT_NEAR (runs.back().getEnd(), 400 - 6, 1);
+}
+
+TEST (PannerPainting, HoveredLegendRowDimsEveryOtherGroup)
+{
+    PannerRig rig;
+    rig.panner.setWeight ("Ls/Rs", 58.0f / 70.0f);  // -12 dB, so its arc does not share a ring with L/R
+    const auto lDisc = rig.positionOf (0) + juce::Point<float> (0.0f, 9.0f);
+    const auto lsDisc = rig.positionOf (4) + juce::Point<float> (0.0f, 9.0f);
+    const auto lrArc = rig.at (15.0, -20.0);
+    const auto lsRsArc = rig.at (15.0, -12.0);
+
+    const auto plain = rig.render();
+    rig.move (rig.panner.legendRows()[2].bounds.getCentre());
+    ASSERT_EQ (rig.panner.getHoverLegend(), "Ls/Rs");
+    const auto hovered = rig.render();
+
+    EXPECT_TRUE (near (pixel (plain, lDisc), r4::lr, 2));
+    EXPECT_TRUE (near (pixel (hovered, lDisc), PannerRig::backdrop.overlaidWith (r4::lr.withAlpha (0.4f)), 12));
+    EXPECT_EQ (pixel (hovered, lsDisc), pixel (plain, lsDisc));
+    EXPECT_TRUE (near (pixel (plain, lsDisc), r4::lsRs, 2));
+
+    EXPECT_GT (pixel (plain, lrArc).getBlue(), pixel (hovered, lrArc).getBlue() + 40) << "arc at alpha 0x59";
+    EXPECT_EQ (pixel (hovered, lsRsArc), pixel (plain, lsRsArc));
+}
+
+TEST (PannerPainting, CentreZoneTurnsReddishWhileAnOffSourceIsDragged)
+{
+    PannerRig rig;
+    const auto inZone = rig.centre() + juce::Point<float> (14.0f, 5.0f);
+    const auto idle = PannerRig::backdrop.overlaidWith (juce::Colour (0x09ffffff));
+    const auto warning = PannerRig::backdrop.overlaidWith (juce::Colour (0x29e85d75));
+
+    rig.panner.setWeight ("C", 0.0f);
+    EXPECT_TRUE (near (pixel (rig.render(), inZone), idle, 2));
+
+    rig.press (rig.positionOf (0));
+    EXPECT_TRUE (near (pixel (rig.render(), inZone), idle, 2)) << "dragging a source that is on";
+    rig.release (rig.positionOf (0));
+
+    rig.press (rig.panner.offDotPos (2));
+    ASSERT_EQ (rig.panner.getDragIndex(), 2);
+    EXPECT_TRUE (near (pixel (rig.render(), inZone), warning, 2));
+}
+
+TEST (PannerPainting, GoniometerDrawsOnlyBrightFinitePoints)
+{
+    PannerRig rig;
+    const auto empty = rig.render();
+
+    // Mid 0.3, side -0.05: up and a little to the right of the centre.
+    rig.panner.goniometerPoints[0] = { 0.3f, -0.05f };
+    rig.panner.goniometerBrightness[0] = 1.0f;
+    const auto dot = rig.centre() + juce::Point<float> (14.9f, -44.7f);
+    EXPECT_GT (pixel (rig.render(), dot).getBlue(), pixel (empty, dot).getBlue() + 20);
+
+    rig.panner.goniometerBrightness[0] = 0.049f;
+    EXPECT_TRUE (sameImage (rig.render(), empty)) << "faded below 0.05";
+
+    // Points from a broken input and points beyond the field are left out.
+    const auto nan = std::nanf ("");
+    rig.panner.goniometerPoints[0] = { nan, nan };
+    rig.panner.goniometerPoints[1] = { std::numeric_limits<float>::infinity(), 0.0f };
+    rig.panner.goniometerPoints[2] = { 1.2f, 0.0f };
+    for (int i = 0; i < 3; ++i)
+        rig.panner.goniometerBrightness[(size_t) i] = 1.0f;
+    EXPECT_TRUE (sameImage (rig.render(), empty));
+
+    rig.panner.goniometerPoints[3] = { 0.3f, -0.05f };
+    rig.panner.goniometerBrightness[3] = 1.0f;
+    rig.panner.showGoniometer = false;
+    EXPECT_TRUE (sameImage (rig.render(), empty));
+}
+
+TEST (PannerPainting, OffGroupsLeaveTheFieldForTheRingAndReadOffInTheLegend)
+{
+    PannerRig rig;
+    const auto l = rig.positionOf (0);
+    const auto row = rig.panner.legendRows()[0].bounds;
+    const auto swatchCentre = juce::Point<float> (row.getX() + 9.0f, row.getCentreY());
+
+    const auto ringRight = rig.centre() + juce::Point<float> (9.0f, 0.0f);
+
+    const auto on = rig.render();
+    EXPECT_TRUE (near (pixel (on, l + juce::Point<float> (0.0f, 9.0f)), r4::lr, 2));
+    EXPECT_TRUE (near (pixel (on, swatchCentre), r4::lr, 3)) << "filled swatch";
+
+    rig.panner.setWeight ("L/R", 0.0f);
+    const auto off = rig.render();
+    EXPECT_FALSE (near (pixel (off, l + juce::Point<float> (0.0f, 9.0f)), r4::lr, 60));
+    EXPECT_TRUE (near (pixel (off, swatchCentre), PannerRig::backdrop, 6)) << "hollow swatch";
+
+    // L first on the ring, right of the centre, faint until it is the focus.
+    const auto faint = pixel (on, ringRight).overlaidWith (r4::lr.withAlpha ((juce::uint8) 0x73));
+    EXPECT_TRUE (near (pixel (off, ringRight), faint, 3));
+
+    rig.move (ringRight);
+    ASSERT_EQ (rig.panner.getHoverIndex(), 0);
+    const auto lit = pixel (on, ringRight).overlaidWith (r4::lr.withAlpha ((juce::uint8) 0xf2));
+    EXPECT_TRUE (near (pixel (rig.render(), ringRight), lit, 3));
+}
+
+TEST (PannerPictures, TypicalScenesAreWrittenForReview)
+{
+    constexpr float kEditorScale = 1.2f;
+
+    struct Scene
+    {
+        const char* file;
+        std::function<void (PannerRig&)> setUp;
+    };
+
+    const auto withMeters = [] (PannerRig& rig)
+    {
+        const float peaks[] = { 0.5f, 0.45f, 0.7f, 0.3f, 0.2f, 0.25f, 0.08f, 0.1f, 0.04f, 0.05f, 0.02f, 0.03f };
+
+        for (size_t i = 0; i < 12; ++i)
+            for (int tick = 0; tick < 10; ++tick)
+                rig.panner.setSourceLevel (rig.source ((int) i).name, peaks[i]);
+
+        fillGoniometer (rig.panner, 0.7f);
+    };
+
+    const Scene scenes[] = {
+        { "panner-initial.png", [] (PannerRig&) {} },
+        { "panner-playing-hover-ls.png", [&] (PannerRig& rig)
+          {
+              withMeters (rig);
+              rig.panner.setWeight ("L/R", 64.0f / 70.0f);
+              rig.panner.setWeight ("C", 61.0f / 70.0f);
+              rig.panner.setWeight ("Ls/Rs", 58.0f / 70.0f);
+              rig.panner.setCorrelation ("Ltf/Rtf", 0.7f);
+              rig.move (rig.positionOf (4));
+          } },
+        { "panner-legend-hover.png", [&] (PannerRig& rig)
+          {
+              withMeters (rig);
+              rig.move (rig.panner.legendRows()[3].bounds.getCentre());
+          } },
+        { "panner-drag-off-source.png", [] (PannerRig& rig)
+          {
+              rig.panner.setWeight ("C", 0.0f);
+              rig.panner.setWeight ("Ltb/Rtb", 0.0f);
+              rig.panner.setWeight ("Lrs/Rrs", 0.0f);
+              rig.press (rig.panner.offDotPos (2));
+          } },
+        { "panner-top-bubble.png", [&] (PannerRig& rig)
+          {
+              withMeters (rig);
+              rig.panner.setCorrelation ("L/R", 17.0f / 18.0f);
+              rig.panner.setWeight ("L/R", 1.0f);
+              rig.move (rig.positionOf (1));
+          } },
+    };
+
+    const auto folder = outputFolder();
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto& scene : scenes)
+    {
+        SCOPED_TRACE (scene.file);
+        PannerRig rig;
+        scene.setUp (rig);
+        const auto image = rig.render (kEditorScale);
+
+        const auto file = folder.getChildFile (scene.file);
+        file.deleteFile();
+        {
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk());
+            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        }
+        EXPECT_GT (file.getSize(), 20000);
+    }
+}
