@@ -2,6 +2,7 @@
 
 #include "processor/ChannelRouting.h"
 #include "processor/ParameterTable.h"
+#include "processor/PeakMagnitude.h"
 #include "processor/StateBlock.h"
 
 #include <cmath>
@@ -389,9 +390,8 @@ void SimpleGainAudioProcessor::publishAndCopyOut (juce::AudioBuffer<float>& buff
     for (int k = 0; k < orvane::kNumSpeakers; ++k)
     {
         const float* samples = speakerBuffers[(size_t) k].data();
-        const auto range = numSamples > 0 ? juce::FloatVectorOperations::findMinAndMax (samples, numSamples)
-                                          : juce::Range<float>();
-        const float peak = juce::jmax (-range.getStart(), range.getEnd());
+        const float peak = orvane::peakMagnitude (samples, numSamples);
+
         const float level = speakerLevels[k].load();
         speakerLevels[k].store (std::isfinite (peak) && level < peak ? peak : level * kMeterDecay);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace orvane
 {
@@ -198,6 +199,9 @@ void UpmixEngine::resetNonFiniteFilters() noexcept
 
 bool UpmixEngine::snapIfSettled() noexcept
 {
+    if (std::memcmp (&current, &target, sizeof (Gains)) == 0)
+        return true;
+
     double largest = 0.0;
     bool finite = true;
     forEachGain (current, target, [&] (double& c, double t)
