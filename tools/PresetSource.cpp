@@ -1,6 +1,7 @@
 #include "PresetSource.h"
 
 #include "ParameterAccess.h"
+#include "processor/StateBlock.h"
 
 namespace orvane::cli
 {
@@ -38,7 +39,7 @@ bool PresetSource::load (juce::String& error)
         return fail ("cannot be read");
 
     // The same checks the processor makes before it restores a state; it would ignore anything else silently.
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    const auto xml = orvane::parseStateBlock (state.getData(), (int) state.getSize());
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PARAMETERS"))
         return fail ("is not a valid Orvane Upmix state");
 

@@ -26,6 +26,10 @@ struct Fixture
         juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SOMETHING_ELSE"), wrongRoot);
         dir.getChildFile ("wrongroot.state").replaceWithData (wrongRoot.getData(), wrongRoot.getSize());
 
+        // Malformed text the framework's XML parser would overrun or never finish.
+        const char hostile[] = "VC2!\x30\0\0\0<PARAMETERS><?pi?>*<PAR\xc0\xb2/></PARAMETERS>\0";
+        dir.getChildFile ("hostile.state").replaceWithData (hostile, sizeof (hostile) - 1);
+
         // Cut short, as an interrupted copy or download leaves a file; readers would pad it with silence.
         writeAudio (dir.getChildFile ("whole.aiff"), testSignal (4800), 48000.0, 24);
         for (const auto* name : { "in.wav", "whole.aiff" })
@@ -45,7 +49,7 @@ struct Fixture
 
     juce::StringArray fixtures() const
     {
-        return { "in.wav", "out.wav", "three.wav", "notaudio.wav", "garbage.state", "wrongroot.state", "folder",
+        return { "in.wav", "out.wav", "three.wav", "notaudio.wav", "garbage.state", "wrongroot.state", "hostile.state", "folder",
                  "cut.wav", "cut.aiff" };
     }
 };
@@ -93,6 +97,7 @@ const ErrorCase kErrorCases[] = {
     { { "render", "@cut.aiff", "@out.wav" }, 1, "cut.aiff' is truncated: its header promises 4800 frames" },
     { { "render", "@in.wav", "@out.wav", "--preset", "@garbage.state" }, 1, "garbage.state' is not a valid Orvane Upmix state" },
     { { "render", "@in.wav", "@out.wav", "--preset", "@wrongroot.state" }, 1, "wrongroot.state' is not a valid Orvane Upmix state" },
+    { { "render", "@in.wav", "@out.wav", "--preset", "@hostile.state" }, 1, "hostile.state' is not a valid Orvane Upmix state" },
     { { "render", "@in.wav", "@out.wav", "--preset", "@folder" }, 1, "folder' is not a file" },
     { { "render", "@in.wav", "@nowhere/out.wav" }, 1, "the folder does not exist" },
     { { "render", "@in.wav", "@folder" }, 1, "folder': it is a folder" },
