@@ -1,3 +1,4 @@
+#include <editor/panner/MonoText.h>
 #include <editor/panner/PannerText.h>
 
 #include <gtest/gtest.h>
@@ -46,13 +47,13 @@ TEST (PannerText, LevelShowsOneDecimalWithATrueMinusSign)
 TEST (PannerText, MonoDigitsKeepTheirColumns)
 {
     // "-1.1 dB" and "-8.8 dB" must put their characters in the same columns.
-    const auto f = font (10.0f, true);
+    const MonoText mono (font (10.0f, true), 20.0f);
     const auto columns = [&] (const juce::String& text)
     {
         juce::Image image (juce::Image::ARGB, 120, 20, true, juce::SoftwareImageType());
         juce::Graphics g (image);
         g.setColour (juce::Colours::white);
-        drawMono (g, f, text, 100.0f, 0.0f, 20.0f);
+        mono.drawMono (g, text, 100.0f, 0.0f);
 
         int left = image.getWidth(), right = 0;
 

@@ -58,5 +58,5 @@ juce::Point<float> PannerGeometry::offRingPosition (int k, int count) const noex
 juce::Rectangle<float> PannerGeometry::legendRowBounds (int row) const noexcept
 {
     constexpr float kRowPitch = 18.0f;
-    return { 6.0f, height - 116.0f + kRowPitch * (float) row, 152.0f, 17.0f };
+    return { 6.0f, height - 116.0f + kRowPitch * (float) row, 152.0f, kLegendRowHeight };
 }

@@ -56,14 +56,33 @@ juce::String degrees (int value)
     return juce::String (value) + kDegreeSign;
 }
 
+/** The software renderer sizes a path's edge table to the whole clip, which
+    for a small shape costs more than the fill itself; a clip of the shape's
+    own size (with room for its edges) avoids that. */
+class LocalClip
+{
+public:
+    LocalClip (juce::Graphics& g, juce::Rectangle<float> area) : state (g)
+    {
+        g.reduceClipRegion (area.getSmallestIntegerContainer().expanded (2));
+    }
+
+private:
+    juce::Graphics::ScopedSaveState state;
+};
+
 void fillCircle (juce::Graphics& g, juce::Point<float> centre, float radius)
 {
-    g.fillEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+    const juce::Rectangle<float> area (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+    const LocalClip clip (g, area);
+    g.fillEllipse (area);
 }
 
 void strokeCircle (juce::Graphics& g, juce::Point<float> centre, float radius, float thickness)
 {
-    g.drawEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius, thickness);
+    const juce::Rectangle<float> area (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+    const LocalClip clip (g, area.expanded (thickness));
+    g.drawEllipse (area, thickness);
 }
 } // namespace
 
@@ -74,7 +93,9 @@ PannerPainter::PannerPainter()
       legendFont (font (10.0f, true)),
       bubbleFont (font (11.0f, true)),
       nameFont (font (9.5f, true)),
-      longNameFont (font (8.5f, true))
+      longNameFont (font (8.5f, true)),
+      legendNumbers (legendFont, PannerGeometry::kLegendRowHeight),
+      bubbleNumbers (bubbleFont, kBubbleHeight)
 {
     bubbleDigit = textWidth (bubbleFont, "0");
     bubbleName = textWidth (bubbleFont, "Lrs/Rrs");
@@ -231,7 +252,7 @@ void PannerPainter::drawGoniometer (juce::Graphics& g, const PannerComponent& pa
             continue;
 
         g.setColour (ink.withAlpha (0.4f * b));
-        g.fillEllipse (p.x - kDot, p.y - kDot, 2.0f * kDot, 2.0f * kDot);
+        fillCircle (g, p, kDot);
     }
 }
 
@@ -405,8 +426,8 @@ void PannerPainter::drawLegend (juce::Graphics& g, const PannerComponent& panner
         g.setColour (isOff (s) ? kOffTxt : kText);
         g.setFont (legendFont);
         g.drawText (row.name, juce::Rectangle<float> (b.getX() + 17.0f, b.getY(), 44.0f, b.getHeight()), juce::Justification::centredLeft, true);
-        drawMono (g, legendFont, fmtPan (s.azimuth, s.pairIndex >= 0), b.getX() + 96.0f, b.getY(), b.getHeight());
-        drawMono (g, legendFont, fmtDb (s.gainDb), b.getX() + 147.0f, b.getY(), b.getHeight());
+        legendNumbers.drawMono (g, fmtPan (s.azimuth, s.pairIndex >= 0), b.getX() + 96.0f, b.getY());
+        legendNumbers.drawMono (g, fmtDb (s.gainDb), b.getX() + 147.0f, b.getY());
     }
 }
 
@@ -443,6 +464,6 @@ void PannerPainter::drawBubble (juce::Graphics& g, const PannerComponent& panner
                 juce::Justification::centredLeft, false);
 
     g.setColour (kText);
-    drawMono (g, bubbleFont, fmtPan (s.azimuth, s.pairIndex >= 0), x + kBubblePadding + bubbleName + kBubblePadding + bubblePan, y, kBubbleHeight);
-    drawMono (g, bubbleFont, fmtDb (s.gainDb), x + width - kBubblePadding, y, kBubbleHeight);
+    bubbleNumbers.drawMono (g, fmtPan (s.azimuth, s.pairIndex >= 0), x + kBubblePadding + bubbleName + kBubblePadding + bubblePan, y);
+    bubbleNumbers.drawMono (g, fmtDb (s.gainDb), x + width - kBubblePadding, y);
 }

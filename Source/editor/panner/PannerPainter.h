@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MonoText.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -50,6 +52,7 @@ private:
     std::vector<Label> angleLabels, levelLabels, headerLabels;
 
     juce::Font angleFont, levelFont, headerFont, legendFont, bubbleFont, nameFont, longNameFont;
+    MonoText legendNumbers, bubbleNumbers;
 
     // Bubble widths, measured once: "0", the longest group name, the widest pan and level readouts.
     float bubbleDigit = 0.0f, bubbleName = 0.0f, bubblePan = 0.0f, bubbleDb = 0.0f;

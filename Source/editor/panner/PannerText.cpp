@@ -35,19 +35,4 @@ float textWidth (const juce::Font& f, const juce::String& text)
     glyphs.addLineOfText (f, text, 0.0f, 0.0f);
     return glyphs.getBoundingBox (0, -1, true).getWidth();
 }
-
-void drawMono (juce::Graphics& g, const juce::Font& f, const juce::String& text, float right, float y, float height)
-{
-    g.setFont (f);
-    const auto digitWidth = textWidth (f, "0");
-
-    for (auto i = text.length(); --i >= 0;)
-    {
-        const auto c = text[i];
-        const auto character = juce::String::charToString (c);
-        const auto w = c >= '0' && c <= '9' ? digitWidth : textWidth (f, character);
-        right -= w;
-        g.drawText (character, juce::Rectangle<float> (right - 2.0f, y, w + 4.0f, height), juce::Justification::centred, false);
-    }
-}
 } // namespace orvane::panner

@@ -2,8 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** The panner's text: its font, the formats of angles and levels, and numbers
-    drawn with fixed-width digits so that changing values do not jitter. */
+/** The panner's text: its font and the formats of angles and levels. */
 namespace orvane::panner
 {
 constexpr juce::juce_wchar kMinusSign = 0x2212;
@@ -20,7 +19,4 @@ juce::String fmtDb (double db);
 
 /** Width of `text` laid out on one line in `f`. */
 float textWidth (const juce::Font& f, const juce::String& text);
-
-/** Draws `text` right-aligned at x = `right`, every ASCII digit taking the width of "0". */
-void drawMono (juce::Graphics& g, const juce::Font& f, const juce::String& text, float right, float y, float height);
 } // namespace orvane::panner

@@ -1,0 +1,60 @@
+#include <PannerComponent.h>
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr float kEditorScale = 1.2f;
+
+/** One frame of the panner as the editor shows it: every source on with its
+    halo, the goniometer ring full and bright, a source hovered so the bubble
+    and the focus line are drawn, into a software image at the editor's scale. */
+void paintFrame (benchmark::State& state)
+{
+    PannerComponent panner;
+    panner.setSize (724, 448);
+
+    juce::Random random (5);
+
+    for (size_t i = 0; i < panner.goniometerPoints.size(); ++i)
+    {
+        const auto mid = (random.nextFloat() - 0.5f) * 1.1f;
+        panner.goniometerPoints[i] = { mid, (random.nextFloat() - 0.5f) * 0.3f };
+        panner.goniometerBrightness[i] = 1.0f;
+    }
+
+    for (const auto& s : panner.getSources())
+        panner.setSourceLevel (s.name, 0.5f);
+
+    const auto hovered = panner.geometry().positionOf (panner.getSources()[4]);
+    const auto now = juce::Time::getCurrentTime();
+    panner.mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(), hovered, {},
+                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                        juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                        juce::MouseInputSource::defaultTiltY, &panner, &panner, now, hovered, now, 1, false });
+
+    // Blending costs the same whatever lies underneath, so the backdrop is filled once.
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (724 * kEditorScale), juce::roundToInt (448 * kEditorScale),
+                       true, juce::SoftwareImageType());
+    image.clear (image.getBounds(), juce::Colour (0xff1a1a1d));
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (kEditorScale));
+        panner.paint (g);
+        benchmark::DoNotOptimize (image.getPixelAt (400, 300));
+    }
+}
+} // namespace
+
+BENCHMARK (paintFrame)->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
