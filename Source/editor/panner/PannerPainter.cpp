@@ -31,6 +31,15 @@ juce::Path circle (juce::Point<float> centre, float radius)
     return path;
 }
 
+/** The outline of a circle, made as Graphics::drawEllipse makes it. */
+juce::Path ring (juce::Point<float> centre, float radius, float thickness)
+{
+    auto path = circle (centre, radius + thickness * 0.5f);
+    path.addPath (circle (centre, radius - thickness * 0.5f));
+    path.setUsingNonZeroWinding (false);
+    return path;
+}
+
 juce::Path segment (juce::Point<float> from, juce::Point<float> to, float thickness)
 {
     juce::Path path;
@@ -97,7 +106,7 @@ PannerPainter::PannerPainter()
       legendNumbers (legendFont, PannerGeometry::kLegendRowHeight),
       bubbleNumbers (bubbleFont, kBubbleHeight)
 {
-    bubbleDigit = textWidth (bubbleFont, "0");
+    const auto bubbleDigit = textWidth (bubbleFont, "0");
     bubbleName = textWidth (bubbleFont, "Lrs/Rrs");
     bubblePan = textWidth (bubbleFont, juce::String::charToString (kPlusMinusSign) + kDegreeSign) + 3.0f * bubbleDigit;
     bubbleDb = textWidth (bubbleFont, minus() + ". dB") + 3.0f * bubbleDigit;
@@ -105,10 +114,8 @@ PannerPainter::PannerPainter()
 
 void PannerPainter::paint (juce::Graphics& g, const PannerComponent& panner)
 {
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-
-    if (panner.getWidth() != fieldWidth || panner.getHeight() != fieldHeight || scale != fieldScale)
-        rebuildField (panner.getWidth(), panner.getHeight(), scale);
+    if (panner.getWidth() != fieldWidth || panner.getHeight() != fieldHeight)
+        rebuildField (panner.getWidth(), panner.getHeight());
 
     for (const auto& shape : underZone)
     {
@@ -130,8 +137,7 @@ void PannerPainter::paint (juce::Graphics& g, const PannerComponent& panner)
     drawLabels (g, angleLabels, angleFont, kDim);
     drawLabels (g, levelLabels, levelFont, kDimmer);
 
-    const auto centre = panner.geometry().getCentre();
-    drawGoniometer (g, panner, centre);
+    drawGoniometer (g, panner);
     drawArcs (g, panner);
     drawFocusLine (g, panner);
     drawOffDots (g, panner);
@@ -140,11 +146,10 @@ void PannerPainter::paint (juce::Graphics& g, const PannerComponent& panner)
     drawBubble (g, panner);
 }
 
-void PannerPainter::rebuildField (int width, int height, float scale)
+void PannerPainter::rebuildField (int width, int height)
 {
     fieldWidth = width;
     fieldHeight = height;
-    fieldScale = scale;
     underZone.clear();
     overZone.clear();
     angleLabels.clear();
@@ -155,14 +160,6 @@ void PannerPainter::rebuildField (int width, int height, float scale)
     const auto c = geo.getCentre();
     const auto rim = PannerGeometry::kFieldRadius;
 
-    // Strokes are made here at the accuracy Graphics::strokePath would use on this display.
-    const auto outline = [scale] (const juce::Path& source, float thickness)
-    {
-        juce::Path stroke;
-        juce::PathStrokeType (thickness).createStrokedPath (stroke, source, {}, scale);
-        return stroke;
-    };
-
     for (int a = 0; a < 360; a += 30)
     {
         const auto rad = juce::degreesToRadians ((float) a);
@@ -171,12 +168,12 @@ void PannerPainter::rebuildField (int width, int height, float scale)
     }
 
     for (auto db : { -3, -6, -9, -12, -15, -18, -21, -24, -30, -36 })
-        underZone.push_back ({ outline (circle (c, PannerGeometry::radiusForDb (db)), 1.0f),
+        underZone.push_back ({ ring (c, PannerGeometry::radiusForDb (db), 1.0f),
                                juce::Colour (db % 6 == 0 ? 0x24ffffff : 0x0fffffff) });
 
     centreZone = circle (c, PannerGeometry::kCentreZoneRadius);
     overZone.push_back ({ dashed (centreZone, 1.0f, kDotDashes), juce::Colour (0x1fffffff) });
-    overZone.push_back ({ outline (circle (c, rim), 1.5f), kRim });
+    overZone.push_back ({ ring (c, rim, 1.5f), kRim });
     overZone.push_back ({ segment ({ c.x, c.y + rim - 5.0f }, { c.x, c.y + rim + 5.0f }, 1.0f), juce::Colour (0x38ffffff) });
 
     // Angles read negative on the screen's left, as the engine counts them.
@@ -221,7 +218,7 @@ void PannerPainter::drawLabels (juce::Graphics& g, const std::vector<Label>& lab
         g.drawText (label.text, label.box, label.justification, true);
 }
 
-void PannerPainter::drawGoniometer (juce::Graphics& g, const PannerComponent& panner, juce::Point<float> centre) const
+void PannerPainter::drawGoniometer (juce::Graphics& g, const PannerComponent& panner) const
 {
     if (! panner.showGoniometer)
         return;
@@ -234,6 +231,7 @@ void PannerPainter::drawGoniometer (juce::Graphics& g, const PannerComponent& pa
     constexpr float kDot = 0.9f;
     const juce::Colour ink (0xffa0bee6);
 
+    const auto centre = panner.geometry().getCentre();
     const auto& points = panner.goniometerPoints;
     const auto& brightness = panner.goniometerBrightness;
     const auto count = std::min (points.size(), brightness.size());
@@ -389,6 +387,7 @@ void PannerPainter::drawSources (juce::Graphics& g, const PannerComponent& panne
 void PannerPainter::drawLegend (juce::Graphics& g, const PannerComponent& panner) const
 {
     constexpr float kCorner = 5.0f;
+    constexpr float kSwatchRadius = 3.0f;
 
     drawLabels (g, headerLabels, headerFont, kDim);
 
@@ -415,13 +414,13 @@ void PannerPainter::drawLegend (juce::Graphics& g, const PannerComponent& panner
                                     std::max (b.getHeight() - 1.0f, 0.0f), kCorner, 1.0f);
         }
 
-        const juce::Rectangle<float> swatch (b.getX() + 6.0f, b.getY() + b.getHeight() / 2.0f - 3.0f, 6.0f, 6.0f);
+        const juce::Point<float> swatch (b.getX() + 9.0f, b.getCentreY());
         g.setColour (row.colour);
 
         if (isOff (s))
-            g.drawEllipse (swatch, 1.2f);
+            strokeCircle (g, swatch, kSwatchRadius, 1.2f);
         else
-            g.fillEllipse (swatch);
+            fillCircle (g, swatch, kSwatchRadius);
 
         g.setColour (isOff (s) ? kOffTxt : kText);
         g.setFont (legendFont);

@@ -33,9 +33,9 @@ private:
         juce::Justification justification;
     };
 
-    void rebuildField (int width, int height, float scale);
+    void rebuildField (int width, int height);
     static void drawLabels (juce::Graphics&, const std::vector<Label>&, const juce::Font&, juce::Colour);
-    void drawGoniometer (juce::Graphics&, const PannerComponent&, juce::Point<float> centre) const;
+    void drawGoniometer (juce::Graphics&, const PannerComponent&) const;
     void drawArcs (juce::Graphics&, const PannerComponent&) const;
     void drawFocusLine (juce::Graphics&, const PannerComponent&) const;
     void drawOffDots (juce::Graphics&, const PannerComponent&) const;
@@ -43,10 +43,9 @@ private:
     void drawLegend (juce::Graphics&, const PannerComponent&) const;
     void drawBubble (juce::Graphics&, const PannerComponent&) const;
 
-    // Built for one size and display scale: the strokes under and over the
-    // centre zone's fill, that fill's disc, and the texts that never change.
+    // Built for one size: the strokes under and over the centre zone's fill,
+    // that fill's disc, and the texts that never change.
     int fieldWidth = -1, fieldHeight = -1;
-    float fieldScale = 0.0f;
     std::vector<Shape> underZone, overZone;
     juce::Path centreZone;
     std::vector<Label> angleLabels, levelLabels, headerLabels;
@@ -54,6 +53,6 @@ private:
     juce::Font angleFont, levelFont, headerFont, legendFont, bubbleFont, nameFont, longNameFont;
     MonoText legendNumbers, bubbleNumbers;
 
-    // Bubble widths, measured once: "0", the longest group name, the widest pan and level readouts.
-    float bubbleDigit = 0.0f, bubbleName = 0.0f, bubblePan = 0.0f, bubbleDb = 0.0f;
+    // Bubble widths, measured once: the longest group name, the widest pan and level readouts.
+    float bubbleName = 0.0f, bubblePan = 0.0f, bubbleDb = 0.0f;
 };
