@@ -331,14 +331,8 @@ void PannerComponent::dragLevel (const juce::String& group, juce::Point<float> o
         }
     }
 
-    if (newDb == s.gainDb)
-        return;
-
-    for (auto i : groupMembers (group))
-        sources[(size_t) i].gainDb = newDb;
-
-    if (! applyingExternal && onWeightChanged)
-        onWeightChanged (group, weightForDb (newDb));
+    if (newDb != s.gainDb)
+        setGroupDb (group, newDb);
 }
 
 void PannerComponent::dragAngle (const SourcePair& pair, juce::Point<float> offset)
@@ -398,8 +392,14 @@ void PannerComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
         amount = -amount;
 
     const auto step = e.mods.isCommandDown() ? 0.1 : 1.0;
-    const auto db = sources[(size_t) hit].gainDb + (amount > 0.0f ? step : -step);
-    setGroupDb (groupName (hit), juce::jlimit (kMinLevelDb, kMaxLevelDb, std::round (db * 10.0) / 10.0));
+    const auto current = sources[(size_t) hit].gainDb;
+    auto db = juce::jlimit (kMinLevelDb, kMaxLevelDb, std::round ((current + (amount > 0.0f ? step : -step)) * 10.0) / 10.0);
+
+    // A group set below the wheel's range from outside must not jump up to it on a turn down.
+    if (amount < 0.0f)
+        db = std::min (db, current);
+
+    setGroupDb (groupName (hit), db);
     hoverIndex = hit;
     repaint();
 }
@@ -408,10 +408,6 @@ void PannerComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 void PannerComponent::paint (juce::Graphics& g)
 {
     painter.paint (g, *this);
-}
-
-void PannerComponent::resized()
-{
 }
 
 void PannerComponent::timerCallback()

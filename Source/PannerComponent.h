@@ -36,7 +36,6 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
-    void resized() override;
     void timerCallback() override;
 
     /** Places a pair at the panner's correlation `c` (1 at the front, 0 at the rear). */

@@ -206,7 +206,9 @@ TEST (PannerWheel, StepsTheGroupLevelAndReportsIt)
                            Case { "sideways", -20.0, 0.0f, 0.3f, kNone, false, -19.0 },
                            Case { "rounded to a tenth", -20.04, 0.1f, 0.0f, kCommand, false, -19.9 },
                            Case { "at the top", 0.0, 0.1f, 0.0f, kNone, false, 0.0 },
-                           Case { "at the bottom", -40.0, -0.1f, 0.0f, kNone, false, -40.0 } })
+                           Case { "at the bottom", -40.0, -0.1f, 0.0f, kNone, false, -40.0 },
+                           Case { "below the range, up", -60.0, 0.1f, 0.0f, kNone, false, -40.0 },
+                           Case { "below the range, down stays quiet", -60.0, -0.1f, 0.0f, kNone, false, -60.0 } })
     {
         SCOPED_TRACE (c.what);
         PannerRig rig;
