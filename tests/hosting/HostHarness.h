@@ -1,16 +1,11 @@
 #pragma once
 
+#include "../ProgramRunner.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 /** Loads the built bundles the way a JUCE-based DAW does, and runs the renderer
     for reference audio. */
@@ -72,61 +67,11 @@ inline juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance&
     return nullptr;
 }
 
-struct Run
-{
-    int exitCode = -1;
-    juce::String out, err;
-};
+using programrunner::findProgram;
+using programrunner::Run;
+using programrunner::runProgram;
 
-inline Run runProgram (const juce::String& program, const juce::StringArray& args, const juce::File& folder)
-{
-    std::vector<std::string> storage { program.toStdString() };
-    for (const auto& a : args)
-        storage.push_back (a.toStdString());
-    std::vector<char*> argv;
-    for (auto& s : storage)
-        argv.push_back (s.data());
-    argv.push_back (nullptr);
-
-    const auto outFile = folder.getChildFile (".stdout"), errFile = folder.getChildFile (".stderr");
-    const auto outPath = outFile.getFullPathName().toStdString(), errPath = errFile.getFullPathName().toStdString();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-    Run run;
-    pid_t pid = -1;
-    int status = 0;
-    if (posix_spawn (&pid, storage[0].c_str(), &actions, nullptr, argv.data(), environ) == 0
-        && waitpid (pid, &status, 0) == pid && WIFEXITED (status))
-        run.exitCode = WEXITSTATUS (status);
-    posix_spawn_file_actions_destroy (&actions);
-
-    run.out = outFile.loadFileAsString();
-    run.err = errFile.loadFileAsString();
-    return run;
-}
-
-inline juce::String findProgram (const juce::String& name)
-{
-    for (const auto& dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", ""), ":", ""))
-        if (auto f = juce::File (dir).getChildFile (name); dir.isNotEmpty() && f.existsAsFile())
-            return f.getFullPathName();
-    return {};
-}
-
-inline juce::File testFolder()
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const auto base = juce::SystemStats::getEnvironmentVariable ("ORVANE_TEST_OUTPUT",
-                                                                 juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
-    const auto folder = juce::File (base).getChildFile ("hosting").getChildFile (
-        (juce::String (info->test_suite_name()) + "." + info->name()).replaceCharacter ('/', '_'));
-    folder.deleteRecursively();
-    folder.createDirectory();
-    return folder;
-}
+inline juce::File testFolder() { return programrunner::testFolder ("hosting"); }
 
 inline juce::AudioBuffer<float> readWav (const juce::File& file)
 {
