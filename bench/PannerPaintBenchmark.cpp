@@ -49,12 +49,3 @@ void paintFrame (benchmark::State& state)
 } // namespace
 
 BENCHMARK (paintFrame)->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

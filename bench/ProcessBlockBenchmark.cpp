@@ -51,12 +51,3 @@ void processBlock (benchmark::State& state, juce::AudioChannelSet output)
 
 BENCHMARK_CAPTURE (processBlock, 7.1.4, juce::AudioChannelSet::create7point1point4())->Arg (64)->Arg (512);
 BENCHMARK_CAPTURE (processBlock, 5.1, juce::AudioChannelSet::create5point1())->Arg (64)->Arg (512);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
