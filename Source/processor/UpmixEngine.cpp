@@ -266,17 +266,17 @@ void UpmixEngine::renderGliding (const float* left, const float* right, float* c
 
 void UpmixEngine::renderSettled (const float* left, const float* right, float* const* speakers, int start, int end) noexcept
 {
-    // With the gains constant, the recursive filters run first and the twelve
-    // outputs become independent vector loops over the chunk.
+    // With the gains constant, the recursive filters run first, on as few live
+    // registers as possible; the mixes and the twelve outputs are then plain
+    // vector loops over the chunk.
     const int n = end - start;
     const auto& g = current;
-    double inL[kChunk], inR[kChunk], mL[kChunk], mR[kChunk], kL[kChunk], kR[kChunk], lo[kChunk];
+    Double2 x[kChunk], h[kChunk], a[kChunk];
+    double mL[kChunk], mR[kChunk], kL[kChunk], kR[kChunk], lo[kChunk];
 
     for (int i = 0; i < n; ++i)
-    {
-        inL[i] = left != nullptr ? (double) left[start + i] : 0.0;
-        inR[i] = right != nullptr ? (double) right[start + i] : 0.0;
-    }
+        x[i] = Double2 { left != nullptr ? (double) left[start + i] : 0.0,
+                         right != nullptr ? (double) right[start + i] : 0.0 };
 
     StereoThirdOrderFilter highPass (highPassLeft, highPassRight);
     StereoBiquad allPass (allPassLeft, allPassRight);
@@ -284,22 +284,24 @@ void UpmixEngine::renderSettled (const float* left, const float* right, float* c
 
     for (int i = 0; i < n; ++i)
     {
-        const Double2 x { inL[i], inR[i] };
-        const Double2 h = highPass.process (x);
-        lo[i] = lowPass.process ((inL[i] + inR[i]) * kMonoSumScale);
-        const Double2 a = allPass.process (x);
-
-        const Double2 m = g.mainDry * x + g.mainHighPass * h + g.mainAllPass * a;
-        const Double2 kept = g.keepDry * x + g.keepAllPass * a;
-        mL[i] = m[0];
-        mR[i] = m[1];
-        kL[i] = kept[0];
-        kR[i] = kept[1];
+        h[i] = highPass.process (x[i]);
+        lo[i] = lowPass.process ((x[i][0] + x[i][1]) * kMonoSumScale);
+        a[i] = allPass.process (x[i]);
     }
 
     highPass.storeTo (highPassLeft, highPassRight);
     allPass.storeTo (allPassLeft, allPassRight);
     lowPassMono = lowPass;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const Double2 m = g.mainDry * x[i] + g.mainHighPass * h[i] + g.mainAllPass * a[i];
+        const Double2 kept = g.keepDry * x[i] + g.keepAllPass * a[i];
+        mL[i] = m[0];
+        mR[i] = m[1];
+        kL[i] = kept[0];
+        kR[i] = kept[1];
+    }
 
     for (int k = 0; k < kNumSpeakers; ++k)
     {
