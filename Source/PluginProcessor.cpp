@@ -73,17 +73,17 @@ juce::AudioProcessorValueTreeState::ParameterLayout SimpleGainAudioProcessor::cr
 
     for (int g = 0; g < orvane::kNumParameterGroups; ++g)
     {
-        const auto& groupSpec = orvane::kParameterGroups[g];
-        auto group = std::make_unique<juce::AudioProcessorParameterGroup> (groupSpec.id, groupSpec.name, "|");
+        const auto& groupInfo = orvane::kParameterGroups[g];
+        auto group = std::make_unique<juce::AudioProcessorParameterGroup> (groupInfo.id, groupInfo.name, "|");
 
-        for (const auto& spec : orvane::kParameters)
-            if (spec.group == g)
+        for (const auto& info : orvane::kParameters)
+            if (info.group == g)
                 group->addChild (std::make_unique<juce::AudioParameterFloat> (
-                    juce::ParameterID { spec.id, versionHint },
-                    spec.name,
-                    juce::NormalisableRange<float> (spec.minimum, spec.maximum, spec.interval),
-                    spec.defaultValue,
-                    juce::AudioParameterFloatAttributes().withLabel (spec.label)));
+                    juce::ParameterID { info.id, versionHint },
+                    info.name,
+                    juce::NormalisableRange<float> (info.minimum, info.maximum, info.interval),
+                    info.defaultValue,
+                    juce::AudioParameterFloatAttributes().withLabel (info.label)));
 
         layout.add (std::move (group));
     }

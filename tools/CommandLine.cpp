@@ -34,8 +34,8 @@ bool sameFile (const juce::File& a, const juce::File& b)
 juce::String allParameterIds()
 {
     juce::StringArray ids;
-    for (const auto& spec : orvane::kParameters)
-        ids.add (spec.id);
+    for (const auto& info : orvane::kParameters)
+        ids.add (info.id);
     return ids.joinIntoString (", ");
 }
 
@@ -47,10 +47,10 @@ juce::String allPresetNames()
     return names.joinIntoString (", ");
 }
 
-juce::String formatRange (const orvane::ParameterSpec& spec)
+juce::String formatRange (const orvane::ParameterInfo& info)
 {
-    auto text = juce::String (spec.minimum) + " to " + juce::String (spec.maximum);
-    return spec.label[0] != 0 ? text + " " + spec.label : text;
+    auto text = juce::String (info.minimum) + " to " + juce::String (info.maximum);
+    return info.label[0] != 0 ? text + " " + info.label : text;
 }
 
 bool parseAssignment (const juce::String& text, ParameterAssignment& assignment, juce::String& error)
@@ -63,8 +63,8 @@ bool parseAssignment (const juce::String& text, ParameterAssignment& assignment,
     }
 
     const auto id = text.substring (0, equals);
-    const auto* spec = orvane::findParameterSpec (id);
-    if (spec == nullptr)
+    const auto* info = orvane::findParameterInfo (id);
+    if (info == nullptr)
     {
         error = "unknown parameter '" + id + "' (valid: " + allParameterIds() + ")";
         return false;
@@ -77,9 +77,9 @@ bool parseAssignment (const juce::String& text, ParameterAssignment& assignment,
         return false;
     }
 
-    if (value < spec->minimum || value > spec->maximum)
+    if (value < info->minimum || value > info->maximum)
     {
-        error = "--set " + id + ": " + juce::String (value) + " is outside the range " + formatRange (*spec);
+        error = "--set " + id + ": " + juce::String (value) + " is outside the range " + formatRange (*info);
         return false;
     }
 

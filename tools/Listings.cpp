@@ -16,12 +16,12 @@ juce::String Listings::parameters()
     };
 
     row ("ID", "Name", "Range", "Default", "Unit");
-    for (const auto& spec : orvane::kParameters)
+    for (const auto& info : orvane::kParameters)
     {
-        auto range = juce::String (spec.minimum) + " .. " + juce::String (spec.maximum);
-        if (spec.interval > 0.0f)
-            range << " step " << juce::String (spec.interval);
-        row (spec.id, spec.name, range, juce::String (spec.defaultValue), spec.label[0] != 0 ? spec.label : "-");
+        auto range = juce::String (info.minimum) + " .. " + juce::String (info.maximum);
+        if (info.interval > 0.0f)
+            range << " step " << juce::String (info.interval);
+        row (info.id, info.name, range, juce::String (info.defaultValue), info.label[0] != 0 ? info.label : "-");
     }
 
     return text;

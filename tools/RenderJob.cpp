@@ -212,8 +212,8 @@ bool RenderJob::run()
     auto* settings = new juce::DynamicObject();
     settings->setProperty ("preset", preset != nullptr ? juce::var (preset->description()) : juce::var());
     auto* values = new juce::DynamicObject();
-    for (const auto& spec : orvane::kParameters)
-        values->setProperty (spec.id, ParameterAccess::get (*processor, spec.id));
+    for (const auto& info : orvane::kParameters)
+        values->setProperty (info.id, ParameterAccess::get (*processor, info.id));
     settings->setProperty ("parameters", values);
     json->setProperty ("settings", settings);
 

@@ -2,11 +2,11 @@
 
 namespace orvane
 {
-const ParameterSpec* findParameterSpec (const juce::String& id) noexcept
+const ParameterInfo* findParameterInfo (const juce::String& id) noexcept
 {
-    for (const auto& spec : kParameters)
-        if (id == spec.id)
-            return &spec;
+    for (const auto& info : kParameters)
+        if (id == info.id)
+            return &info;
 
     return nullptr;
 }

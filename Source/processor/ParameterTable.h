@@ -7,13 +7,13 @@
     validates parameters reads this one table. */
 namespace orvane
 {
-struct ParameterGroupSpec
+struct ParameterGroupInfo
 {
     const char* id;
     const char* name;
 };
 
-struct ParameterSpec
+struct ParameterInfo
 {
     const char* id;
     const char* name;
@@ -25,7 +25,7 @@ struct ParameterSpec
 constexpr int kNumParameterGroups = 6;
 constexpr int kNumParameters = 20;
 
-constexpr ParameterGroupSpec kParameterGroups[kNumParameterGroups] = {
+constexpr ParameterGroupInfo kParameterGroups[kNumParameterGroups] = {
     { "grp_global", "Global" },
     { "grp_front", "Front" },
     { "grp_surround", "Surround" },
@@ -34,7 +34,7 @@ constexpr ParameterGroupSpec kParameterGroups[kNumParameterGroups] = {
     { "grp_output", "Output" },
 };
 
-constexpr ParameterSpec kParameters[kNumParameters] = {
+constexpr ParameterInfo kParameters[kNumParameters] = {
     { "ui_spread",     "Divergence",          0, -90.0f, 90.0f,  0.0f, 0.0f,       "" },
     { "ui_tilt",       "Tilt",                0, -1.0f,  1.0f,   0.0f, 0.0f,       "" },
     { "keep_LR",       "Keep L/R",            0, 0.0f,   1.0f,   1.0f, 1.0f,       "" },
@@ -58,5 +58,5 @@ constexpr ParameterSpec kParameters[kNumParameters] = {
 };
 
 /** The entry for `id`, or nullptr. */
-const ParameterSpec* findParameterSpec (const juce::String& id) noexcept;
+const ParameterInfo* findParameterInfo (const juce::String& id) noexcept;
 } // namespace orvane

@@ -29,8 +29,8 @@ void restore (SimpleGainAudioProcessor& p, const juce::MemoryBlock& block)
 std::vector<float> allValues (const SimpleGainAudioProcessor& p)
 {
     std::vector<float> values;
-    for (const auto& spec : orvane::kParameters)
-        values.push_back (p.getJuceParam (spec.id));
+    for (const auto& info : orvane::kParameters)
+        values.push_back (p.getJuceParam (info.id));
     return values;
 }
 

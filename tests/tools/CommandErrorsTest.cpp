@@ -160,11 +160,11 @@ TEST (CommandErrors, HelpAndListingsSucceed)
     ASSERT_EQ (lines.size(), 1 + orvane::kNumParameters);
     for (int i = 0; i < orvane::kNumParameters; ++i)
     {
-        const auto& spec = orvane::kParameters[i];
+        const auto& info = orvane::kParameters[i];
         const auto columns = juce::StringArray::fromTokens (lines[i + 1], " ", "");
-        EXPECT_EQ (columns[0], spec.id);
-        EXPECT_TRUE (lines[i + 1].contains (juce::String (spec.name) + " ")) << lines[i + 1];
-        EXPECT_TRUE (lines[i + 1].contains (juce::String (spec.minimum) + " .. " + juce::String (spec.maximum))) << lines[i + 1];
+        EXPECT_EQ (columns[0], info.id);
+        EXPECT_TRUE (lines[i + 1].contains (juce::String (info.name) + " ")) << lines[i + 1];
+        EXPECT_TRUE (lines[i + 1].contains (juce::String (info.minimum) + " .. " + juce::String (info.maximum))) << lines[i + 1];
     }
     EXPECT_TRUE (lines[17].contains ("Hz")) << "lfe_freq carries its unit";
 
