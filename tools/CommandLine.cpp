@@ -165,6 +165,25 @@ struct OnceOnly
         return false;
     }
 };
+
+/** Walks the arguments after the command until an error: options go to
+    `onOption`, everything else is returned as the positional arguments. */
+template <typename OnOption>
+juce::StringArray walkArguments (const juce::StringArray& args, const juce::String& error, OnOption&& onOption)
+{
+    ArgumentWalker walker (args);
+    juce::StringArray positional;
+
+    while (error.isEmpty() && walker.next())
+    {
+        if (walker.isOption())
+            onOption (walker);
+        else
+            positional.add (walker.argument());
+    }
+
+    return positional;
+}
 } // namespace
 
 bool parseNumber (const juce::String& text, double& value)
@@ -221,18 +240,9 @@ CommandLine::Result CommandLine::parseRender (const juce::StringArray& args)
     auto& options = result.render;
     auto& error = result.error;
 
-    ArgumentWalker walker (args);
     OnceOnly once;
-    juce::StringArray positional;
-
-    while (error.isEmpty() && walker.next())
+    const auto positional = walkArguments (args, error, [&] (ArgumentWalker& walker)
     {
-        if (! walker.isOption())
-        {
-            positional.add (walker.argument());
-            continue;
-        }
-
         const auto option = walker.optionName();
         juce::String value;
 
@@ -304,7 +314,7 @@ CommandLine::Result CommandLine::parseRender (const juce::StringArray& args)
         {
             error = "unknown option '" + option + "' for render";
         }
-    }
+    });
 
     if (error.isNotEmpty())
         return result;
@@ -341,18 +351,9 @@ CommandLine::Result CommandLine::parseDemo (const juce::StringArray& args)
     result.command = Command::demo;
     auto& error = result.error;
 
-    ArgumentWalker walker (args);
     OnceOnly once;
-    juce::StringArray positional;
-
-    while (error.isEmpty() && walker.next())
+    const auto positional = walkArguments (args, error, [&] (ArgumentWalker& walker)
     {
-        if (! walker.isOption())
-        {
-            positional.add (walker.argument());
-            continue;
-        }
-
         juce::String value;
         double seconds = 0.0;
 
@@ -364,7 +365,7 @@ CommandLine::Result CommandLine::parseDemo (const juce::StringArray& args)
                 error = "--seconds must be a number above 0 and at most " + juce::String ((int) kMaxDemoSeconds);
             result.demo.seconds = seconds;
         }
-    }
+    });
 
     if (error.isEmpty() && (positional.size() != 1 || positional[0].isEmpty()))
         error = positional.size() > 1 ? "unexpected argument '" + positional[1] + "'" : juce::String ("demo needs OUTPUT");
