@@ -52,25 +52,6 @@ void GlassMenuLnf::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int wi
     g.drawRoundedRectangle (body, kCornerRadius, 0.5f);
 }
 
-void GlassMenuLnf::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                      bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool,
-                                      const juce::String& text, const juce::String&,
-                                      const juce::Drawable*, const juce::Colour*)
-{
-    drawMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, text, glassMenu);
-}
-
-void GlassMenuLnf::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                               const juce::String& sectionName)
-{
-    drawMenuHeader (g, area, sectionName, glassMenu);
-}
-
-juce::Font GlassMenuLnf::getPopupMenuFont()
-{
-    return orvane::mulish (glassMenu.itemFontHeight, juce::Font::plain);
-}
-
 void GlassMenuLnf::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                               int& idealWidth, int& idealHeight)
 {

@@ -12,13 +12,6 @@ class GlassMenuLnf : public orvane::LookAndFeel
 public:
     void drawPopupMenuBackgroundWithOptions (juce::Graphics&, int width, int height,
                                              const juce::PopupMenu::Options&) override;
-    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area,
-                            bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-                            const juce::String& text, const juce::String& shortcutKeyText,
-                            const juce::Drawable* icon, const juce::Colour* textColour) override;
-    void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area,
-                                     const juce::String& sectionName) override;
-    juce::Font getPopupMenuFont() override;
     void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                     int& idealWidth, int& idealHeight) override;
     void preparePopupMenuWindow (juce::Component& window) override;
@@ -30,6 +23,9 @@ public:
     juce::Component* menuParent = nullptr;
     juce::Image backdrop;
     juce::WeakReference<juce::Component> menuWindow;
+
+protected:
+    const MenuMetrics& menuMetrics() const override { return glassMenu; }
 
 private:
     static constexpr MenuMetrics glassMenu { 9.6f, 6.0f, 6.0f, 15.6f, 16.0f, 13.8f, 14.0f };

@@ -215,18 +215,18 @@ void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
                                      const juce::String& text, const juce::String&,
                                      const juce::Drawable*, const juce::Colour*)
 {
-    drawMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, text, plainMenu);
+    drawMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, text, menuMetrics());
 }
 
 void LookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
                                               const juce::String& sectionName)
 {
-    drawMenuHeader (g, area, sectionName, plainMenu);
+    drawMenuHeader (g, area, sectionName, menuMetrics());
 }
 
 juce::Font LookAndFeel::getPopupMenuFont()
 {
-    return mulish (plainMenu.itemFontHeight, juce::Font::plain);
+    return mulish (menuMetrics().itemFontHeight, juce::Font::plain);
 }
 
 void LookAndFeel::drawMenuItem (juce::Graphics& g, juce::Rectangle<int> area, bool isSeparator, bool isActive,

@@ -70,6 +70,9 @@ protected:
 
     static constexpr MenuMetrics plainMenu { 8.0f, 5.0f, 5.0f, 13.0f, 13.0f, 11.5f, 12.0f };
 
+    /** The metrics every menu item, header and font of this look-and-feel uses. */
+    virtual const MenuMetrics& menuMetrics() const { return plainMenu; }
+
     void drawMenuItem (juce::Graphics&, juce::Rectangle<int> area, bool isSeparator, bool isActive,
                        bool isHighlighted, bool isTicked, const juce::String& text, const MenuMetrics&) const;
     void drawMenuHeader (juce::Graphics&, juce::Rectangle<int> area, const juce::String& text,
