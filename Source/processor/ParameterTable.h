@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_core/juce_core.h>
 
 /** The twenty automatable parameters: IDs, names, groups, ranges and defaults,
     in the order the host enumerates them. Everything that lists, builds or
