@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "PluginEditor.h"
+
 #include "processor/ChannelRouting.h"
 #include "processor/ParameterTable.h"
 #include "processor/PeakMagnitude.h"
@@ -40,7 +42,9 @@ SimpleGainAudioProcessor::SimpleGainAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::create7point1point4(), true)),
-      parameters (*this, nullptr, kStateTag, createParameterLayout())
+      parameters (*this, nullptr, kStateTag, createParameterLayout()),
+      scopeLeft ((size_t) kScopeSize, 0.0f),
+      scopeRight ((size_t) kScopeSize, 0.0f)
 {
     const std::pair<std::atomic<float>**, const char*> pointers[] = {
         { &correlLRParam, "Correl-LR" },         { &weightLRParam, "weight-LR" },
@@ -106,7 +110,7 @@ void SimpleGainAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* SimpleGainAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new HalcyraAudioProcessorEditor (*this);
 }
 
 //==============================================================================
@@ -279,11 +283,6 @@ void SimpleGainAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
     speakerBuffers.assign (orvane::kNumSpeakers, std::vector<float> (n, 0.0f));
     inputLeft.assign (n, 0.0f);
     inputRight.assign (n, 0.0f);
-
-    scopeLeft.resize (kScopeSize, 0.0f);
-    scopeRight.resize (kScopeSize, 0.0f);
-    scopeWriteIndex.store (0);
-    scopeReadIndex.store (0);
 }
 
 void SimpleGainAudioProcessor::releaseResources()
@@ -338,20 +337,25 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
 void SimpleGainAudioProcessor::writeScopePoints (int numSamples) noexcept
 {
-    if (scopeLeft.empty() || scopeRight.empty() || numSamples <= 0)
+    if (numSamples <= 0)
         return;
 
     // The goniometer only ever sees finite points, whatever the host sends.
     const auto finiteOrZero = [] (float x) { return std::isfinite (x) ? x : 0.0f; };
     const int step = juce::jmax (1, numSamples / kScopePointsPerBlock);
+    int w = scopeWriteIndex.load (std::memory_order_relaxed);
+    std::uint32_t written = 0;
 
-    for (int i = 0; i < numSamples; i += step)
+    for (int i = 0; i < numSamples; i += step, ++written)
     {
-        const int w = scopeWriteIndex.load (std::memory_order_relaxed);
         scopeLeft[(size_t) w] = finiteOrZero (inputLeft[(size_t) i]);
         scopeRight[(size_t) w] = finiteOrZero (inputRight[(size_t) i]);
-        scopeWriteIndex.store ((w + 1) % kScopeSize);
+        w = (w + 1) % kScopeSize;
     }
+
+    // Published once the points are in place, so a reader never sees a count ahead of its data.
+    scopeWriteIndex.store (w, std::memory_order_release);
+    scopePointsWritten.fetch_add (written, std::memory_order_release);
 }
 
 void SimpleGainAudioProcessor::applyOutputGain (int numSamples) noexcept

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -97,8 +98,12 @@ public:
     float outputGainCurrent = 1.0f;
     std::atomic<float> speakerLevels[orvane::kNumSpeakers];
 
+    // The goniometer feed: sized once at construction, so the editor may read it at
+    // any time. The audio thread owns the write index and the count of points ever
+    // written (which tells a reader how far behind it is); the editor owns the read index.
     std::vector<float> scopeLeft, scopeRight;
     std::atomic<int> scopeWriteIndex { 0 }, scopeReadIndex { 0 };
+    std::atomic<std::uint32_t> scopePointsWritten { 0 };
 
 private:
     PairValues readBasePairValues() const noexcept;

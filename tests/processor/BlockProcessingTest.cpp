@@ -60,10 +60,14 @@ TEST (BlockProcessing, ScopeRingWrapsAfter2048Points)
     rig.process (512, testSine);
     EXPECT_EQ (rig.processor.scopeWriteIndex.load(), 0);
 
+    EXPECT_EQ (rig.processor.scopePointsWritten.load(), 2048u);
+
+    // Preparing again keeps the ring going: a reader neither replays old points nor loses its place.
     rig.processor.scopeReadIndex = 100;
     rig.processor.prepareToPlay (48000.0, 512);
     EXPECT_EQ (rig.processor.scopeWriteIndex.load(), 0);
-    EXPECT_EQ (rig.processor.scopeReadIndex.load(), 0);
+    EXPECT_EQ (rig.processor.scopeReadIndex.load(), 100);
+    EXPECT_EQ (rig.processor.scopePointsWritten.load(), 2048u);
 }
 
 TEST (BlockProcessing, OutputGainRampsAcrossOneBlock)
@@ -222,7 +226,7 @@ TEST (BlockProcessing, WorksBeforePrepareAndWithEmptyBlocks)
 
     p.processBlock (buffer, midi);
     EXPECT_EQ (p.routedOutputCount, 12);
-    EXPECT_EQ (p.scopeWriteIndex.load(), 0) << "no ring before prepare";
+    EXPECT_EQ (p.scopeWriteIndex.load(), 17) << "the ring exists from construction";
     EXPECT_GT (buffer.getMagnitude (2, 0, 300), 0.0f);
 
     p.speakerLevels[2] = 0.5f;

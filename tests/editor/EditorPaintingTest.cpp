@@ -1,0 +1,82 @@
+#include "EditorRig.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::File outputFolder()
+{
+    const auto env = juce::SystemStats::getEnvironmentVariable ("ORVANE_TEST_OUTPUT", {});
+    return env.isNotEmpty() ? juce::File (env) : juce::File::getSpecialLocation (juce::File::tempDirectory);
+}
+
+/** Pixels of a design-space rectangle, in the 1.2 times larger window. */
+juce::Rectangle<int> pixelsOf (float x, float y, float w, float h)
+{
+    return juce::Rectangle<float> (x, y, w, h).transformedBy (juce::AffineTransform::scale (1.2f)).toNearestInt();
+}
+
+int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += test (image.getPixelAt (x, y)) ? 1 : 0;
+    return n;
+}
+
+bool nearlyWhite (juce::Colour c) { return c.getRed() > 220 && c.getGreen() > 220 && c.getBlue() > 220; }
+} // namespace
+
+TEST (EditorPainting, HeaderNamesTheOutputLayout)
+{
+    const std::pair<int, const char*> cases[] = { { 12, "7.1.4" }, { 10, "7.1.2" }, { 8, "7.1" }, { 6, "5.1" },
+                                                  { 2, "Stereo" }, { 9, "9 ch" },   { 0, "0 ch" } };
+    for (auto [channels, name] : cases)
+        EXPECT_EQ (HalcyraAudioProcessorEditor::layoutName (channels), name);
+}
+
+TEST (EditorPainting, WindowShowsHeaderCardsAndValues)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    rig.automate ("out_gain", -6.0f);
+    rig.tick();
+
+    EXPECT_EQ (e.getWidth(), 888);
+    EXPECT_EQ (e.getHeight(), 720);
+    EXPECT_EQ (e.panner.getBounds(), juce::Rectangle<int> (8, 42, 724, 448)) << "children are placed in design units";
+    EXPECT_EQ (e.panner.getTransform(), juce::AffineTransform::scale (1.2f));
+
+    const auto image = e.createComponentSnapshot (e.getLocalBounds());
+    ASSERT_EQ (image.getWidth(), 888);
+    ASSERT_EQ (image.getHeight(), 720);
+    image.convertedToFormat (juce::Image::RGB);
+    juce::PNGImageFormat png;
+    auto out = outputFolder().getChildFile ("editor.png");
+    out.deleteFile();
+    if (auto stream = out.createOutputStream())
+        png.writeImageToStream (image, *stream);
+
+    // The title in white, the layout in the muted grey.
+    EXPECT_GT (countPixels (image, pixelsOf (14, 10, 90, 20), nearlyWhite), 40);
+    const auto muted = orvane::darkTheme.muted;
+    EXPECT_GT (countPixels (image, pixelsOf (470, 10, 100, 20),
+                            [muted] (juce::Colour c) { return std::abs (c.getRed() - muted.getRed()) < 24 && c.getBlue() > c.getRed(); }),
+               20);
+    EXPECT_EQ (countPixels (image, pixelsOf (600, 10, 90, 20), nearlyWhite), 0) << "nothing else in the header";
+
+    // The strip card is lighter than the bare background just outside it.
+    const auto inCard = image.getPixelAt (14, 650);
+    const auto outside = image.getPixelAt (3, 650);
+    EXPECT_GT (inCard.getBrightness(), outside.getBrightness() + 0.02f);
+
+    // The output label shows its value in white, the captions above the strip too.
+    EXPECT_GT (countPixels (image, pixelsOf (630, 533, 93, 24), nearlyWhite), 40);
+    EXPECT_GT (countPixels (image, pixelsOf (24, 510, 85, 20), nearlyWhite), 30);
+
+    // The grain: the same texture every time, never flat.
+    const auto again = e.createComponentSnapshot (e.getLocalBounds());
+    EXPECT_EQ (again.getPixelAt (3, 400), image.getPixelAt (3, 400));
+    EXPECT_NE (image.getPixelAt (3, 400), image.getPixelAt (4, 400));
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <PluginEditor.h>
+#include <PluginProcessor.h>
+
+#include <map>
+#include <memory>
+
+/** An editor whose "mouse is down" state is set by the test, since a headless
+    run has no real mouse to hold a control with. */
+struct HoldableEditor : HalcyraAudioProcessorEditor
+{
+    using HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor;
+
+    const juce::Component* held = nullptr;
+
+    bool isHeldByMouse (const juce::Component& c) const override
+    {
+        return held != nullptr && (&c == held || c.isParentOf (held));
+    }
+};
+
+/** A prepared processor with its editor open, the timer driven by hand, and a
+    count of the host notifications every parameter sends. */
+struct EditorRig : private juce::AudioProcessorParameter::Listener
+{
+    EditorRig()
+    {
+        processor.prepareToPlay (48000.0, 512);
+        editor = std::make_unique<HoldableEditor> (processor);
+
+        for (auto* p : processor.getParameters())
+            p->addListener (this);
+    }
+
+    ~EditorRig() override
+    {
+        editor.reset();
+        for (auto* p : processor.getParameters())
+            p->removeListener (this);
+    }
+
+    void tick() { editor->timerCallback(); }
+
+    float param (const char* id) const { return processor.getJuceParam (id); }
+    void automate (const char* id, float value) { processor.setJuceParam (id, value); }
+
+    /** Host notifications of `id` since the last `clearWrites`. */
+    int writesOf (const char* id) const
+    {
+        auto* p = processor.parameters.getParameter (id);
+        const auto it = writes.find (p != nullptr ? p->getParameterIndex() : -1);
+        return it == writes.end() ? 0 : it->second;
+    }
+
+    int totalWrites() const
+    {
+        int n = 0;
+        for (auto [index, count] : writes)
+            n += count;
+        return n;
+    }
+
+    void clearWrites() { writes.clear(); }
+
+    juce::Label& labelOf (juce::Slider& slider)
+    {
+        for (auto& entry : editor->valueLabels)
+            if (entry.slider == &slider)
+                return *entry.label;
+        throw std::logic_error ("slider without a label");
+    }
+
+    /** Where the panner draws a source, in the panner's own coordinates. */
+    juce::Point<float> sourcePosition (const juce::String& name) const
+    {
+        for (const auto& s : editor->panner.getSources())
+            if (s.name == name)
+                return editor->panner.geometry().positionOf (s);
+        throw std::logic_error ("no such source");
+    }
+
+    const PannerSource& source (const juce::String& name) const
+    {
+        for (const auto& s : editor->panner.getSources())
+            if (s.name == name)
+                return s;
+        throw std::logic_error ("no such source");
+    }
+
+    juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position, juce::ModifierKeys mods = {},
+                                 int clicks = 1)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                 juce::MouseInputSource::defaultTiltY, &target, &target, now, position, now, clicks, false };
+    }
+
+    SimpleGainAudioProcessor processor;
+    std::unique_ptr<HoldableEditor> editor;
+
+private:
+    void parameterValueChanged (int index, float) override { ++writes[index]; }
+    void parameterGestureChanged (int, bool) override {}
+
+    std::map<int, int> writes;
+};
