@@ -1,14 +1,11 @@
 #include "EditorRig.h"
 
+#include <TestOutput.h>
+
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::File outputFolder()
-{
-    const auto env = juce::SystemStats::getEnvironmentVariable ("ORVANE_TEST_OUTPUT", {});
-    return env.isNotEmpty() ? juce::File (env) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-}
 
 /** Pixels of a design-space rectangle, in the 1.2 times larger window. */
 juce::Rectangle<int> pixelsOf (float x, float y, float w, float h)
@@ -53,7 +50,7 @@ TEST (EditorPainting, WindowShowsHeaderCardsAndValues)
     ASSERT_EQ (image.getHeight(), 720);
     image.convertedToFormat (juce::Image::RGB);
     juce::PNGImageFormat png;
-    auto out = outputFolder().getChildFile ("editor.png");
+    auto out = testOutputFolder().getChildFile ("editor.png");
     out.deleteFile();
     if (auto stream = out.createOutputStream())
         png.writeImageToStream (image, *stream);

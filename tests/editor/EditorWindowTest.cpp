@@ -3,6 +3,8 @@
 // elsewhere it skips.
 #include "EditorRig.h"
 
+#include <TestOutput.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -44,11 +46,6 @@ juce::Point<int> screenPoint (const juce::Component& c, juce::Point<float> local
 
 juce::Point<int> centreOf (const juce::Component& c) { return screenPoint (c, c.getLocalBounds().getCentre().toFloat()); }
 
-juce::File outputFolder()
-{
-    const auto env = juce::SystemStats::getEnvironmentVariable ("ORVANE_TEST_OUTPUT", {});
-    return env.isNotEmpty() ? juce::File (env) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-}
 } // namespace
 
 TEST (EditorWindow, RealMouseAndKeyboard)
@@ -117,7 +114,7 @@ TEST (EditorWindow, RealMouseAndKeyboard)
         EXPECT_EQ (onMessageThread ([&] { return rig.labelOf (editor.lfeGainSlider).getText(); }),
                    juce::String::charToString ((juce::juce_wchar) 0x2212) + "6.5 dB");
 
-        const auto shot = outputFolder().getChildFile ("editor-window.png");
+        const auto shot = testOutputFolder().getChildFile ("editor-window.png");
         shot.deleteFile();
         EXPECT_EQ (std::system (("import -window root -crop 888x720+0+0 " + shot.getFullPathName().quoted()).toRawUTF8()), 0);
         EXPECT_TRUE (shot.existsAsFile());

@@ -2,6 +2,8 @@
 
 #include <editor/panner/PannerColours.h>
 
+#include <TestOutput.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,11 +74,6 @@ std::vector<juce::Range<int>> bubbleRuns (const juce::Image& image, float y)
     return runs;
 }
 
-juce::File outputFolder()
-{
-    const auto env = juce::SystemStats::getEnvironmentVariable ("ORVANE_TEST_OUTPUT", {});
-    return env.isNotEmpty() ? juce::File (env) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-}
 
 /** A stereo signal a little wider than mono, as the editor would feed it, with the older points fading. */
 void fillGoniometer (PannerComponent& panner, float fade)
@@ -298,7 +295,7 @@ TEST (PannerPictures, TypicalScenesAreWrittenForReview)
           } },
     };
 
-    const auto folder = outputFolder();
+    const auto folder = testOutputFolder();
     ASSERT_TRUE (folder.createDirectory());
 
     for (const auto& scene : scenes)

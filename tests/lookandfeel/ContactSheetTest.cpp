@@ -3,6 +3,8 @@
 #include <lookandfeel/Fonts.h>
 #include <lookandfeel/GlassMenuLnf.h>
 
+#include <TestOutput.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -219,11 +221,6 @@ struct Sheet : juce::Component
     juce::Array<std::pair<juce::String, juce::Rectangle<int>>> captions;
 };
 
-juce::File outputFolder()
-{
-    const auto env = juce::SystemStats::getEnvironmentVariable ("ORVANE_TEST_OUTPUT", {});
-    return env.isNotEmpty() ? juce::File (env) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-}
 } // namespace
 
 TEST (ContactSheet, EveryControlInItsStatesIsWrittenForReview)
@@ -233,7 +230,7 @@ TEST (ContactSheet, EveryControlInItsStatesIsWrittenForReview)
     ASSERT_EQ (image.getWidth(), 2 * kSheetWidth);
     EXPECT_EQ (image.getPixelAt (4, 4), orvane::darkTheme.bg);
 
-    const auto folder = outputFolder();
+    const auto folder = testOutputFolder();
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile ("lookandfeel-contact-sheet.png");
     file.deleteFile();
