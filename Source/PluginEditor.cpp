@@ -486,11 +486,17 @@ void HalcyraAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto& theme = orvane::darkTheme;
     g.fillAll (theme.bg);
-    g.addTransform (juce::AffineTransform::scale (kScale));
 
+    // Scaled once, so that a frame only copies the texture instead of resampling it.
     if (! backgroundCache.isValid())
-        backgroundCache = orvane::makeBackgroundTexture();
+    {
+        backgroundCache = juce::Image (juce::Image::ARGB, kWidth, kHeight, true);
+        juce::Graphics cache (backgroundCache);
+        cache.addTransform (juce::AffineTransform::scale (kScale));
+        cache.drawImageAt (orvane::makeBackgroundTexture(), 0, 0);
+    }
     g.drawImageAt (backgroundCache, 0, 0);
+    g.addTransform (juce::AffineTransform::scale (kScale));
 
     g.setColour (juce::Colours::white);
     g.setFont (boldFont (15.0f));

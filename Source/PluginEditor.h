@@ -71,7 +71,7 @@ public:
     PannerComponent panner;
     juce::ToggleButton metersToggle { "Meters" };
     juce::ToggleButton goniometerToggle { "Goniometer" };
-    juce::Image backgroundCache;
+    juce::Image backgroundCache;  // the grained background at the window's pixel size; built by the first paint
 
     juce::Slider outGainSlider, spreadSlider, tiltSlider;
     juce::ToggleButton keepLRToggle { "Keep L/R" };

@@ -1,0 +1,73 @@
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+/** A processor whose every speaker pair is on, with the editor open on it,
+    the panner's meters lit and its goniometer ring full. */
+struct BusyEditor
+{
+    BusyEditor()
+    {
+        processor.prepareToPlay (48000.0, 512);
+        for (const char* id : orvane::kWeightIds)
+            processor.setJuceParam (id, -6.0f);
+
+        editor = std::make_unique<HalcyraAudioProcessorEditor> (processor);
+        editor->timerCallback();
+
+        juce::Random random (5);
+        auto& panner = editor->panner;
+        for (size_t i = 0; i < panner.goniometerPoints.size(); ++i)
+        {
+            panner.goniometerPoints[i] = { (random.nextFloat() - 0.5f) * 1.1f, (random.nextFloat() - 0.5f) * 0.3f };
+            panner.goniometerBrightness[i] = 1.0f;
+        }
+        for (const auto& s : panner.getSources())
+            panner.setSourceLevel (s.name, 0.5f);
+    }
+
+    SimpleGainAudioProcessor processor;
+    std::unique_ptr<HalcyraAudioProcessorEditor> editor;
+};
+
+/** One whole frame of the window, every child included, into a software image. */
+void paintEditorFrame (benchmark::State& state)
+{
+    BusyEditor busy;
+    auto& editor = *busy.editor;
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (400, 300));
+    }
+}
+
+/** One timer tick right after every parameter has changed, so that every
+    control, label and the panner are brought up to date. */
+void timerTickAfterEveryParameterChanged (benchmark::State& state)
+{
+    BusyEditor busy;
+    auto& params = busy.processor.getParameters();
+    bool flip = false;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        flip = ! flip;
+        for (auto* p : params)
+            p->setValue (flip ? 0.3f : 0.7f);
+        state.ResumeTiming();
+
+        busy.editor->timerCallback();
+    }
+}
+} // namespace
+
+BENCHMARK (paintEditorFrame)->Unit (benchmark::kMillisecond);
+BENCHMARK (timerTickAfterEveryParameterChanged)->Unit (benchmark::kMicrosecond);
