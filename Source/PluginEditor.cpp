@@ -2,10 +2,14 @@
 
 #include "editor/BackgroundTexture.h"
 #include "editor/ValueText.h"
+#include "lookandfeel/BlurredCopy.h"
+#include "processor/FactoryPresets.h"
 #include "lookandfeel/Fonts.h"
 #include "lookandfeel/Theme.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -30,25 +34,17 @@ juce::Font plainFont (float height) { return orvane::mulish (height, juce::Font:
 HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processorRef (p),
+      presetDir (PresetLibrary::defaultFolder()),
+      presetLibrary (presetDir),
       goniometerFeed (p)
 {
     setLookAndFeel (&glassLookAndFeel);
     glassLookAndFeel.menuParent = this;
 
     setSize (kWidth, kHeight);
+    setOpaque (true);
 
-    presetBox.setTextWhenNothingSelected ("Preset...");
-    addAndMakeVisible (presetBox);
-    addAndMakeVisible (prevPresetButton);
-    addAndMakeVisible (nextPresetButton);
-    saveButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-    addAndMakeVisible (saveButton);
-
-    menuButton.fillColour = juce::Colours::white.withAlpha ((juce::uint8) 0x0f);
-    menuButton.dotColour = orvane::darkTheme.text;
-    menuButton.outlineColour = juce::Colours::transparentBlack;
-    addAndMakeVisible (menuButton);
-
+    setupPresetBar();
     addAndMakeVisible (panner);
 
     metersToggle.setToggleState (panner.showMeters, juce::dontSendNotification);
@@ -69,6 +65,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
     addAndMakeVisible (goniometerToggle);
 
     setupControls();
+    panner.onDoubleClick = [this] (const juce::String& pairName) { resetPair (pairName); };
     setupPannerConnections();
     setupDoubleClickValues();
 
@@ -77,11 +74,16 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
     sendLookAndFeelChange();
     resized();
     startTimer (kTimerMs);
+
+    if (juce::SystemStats::getEnvironmentVariable ("ORVANE_SNAP_SHORTCUTS", {}).isNotEmpty())
+        showShortcuts();
 }
 
 HalcyraAudioProcessorEditor::~HalcyraAudioProcessorEditor()
 {
     stopTimer();
+    // A dialog still open is dismissed with the window; its callback then finds the editor gone.
+    saveDialog.reset();
     setLookAndFeel (nullptr);
 }
 
@@ -403,6 +405,264 @@ const HalcyraAudioProcessorEditor::PairControls* HalcyraAudioProcessorEditor::fi
 }
 
 //==============================================================================
+void HalcyraAudioProcessorEditor::setupPresetBar()
+{
+    presetDir.createDirectory();
+    presetBox.setTextWhenNothingSelected ("Preset...");
+    presetBox.onChange = [this] { loadSelectedPreset(); };
+    loadPresetList();
+    prevPresetButton.onClick = [this] { stepPreset (-1); };
+    nextPresetButton.onClick = [this] { stepPreset (1); };
+    addAndMakeVisible (presetBox);
+    addAndMakeVisible (prevPresetButton);
+    addAndMakeVisible (nextPresetButton);
+
+    saveButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    saveButton.onClick = [this] { saveCurrentPreset(); };
+    addAndMakeVisible (saveButton);
+
+    menuButton.fillColour = juce::Colours::white.withAlpha ((juce::uint8) 0x0f);
+    menuButton.dotColour = orvane::darkTheme.text;
+    menuButton.outlineColour = juce::Colours::transparentBlack;
+    menuButton.onClick = [this]
+    {
+        glassLookAndFeel.captureBackdrop();
+        const auto options = juce::PopupMenu::Options()
+                                 .withTargetComponent (&menuButton)
+                                 .withParentComponent (this)
+                                 .withDeletionCheck (*this);
+        makePresetMenu().showMenuAsync (options, [safe = SafePointer<HalcyraAudioProcessorEditor> (this)] (int id)
+        {
+            if (auto* editor = safe.getComponent())
+                editor->presetMenuChosen (id);
+        });
+    };
+    addAndMakeVisible (menuButton);
+}
+
+void HalcyraAudioProcessorEditor::loadPresetList()
+{
+    constexpr float kMatchTolerance = 0.001f;
+
+    presetBox.clear (juce::dontSendNotification);
+    presetBox.addSectionHeading ("Factory");
+
+    for (int i = 0; i < orvane::kNumFactoryPresets; ++i)
+        presetBox.addItem (orvane::kFactoryPresets[i].name, kFirstFactoryId + i);
+
+    for (int i = 0; i < orvane::kNumFactoryPresets; ++i)
+    {
+        const auto& values = orvane::kFactoryPresets[i].values;
+        const bool matches = std::all_of (std::begin (values), std::end (values), [this] (const orvane::PresetValue& v)
+                                          { return std::abs (processorRef.getJuceParam (v.id) - v.value) <= kMatchTolerance; });
+        if (matches)
+        {
+            presetBox.setSelectedId (kFirstFactoryId + i, juce::dontSendNotification);
+            break;
+        }
+    }
+
+    listedPresets = presetLibrary.list();
+    if (listedPresets.empty())
+        return;
+
+    presetBox.addSeparator();
+    presetBox.addSectionHeading ("User");
+    for (size_t i = 0; i < listedPresets.size(); ++i)
+        presetBox.addItem (listedPresets[i].getFileNameWithoutExtension(), (int) i + 1);
+}
+
+void HalcyraAudioProcessorEditor::loadSelectedPreset()
+{
+    const int id = presetBox.getSelectedId();
+
+    // A user preset is the file listed under its ID, never a path made from the item's text.
+    if (id >= 1 && id <= (int) listedPresets.size())
+    {
+        juce::MemoryBlock state;
+        if (presetLibrary.load (listedPresets[(size_t) id - 1], state))
+        {
+            processorRef.setStateInformation (state.getData(), (int) state.getSize());
+            syncInitialValues();
+        }
+    }
+    else if (id >= kFirstFactoryId && id < kFirstFactoryId + orvane::kNumFactoryPresets)
+    {
+        for (const auto& v : orvane::kFactoryPresets[id - kFirstFactoryId].values)
+            processorRef.setJuceParam (v.id, v.value);
+        syncInitialValues();
+    }
+}
+
+void HalcyraAudioProcessorEditor::stepPreset (int direction)
+{
+    const int n = presetBox.getNumItems();
+    if (n == 0)
+        return;
+
+    const int current = presetBox.getSelectedItemIndex();
+    const int next = current < 0 ? (direction < 0 ? n - 1 : 0) : (n + current + direction) % n;
+    presetBox.setSelectedId (presetBox.getItemId (next), juce::sendNotificationSync);
+}
+
+void HalcyraAudioProcessorEditor::saveCurrentPreset()
+{
+    if (saveDialog != nullptr)
+    {
+        saveDialog->toFront (true);
+        return;
+    }
+
+    saveDialog = std::make_unique<juce::AlertWindow> ("Save Preset", "Enter preset name:", juce::MessageBoxIconType::QuestionIcon, this);
+    saveDialog->addTextEditor ("name", "My Preset", "Name:");
+    saveDialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    saveDialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = SafePointer<HalcyraAudioProcessorEditor> (this)] (int result)
+    {
+        if (auto* editor = safe.getComponent())
+            editor->saveDialogClosed (result);
+    }), false);
+}
+
+void HalcyraAudioProcessorEditor::saveDialogClosed (int result)
+{
+    if (saveDialog == nullptr)
+        return;
+
+    if (result != 1)
+    {
+        saveDialog.reset();
+        return;
+    }
+
+    juce::MemoryBlock state;
+    processorRef.getStateInformation (state);
+    const auto saved = presetLibrary.save (saveDialog->getTextEditorContents ("name"), state);
+
+    // A name or a write that fails keeps the dialog open and says why, so nothing typed is lost.
+    if (saved.failed())
+    {
+        saveDialog->setMessage (saved.getErrorMessage());
+        saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = SafePointer<HalcyraAudioProcessorEditor> (this)] (int r)
+        {
+            if (auto* editor = safe.getComponent())
+                editor->saveDialogClosed (r);
+        }), false);
+        return;
+    }
+
+    saveDialog.reset();
+    loadPresetList();
+}
+
+juce::PopupMenu HalcyraAudioProcessorEditor::makePresetMenu()
+{
+    const int id = presetBox.getSelectedId();
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&glassLookAndFeel);
+    menu.addItem (kShortcutsMenuId, juce::CharPointer_UTF8 ("Shortcuts\xe2\x80\xa6"));
+    menu.addSeparator();
+    menu.addItem (kDeleteMenuId, "Delete preset", id >= 1 && id <= PresetLibrary::kMaxListed);
+    return menu;
+}
+
+void HalcyraAudioProcessorEditor::presetMenuChosen (int itemId)
+{
+    if (itemId == kShortcutsMenuId)
+    {
+        showShortcuts();
+        return;
+    }
+
+    const int id = presetBox.getSelectedId();
+    if (itemId == kDeleteMenuId && id >= 1 && id <= (int) listedPresets.size())
+    {
+        presetLibrary.remove (listedPresets[(size_t) id - 1]);
+        loadPresetList();
+    }
+}
+
+void HalcyraAudioProcessorEditor::resetPair (const juce::String& pairName)
+{
+    constexpr float kOffDb = -69.5f;
+    constexpr float kAudibleDb = -12.0f;
+
+    const int selected = presetBox.getSelectedId();
+    const auto* preset = selected >= kFirstFactoryId && selected < kFirstFactoryId + orvane::kNumFactoryPresets
+                           ? &orvane::kFactoryPresets[selected - kFirstFactoryId]
+                           : nullptr;
+
+    if (const auto* pair = findPair (pairName))
+    {
+        const char* ids[] = { pair->correlIndex >= 0 ? orvane::kCorrelIds[pair->correlIndex] : nullptr,
+                              orvane::kWeightIds[pair->weightIndex] };
+
+        for (const char* id : ids)
+        {
+            if (id == nullptr)
+                continue;
+
+            auto* p = processorRef.parameters.getParameter (id);
+            float value = p != nullptr ? p->convertFrom0to1 (p->getDefaultValue()) : 0.0f;
+
+            if (preset != nullptr)
+                for (const auto& v : preset->values)
+                    if (std::strcmp (v.id, id) == 0)
+                        value = v.value;
+
+            // A pair whose preset or default is off comes back audible.
+            if (juce::String (id).startsWith ("weight") && value <= kOffDb)
+                value = kAudibleDb;
+
+            processorRef.setJuceParam (id, value);
+        }
+    }
+
+    syncInitialValues();
+}
+
+//==============================================================================
+void HalcyraAudioProcessorEditor::showShortcuts()
+{
+    constexpr int kBlurRadius = 9;
+
+    if (shortcutsPanel != nullptr)
+        return;
+
+    shortcutsPanel = std::make_unique<ShortcutsPanel>();
+    shortcutsPanel->backdrop = orvane::blurredCopy (createComponentSnapshot (getLocalBounds()), kBlurRadius);
+
+    // Closing is posted, since the panel asks from its own event handlers; only the panel that asked is closed.
+    shortcutsPanel->onClose = [safe = SafePointer<HalcyraAudioProcessorEditor> (this),
+                               panel = SafePointer<ShortcutsPanel> (shortcutsPanel.get())]
+    {
+        juce::MessageManager::callAsync ([safe, panel]
+        {
+            auto* editor = safe.getComponent();
+            if (editor == nullptr || panel == nullptr || editor->shortcutsPanel.get() != panel.getComponent())
+                return;
+
+            editor->removeChildComponent (editor->shortcutsPanel.get());
+            editor->shortcutsPanel.reset();
+            editor->repaint();
+        });
+    };
+
+    addAndMakeVisible (*shortcutsPanel);
+    shortcutsPanel->setBounds (0, 0, 740, 600);
+    for (auto* child : getChildren())
+        child->setTransform (juce::AffineTransform::scale (kScale));
+    shortcutsPanel->grabKeyboardFocus();
+}
+
+void HalcyraAudioProcessorEditor::focusGained (FocusChangeType)
+{
+    // Keys go to an open card, also when it opened before the window could take focus.
+    if (shortcutsPanel != nullptr)
+        shortcutsPanel->grabKeyboardFocus();
+}
+
+//==============================================================================
 bool HalcyraAudioProcessorEditor::pollParameters()
 {
     const auto& params = processorRef.getParameters();
@@ -484,19 +744,26 @@ void HalcyraAudioProcessorEditor::drawLayoutCaption (juce::Graphics& g) const
 
 void HalcyraAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // Everything here is still between layout changes, while the panner above it repaints
+    // sixty times a second; one opaque copy per frame keeps that cheap.
+    const int channels = processorRef.getTotalNumOutputChannels();
+    if (! backgroundCache.isValid() || channels != cachedChannels)
+    {
+        backgroundCache = juce::Image (juce::Image::RGB, kWidth, kHeight, false);
+        juce::Graphics cache (backgroundCache);
+        paintBackground (cache);
+        cachedChannels = channels;
+    }
+
+    g.drawImageAt (backgroundCache, 0, 0);
+}
+
+void HalcyraAudioProcessorEditor::paintBackground (juce::Graphics& g) const
+{
     const auto& theme = orvane::darkTheme;
     g.fillAll (theme.bg);
-
-    // Scaled once, so that a frame only copies the texture instead of resampling it.
-    if (! backgroundCache.isValid())
-    {
-        backgroundCache = juce::Image (juce::Image::ARGB, kWidth, kHeight, true);
-        juce::Graphics cache (backgroundCache);
-        cache.addTransform (juce::AffineTransform::scale (kScale));
-        cache.drawImageAt (orvane::makeBackgroundTexture(), 0, 0);
-    }
-    g.drawImageAt (backgroundCache, 0, 0);
     g.addTransform (juce::AffineTransform::scale (kScale));
+    g.drawImageAt (orvane::makeBackgroundTexture(), 0, 0);
 
     g.setColour (juce::Colours::white);
     g.setFont (boldFont (15.0f));
@@ -565,6 +832,8 @@ void HalcyraAudioProcessorEditor::resized()
     goniometerToggle.setBounds (590, 50, 134, 26);
     metersToggle.setBounds (goniometerToggle.getX() - 110, 50, 104, 26);
     lfeModeBox.setBounds (570, 456, 150, 24);
+    if (shortcutsPanel != nullptr)
+        shortcutsPanel->setBounds (0, 0, 740, 600);
 
     constexpr int kFirstColumn = 24;
     constexpr int kColumnStep = 101;

@@ -3,9 +3,11 @@
 #include "PannerComponent.h"
 #include "PluginProcessor.h"
 #include "editor/GoniometerFeed.h"
+#include "editor/ShortcutsPanel.h"
 #include "lookandfeel/ChevronButton.h"
 #include "lookandfeel/DotsButton.h"
 #include "lookandfeel/GlassMenuLnf.h"
+#include "presets/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -53,6 +55,26 @@ public:
     /** Rewrites each value label from its slider, except a label being edited. */
     void refreshValueLabels();
 
+    /** Rebuilds the preset list: the factory presets (one selected if the parameters match it), then the user's. */
+    void loadPresetList();
+
+    /** Opens the dialog that saves the current settings as a user preset. */
+    void saveCurrentPreset();
+
+    /** Returns a pair to the selected factory preset's values, or to the defaults. */
+    void resetPair (const juce::String& pairName);
+
+    /** Opens the shortcuts card over the window; does nothing while it is open. */
+    void showShortcuts();
+
+    /** The dots button's menu, and what choosing from it does. */
+    juce::PopupMenu makePresetMenu();
+    void presetMenuChosen (int itemId);
+
+    static constexpr int kFirstFactoryId = 1000;
+    static constexpr int kShortcutsMenuId = 3;
+    static constexpr int kDeleteMenuId = 1;
+
     /** The name of an output with this many channels: "7.1.4", "5.1", … or "9 ch". */
     static juce::String layoutName (int numOutputChannels);
 
@@ -67,11 +89,15 @@ public:
     ChevronButton nextPresetButton { "chevron", ChevronButton::pointsRight };
     juce::TextButton saveButton { "Save" };
     juce::File presetDir;
+    PresetLibrary presetLibrary;
+    std::vector<juce::File> listedPresets;  // the file of user preset ID n at index n - 1
     DotsButton menuButton { "settings" };
     PannerComponent panner;
     juce::ToggleButton metersToggle { "Meters" };
     juce::ToggleButton goniometerToggle { "Goniometer" };
-    juce::Image backgroundCache;  // the grained background at the window's pixel size; built by the first paint
+    std::unique_ptr<ShortcutsPanel> shortcutsPanel;
+    std::unique_ptr<juce::AlertWindow> saveDialog;
+    juce::Image backgroundCache;  // all the editor paints itself, at pixel size; built by the first paint
 
     juce::Slider outGainSlider, spreadSlider, tiltSlider;
     juce::ToggleButton keepLRToggle { "Keep L/R" };
@@ -101,10 +127,16 @@ private:
     };
 
     void setupControls();
+    void setupPresetBar();
+    void loadSelectedPreset();
+    void stepPreset (int direction);
+    void saveDialogClosed (int result);
+    void focusGained (FocusChangeType) override;
     void installValueText (juce::Slider&, int decimals, const juce::String& suffix);
     void setupPairRow (SpeakerPairRow&);
     void setupPannerConnections();
     void setupDoubleClickValues();
+    void paintBackground (juce::Graphics&) const;
     void drawCard (juce::Graphics&, float top, float height) const;
     void drawLayoutCaption (juce::Graphics&) const;
     void updateSlider (juce::Slider&, double target, bool& deferred) const;
@@ -115,6 +147,7 @@ private:
 
     std::vector<PairControls> pairControls;
     GoniometerFeed goniometerFeed;
+    int cachedChannels = -1;  // the output the cached background names
 
     // Set when an update skipped a control held by the mouse; it is shown once the mouse lets go.
     bool syncDeferred = false;

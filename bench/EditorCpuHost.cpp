@@ -1,0 +1,95 @@
+// A small host that keeps the editor open in a real window while an audio
+// thread plays a stereo signal through the processor in real time, so the
+// meters and the goniometer move. After the given number of seconds it prints
+// the CPU time each side used, as a share of one core.
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+namespace
+{
+constexpr double kSampleRate = 48000.0;
+constexpr int kBlockSize = 512;
+
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+double processCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const int seconds = argc > 1 ? std::max (1, std::atoi (argv[1])) : 30;
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    SimpleGainAudioProcessor processor;
+    processor.prepareToPlay (kSampleRate, kBlockSize);
+
+    std::atomic<bool> running { true };
+    double audioCpu = 0.0;
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (12, kBlockSize);
+        juce::MidiBuffer midi;
+        juce::Random random (1);
+        const auto blockTime = std::chrono::duration<double> (kBlockSize / kSampleRate);
+        auto next = std::chrono::steady_clock::now();
+        const double start = threadCpuSeconds();
+
+        for (juce::int64 n = 0; running; n += kBlockSize)
+        {
+            for (int i = 0; i < kBlockSize; ++i)
+            {
+                const double t = (double) (n + i) / kSampleRate;
+                const float mid = 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t);
+                const float side = 0.1f * (random.nextFloat() - 0.5f);
+                buffer.setSample (0, i, mid + side);
+                buffer.setSample (1, i, mid - side);
+            }
+            processor.processBlock (buffer, midi);
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockTime);
+            std::this_thread::sleep_until (next);
+        }
+        audioCpu = threadCpuSeconds() - start;
+    });
+
+    auto editor = std::make_unique<HalcyraAudioProcessorEditor> (processor);
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+
+    const double messageStart = threadCpuSeconds();
+    const double processStart = processCpuSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+
+    juce::Timer::callAfterDelay (seconds * 1000, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+    juce::MessageManager::getInstance()->runDispatchLoop();
+
+    const double messageCpu = threadCpuSeconds() - messageStart;
+    const double processCpu = processCpuSeconds() - processStart;
+    const double wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
+    running = false;
+    audio.join();
+    editor.reset();
+
+    std::printf ("wall %.1f s\n", wall);
+    std::printf ("editor (message thread): %.2f %% of one core\n", 100.0 * messageCpu / wall);
+    std::printf ("audio thread: %.2f %% of one core\n", 100.0 * audioCpu / wall);
+    std::printf ("whole process: %.2f %% of one core\n", 100.0 * processCpu / wall);
+    return 0;
+}

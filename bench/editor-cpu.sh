@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# CPU cost of the open editor while audio runs: the editor in a real window on
+# a private Xvfb display for SECONDS (default 30), the meters and goniometer
+# moving. Prints the host's own figures and the X server's share.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+host="${ORVANE_BUILD_DIR:-$root/build}/bench/orvane_editor_cpu"
+seconds="${1:-30}"
+
+work="$(mktemp -d)"
+display=":$((90 + RANDOM % 500))"
+Xvfb "$display" -screen 0 1280x1024x24 -noreset -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+sleep 1
+
+ticks() { awk '{ print $14 + $15 }' "/proc/$xvfb/stat"; }
+before="$(ticks)"
+DISPLAY="$display" "$root/scripts/with-window-atoms.sh" "$host" "$seconds"
+after="$(ticks)"
+awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
+    'BEGIN { printf "X server: %.2f %% of one core\n", 100 * t / hz / s }'

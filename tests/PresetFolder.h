@@ -1,0 +1,47 @@
+#pragma once
+
+#include <presets/PresetLibrary.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+/** Gives a test its own HOME, so the user preset folder lives in a fresh
+    temporary folder; the real HOME is put back and the folder removed afterwards. */
+class PresetFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const char* h = std::getenv ("HOME"))
+            savedHome = h;
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvane-home", {});
+        ASSERT_TRUE (home.createDirectory());
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        folder = PresetLibrary::defaultFolder();
+        ASSERT_TRUE (folder.isAChildOf (home));
+    }
+
+    void TearDown() override
+    {
+        setenv ("HOME", savedHome.toRawUTF8(), 1);
+        home.deleteRecursively();
+    }
+
+    juce::File write (const juce::String& name, const void* data, size_t size) const
+    {
+        folder.createDirectory();
+        // Not getChildFile: it reads a name starting with "~" as a path from the home folder.
+        const juce::File f (folder.getFullPathName() + juce::File::getSeparatorString() + name);
+        f.replaceWithData (data, size);
+        return f;
+    }
+
+    juce::File write (const juce::String& name, const juce::MemoryBlock& bytes) const
+    {
+        return write (name, bytes.getData(), bytes.getSize());
+    }
+
+    juce::File home, folder;
+    juce::String savedHome;
+};
