@@ -1,0 +1,206 @@
+#include "EditorRig.h"
+
+#include <MessagePump.h>
+#include <PresetFolder.h>
+#include <processor/FactoryPresets.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr float kTolerance = 1.0e-4f;
+
+void applyFactory (SimpleGainAudioProcessor& p, int index)
+{
+    for (const auto& v : orvane::kFactoryPresets[index].values)
+        p.setJuceParam (v.id, v.value);
+}
+
+juce::MemoryBlock stateWith (std::initializer_list<std::pair<const char*, float>> values)
+{
+    SimpleGainAudioProcessor p;
+    for (auto [id, v] : values)
+        p.setJuceParam (id, v);
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::StringArray itemTexts (const juce::ComboBox& box)
+{
+    juce::StringArray texts;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        texts.add (box.getItemText (i) + "#" + juce::String (box.getItemId (i)));
+    return texts;
+}
+} // namespace
+
+class EditorPresets : public PresetFolderTest
+{
+protected:
+    std::unique_ptr<EditorRig> open()
+    {
+        auto rig = std::make_unique<EditorRig>();
+        rig->tick();
+        return rig;
+    }
+};
+
+TEST_F (EditorPresets, ListsFactoryThenUserPresetsAndSelectsAMatchingFactoryPreset)
+{
+    write ("b.xml", stateWith ({}));
+    write ("A.xml", stateWith ({}));
+
+    EditorRig rig;
+    applyFactory (rig.processor, 2);
+    rig.automate ("out_gain", -5.0f);
+    rig.editor->loadPresetList();
+
+    auto& box = rig.editor->presetBox;
+    EXPECT_EQ (itemTexts (box).joinIntoString ("|"),
+               "5.1 Speakers#1000|5.1 Speakers + Keep L/R#1001|7.1.4 Speakers#1002|7.1.4 Speakers + Keep L/R#1003|A#1|b#2");
+    EXPECT_EQ (box.getSelectedId(), 1002) << "the output gain is not part of a preset";
+
+    rig.automate ("weight-C", -20.0f);
+    rig.editor->loadPresetList();
+    EXPECT_EQ (box.getSelectedId(), 0);
+    EXPECT_EQ (box.getText(), "");
+    EXPECT_TRUE (folder.isDirectory()) << "the editor creates the folder";
+}
+
+TEST_F (EditorPresets, LoadingAPresetSetsEveryParameterItHolds)
+{
+    write ("Loud.xml", stateWith ({ { "out_gain", -7.0f }, { "ui_spread", 20.0f }, { "weight-LsRs", -15.0f } }));
+    auto rig = open();
+    auto& box = rig->editor->presetBox;
+    rig->automate ("out_gain", -2.0f);
+
+    box.setSelectedId (1000, juce::sendNotificationSync);
+    EXPECT_EQ (rig->param ("ui_spread"), 0.0f);
+    EXPECT_EQ (rig->param ("keep_LR"), 0.0f);
+    EXPECT_EQ (rig->param ("out_gain"), -2.0f) << "a factory preset keeps the output gain";
+
+    box.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_NEAR (rig->param ("out_gain"), -7.0f, kTolerance);
+    EXPECT_NEAR (rig->param ("ui_spread"), 20.0f, kTolerance);
+    EXPECT_NEAR (rig->param ("weight-LsRs"), -15.0f, kTolerance);
+    EXPECT_NEAR (rig->editor->outGainSlider.getValue(), -7.0, kTolerance) << "the controls follow at once";
+}
+
+TEST_F (EditorPresets, AnOldPresetIsMigratedToBaseValues)
+{
+    // Saved before base values: the pair values are the effective ones under a spread of 30.
+    const juce::String xml = "<PARAMETERS><PARAM id=\"ui_spread\" value=\"30\"/><PARAM id=\"Correl-LR\" value=\"0.5\"/></PARAMETERS>";
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), block);
+    write ("Old.xml", block);
+
+    auto rig = open();
+    rig->editor->presetBox.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_NEAR (rig->param ("Correl-LR"), orvane::baseCorrelationFor (0.5f, 30.0f), kTolerance);
+    EXPECT_NEAR (rig->editor->rowLR.correlSlider.getValue(), -90.0, 0.5) << "the effective value is what was saved";
+}
+
+TEST_F (EditorPresets, ListedNamesThatLookLikePathsLoadTheirOwnFile)
+{
+    write ("~old.xml", stateWith ({ { "out_gain", -11.0f } }));
+    write (".xml", stateWith ({ { "out_gain", -13.0f } }));
+    auto rig = open();
+
+    EXPECT_EQ (itemTexts (rig->editor->presetBox).joinIntoString ("|").fromLastOccurrenceOf ("1003|", false, false), "~old#1")
+        << "hidden files are not listed";
+    rig->editor->presetBox.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_NEAR (rig->param ("out_gain"), -11.0f, kTolerance);
+}
+
+TEST_F (EditorPresets, PreviousAndNextWrapAroundTheList)
+{
+    write ("Mine.xml", stateWith ({}));
+    auto rig = open();
+    auto& e = *rig->editor;
+    rig->automate ("weight-C", -30.0f);
+    e.loadPresetList();
+    ASSERT_EQ (e.presetBox.getSelectedId(), 0);
+
+    e.prevPresetButton.triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (e.presetBox.getSelectedId(), 1) << "previous with nothing selected takes the last item";
+    e.nextPresetButton.triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (e.presetBox.getSelectedId(), 1000) << "next on the last takes the first";
+    EXPECT_NEAR (rig->param ("weight-C"), -8.0f, kTolerance) << "and loads it";
+    e.prevPresetButton.triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (e.presetBox.getSelectedId(), 1);
+}
+
+TEST_F (EditorPresets, DeleteIsOfferedForUserPresetsOnlyAndDeletesThatFile)
+{
+    const auto mine = write ("Mine.xml", stateWith ({}));
+    const auto other = write ("Other.xml", stateWith ({}));
+    auto rig = open();
+    auto& e = *rig->editor;
+
+    const auto deleteEnabled = [&]
+    {
+        for (juce::PopupMenu::MenuItemIterator it (e.makePresetMenu()); it.next();)
+            if (it.getItem().itemID == HalcyraAudioProcessorEditor::kDeleteMenuId)
+                return it.getItem().isEnabled;
+        return false;
+    };
+
+    e.presetBox.setSelectedId (1000, juce::sendNotificationSync);
+    EXPECT_FALSE (deleteEnabled());
+    e.presetBox.setSelectedId (0, juce::dontSendNotification);
+    EXPECT_FALSE (deleteEnabled());
+
+    e.presetBox.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_TRUE (deleteEnabled());
+    e.presetMenuChosen (HalcyraAudioProcessorEditor::kDeleteMenuId);
+    EXPECT_FALSE (mine.exists());
+    EXPECT_TRUE (other.exists());
+    EXPECT_EQ (e.presetBox.getItemText (e.presetBox.getNumItems() - 1), "Other");
+}
+
+TEST_F (EditorPresets, ResetPairReturnsToThePresetOrTheDefaultAndKeepsItAudible)
+{
+    auto rig = open();
+    auto& e = *rig->editor;
+    rig->automate ("Correl-LrsRrs", 0.2f);
+    rig->automate ("weight-LrsRrs", -40.0f);
+    rig->automate ("ui_spread", 10.0f);
+    e.presetBox.setSelectedId (0, juce::dontSendNotification);
+
+    e.resetPair ("Lrs/Rrs");
+    EXPECT_NEAR (rig->param ("Correl-LrsRrs"), 0.9111111f, kTolerance);
+    EXPECT_EQ (rig->param ("weight-LrsRrs"), -12.0f) << "its default is off, so it comes back at -12 dB";
+    EXPECT_NEAR (rig->param ("ui_spread"), 10.0f, kTolerance) << "the macros still apply on top";
+
+    applyFactory (rig->processor, 2);
+    e.presetBox.setSelectedId (1002, juce::dontSendNotification);
+    rig->automate ("weight-LrsRrs", -40.0f);
+    rig->automate ("weight-C", -30.0f);
+    rig->automate ("Correl-LR", 0.1f);
+    rig->clearWrites();
+    e.resetPair ("Lrs/Rrs");
+    EXPECT_EQ (rig->param ("weight-LrsRrs"), -12.0f) << "the preset's value";
+    e.resetPair ("C");
+    EXPECT_EQ (rig->param ("weight-C"), -8.0f);
+    EXPECT_EQ (rig->param ("Correl-LR"), 0.1f);
+    e.resetPair ("l/r");
+    EXPECT_EQ (rig->param ("Correl-LR"), 0.1f) << "names are matched exactly";
+    EXPECT_EQ (rig->totalWrites(), 3);
+}
+
+TEST_F (EditorPresets, ADoubleClickInThePannerResetsThatPair)
+{
+    auto rig = open();
+    auto& e = *rig->editor;
+    e.panner.setBounds (0, 0, 724, 448);
+    rig->automate ("weight-LsRs", -30.0f);
+    rig->tick();
+
+    const auto ls = rig->sourcePosition ("Ls");
+    e.panner.mouseDoubleClick (rig->mouseEvent (e.panner, ls, {}, 2));
+    EXPECT_EQ (rig->param ("weight-LsRs"), -3.0f);
+}

@@ -1,0 +1,126 @@
+#include "EditorRig.h"
+
+#include <MessagePump.h>
+#include <TestOutput.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MouseEvent clickAt (juce::Component& c, juce::Point<float> p)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), p, {}, juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, now, p, now, 1, false };
+}
+} // namespace
+
+TEST (ShortcutsPanel, OpensOnceOverTheWholeWindowAboveEverything)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    const auto pannerBounds = e.panner.getBounds();
+
+    e.showShortcuts();
+    auto* panel = e.shortcutsPanel.get();
+    ASSERT_NE (panel, nullptr);
+    e.showShortcuts();
+    EXPECT_EQ (e.shortcutsPanel.get(), panel) << "a second open stacks nothing";
+    EXPECT_EQ (e.getChildren().getLast(), panel);
+    EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 740, 600));
+    EXPECT_EQ (panel->getTransform(), juce::AffineTransform::scale (1.2f));
+    EXPECT_TRUE (panel->backdrop.isValid());
+
+    e.resized();
+    EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 740, 600));
+    EXPECT_EQ (e.panner.getBounds(), pannerBounds) << "the rest of the layout is untouched";
+}
+
+TEST (ShortcutsPanel, ClosesOnTheCloseBoxOutsideTheCardOrEscape)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+
+    const auto openThen = [&] (const std::function<void (ShortcutsPanel&)>& action)
+    {
+        e.showShortcuts();
+        action (*e.shortcutsPanel);
+        pumpMessages (30);
+        return e.shortcutsPanel == nullptr;
+    };
+    const auto cardCentre = [] (ShortcutsPanel& p) { return p.cardBounds().getCentre(); };
+
+    EXPECT_FALSE (openThen ([&] (ShortcutsPanel& p) { p.mouseDown (clickAt (p, cardCentre (p))); })) << "inside the card";
+    EXPECT_FALSE (openThen ([&] (ShortcutsPanel& p) { p.mouseDown (clickAt (p, p.cardBounds().getBottomRight() - juce::Point<float> (1, 1))); }));
+    EXPECT_FALSE (openThen ([] (ShortcutsPanel& p) { EXPECT_FALSE (p.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0))); }));
+    EXPECT_FALSE (openThen ([] (ShortcutsPanel& p) { EXPECT_FALSE (p.keyPressed (juce::KeyPress ('a'))); }));
+    EXPECT_TRUE (openThen ([] (ShortcutsPanel& p) { EXPECT_TRUE (p.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); }));
+    EXPECT_TRUE (openThen ([&] (ShortcutsPanel& p) { p.mouseDown (clickAt (p, p.closeBoxBounds().getCentre())); }));
+    EXPECT_TRUE (openThen ([&] (ShortcutsPanel& p) { p.mouseDown (clickAt (p, p.cardBounds().getBottomRight())); })) << "the far edge is outside";
+    EXPECT_TRUE (openThen ([] (ShortcutsPanel& p) { p.mouseDown (clickAt (p, { 5.0f, 5.0f })); }));
+}
+
+TEST (ShortcutsPanel, AQueuedCloseClosesOnlyThePanelThatAskedForIt)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+
+    e.showShortcuts();
+    e.shortcutsPanel->onClose();          // queued, not yet run
+    e.removeChildComponent (e.shortcutsPanel.get());
+    e.shortcutsPanel.reset();             // closed another way meanwhile
+    e.showShortcuts();                    // and opened again
+    auto* reopened = e.shortcutsPanel.get();
+
+    pumpMessages (30);
+    EXPECT_EQ (e.shortcutsPanel.get(), reopened) << "the new panel stays open";
+}
+
+TEST (ShortcutsPanel, AQueuedCloseAfterTheEditorIsGoneDoesNothing)
+{
+    auto rig = std::make_unique<EditorRig>();
+    rig->editor->showShortcuts();
+    rig->editor->shortcutsPanel->onClose();
+    rig.reset();
+    pumpMessages (30);
+    SUCCEED();
+}
+
+TEST (ShortcutsPanel, TheEnvironmentVariableOpensItWhenNotEmpty)
+{
+    for (auto [value, opens] : { std::pair { "", false }, std::pair { "1", true } })
+    {
+        setenv ("ORVANE_SNAP_SHORTCUTS", value, 1);
+        EditorRig rig;
+        EXPECT_EQ (rig.editor->shortcutsPanel != nullptr, opens) << "'" << value << "'";
+    }
+    unsetenv ("ORVANE_SNAP_SHORTCUTS");
+}
+
+TEST (ShortcutsPanel, PaintsTheCardOverADarkenedWindow)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    const auto before = e.createComponentSnapshot (e.getLocalBounds());
+    e.showShortcuts();
+    const auto after = e.createComponentSnapshot (e.getLocalBounds());
+
+    const auto corner = juce::Point<int> (20, 700);
+    EXPECT_LT (after.getPixelAt (corner.x, corner.y).getBrightness(), before.getPixelAt (corner.x, corner.y).getBrightness())
+        << "outside the card the window is darkened";
+
+    // The title and the eight rows leave light text on the card.
+    const auto card = e.shortcutsPanel->cardBounds().transformedBy (juce::AffineTransform::scale (1.2f)).toNearestInt();
+    int light = 0;
+    for (int y = card.getY(); y < card.getBottom(); ++y)
+        for (int x = card.getX(); x < card.getRight(); ++x)
+            light += after.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+    EXPECT_GT (light, 400);
+
+    juce::PNGImageFormat png;
+    const auto out = testOutputFolder().getChildFile ("shortcuts.png");
+    out.deleteFile();
+    if (auto stream = out.createOutputStream())
+        png.writeImageToStream (after, *stream);
+}
