@@ -5,6 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+
+/** Points HOME at `folder` while it lives, so that the user preset folder (of
+    this process and of the programs it starts) lies inside it. */
+struct ScopedHome
+{
+    explicit ScopedHome (const juce::File& folder)
+    {
+        if (const char* h = std::getenv ("HOME"))
+            saved = h;
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedHome() { setenv ("HOME", saved.toRawUTF8(), 1); }
+
+    juce::String saved;
+};
 
 /** Gives a test its own HOME, so the user preset folder lives in a fresh
     temporary folder; the real HOME is put back and the folder removed afterwards. */
@@ -13,18 +30,16 @@ class PresetFolderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (const char* h = std::getenv ("HOME"))
-            savedHome = h;
         home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvane-home", {});
         ASSERT_TRUE (home.createDirectory());
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        scopedHome = std::make_unique<ScopedHome> (home);
         folder = PresetLibrary::defaultFolder();
         ASSERT_TRUE (folder.isAChildOf (home));
     }
 
     void TearDown() override
     {
-        setenv ("HOME", savedHome.toRawUTF8(), 1);
+        scopedHome.reset();
         home.deleteRecursively();
     }
 
@@ -43,5 +58,5 @@ protected:
     }
 
     juce::File home, folder;
-    juce::String savedHome;
+    std::unique_ptr<ScopedHome> scopedHome;
 };

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "PresetSource.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterTable.h"
 #include "processor/SpeakerLayout.h"
@@ -270,9 +271,9 @@ CommandLine::Result CommandLine::parseRender (const juce::StringArray& args)
             if (once.check (option, error) && walker.value (value, error))
             {
                 options.preset = value;
-                if (orvane::findFactoryPreset (value.toRawUTF8()) == nullptr && ! resolvePath (value).exists())
+                if (! PresetSource (value).exists())
                     error = "unknown preset '" + value + "': no factory preset of that name ("
-                            + allPresetNames() + ") and no such file";
+                            + allPresetNames() + "), no user preset and no such file";
             }
         }
         else if (option == "--set")
@@ -381,7 +382,7 @@ juce::String CommandLine::usage()
     return "Usage:\n"
            "  orvane-upmix render INPUT OUTPUT [options]   upmix a mono or stereo WAV, AIFF or FLAC file\n"
            "  orvane-upmix params                          list the parameters for --set\n"
-           "  orvane-upmix presets                         list the factory presets\n"
+           "  orvane-upmix presets                         list the factory and user presets\n"
            "  orvane-upmix demo OUTPUT [--seconds N]       write a stereo demo WAV (default 20 s)\n"
            "\n"
            "Render options:\n"

@@ -1,5 +1,6 @@
 #include "Listings.h"
 
+#include "presets/PresetLibrary.h"
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterTable.h"
 
@@ -29,9 +30,12 @@ juce::String Listings::parameters()
 
 juce::String Listings::presets()
 {
+    // The kind first, so that names with spaces stay whole after the tab.
     juce::String text;
     for (const auto& preset : orvane::kFactoryPresets)
-        text << preset.name << "\n";
+        text << "factory\t" << preset.name << "\n";
+    for (const auto& file : PresetLibrary (PresetLibrary::defaultFolder()).list())
+        text << "user\t" << file.getFileNameWithoutExtension() << "\n";
     return text;
 }
 } // namespace orvane::cli

@@ -1,21 +1,25 @@
 #include "PresetSource.h"
 
 #include "ParameterAccess.h"
-#include "processor/StateBlock.h"
+#include "presets/PresetLibrary.h"
+#include "processor/StateFile.h"
 
 namespace orvane::cli
 {
-namespace
-{
-// A state is a few kilobytes; anything far larger is not one and is not read into memory.
-constexpr juce::int64 kMaxStateBytes = 1 << 20;
-} // namespace
-
 PresetSource::PresetSource (const juce::String& nameOrPath)
     : factory (orvane::findFactoryPreset (nameOrPath.toRawUTF8()))
 {
-    if (factory == nullptr)
+    if (factory != nullptr)
+        return;
+
+    file = PresetLibrary (PresetLibrary::defaultFolder()).find (nameOrPath);
+    if (! file.exists())
         file = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrPath);
+}
+
+bool PresetSource::exists() const
+{
+    return factory != nullptr || file.exists();
 }
 
 bool PresetSource::load (juce::String& error)
@@ -29,21 +33,16 @@ bool PresetSource::load (juce::String& error)
         return false;
     };
 
-    if (! file.existsAsFile())
-        return fail ("is not a file");
+    switch (orvane::readStateFile (file, state))
+    {
+        case orvane::StateFileProblem::none:       return true;
+        case orvane::StateFileProblem::notAFile:   return fail ("is not a file");
+        case orvane::StateFileProblem::tooLarge:   return fail ("is not a valid Orvane Upmix state (too large)");
+        case orvane::StateFileProblem::unreadable: return fail ("cannot be read");
+        case orvane::StateFileProblem::notAState:  return fail ("is not a valid Orvane Upmix state");
+    }
 
-    if (file.getSize() > kMaxStateBytes)
-        return fail ("is not a valid Orvane Upmix state (too large)");
-
-    if (! file.loadFileAsData (state))
-        return fail ("cannot be read");
-
-    // The same checks the processor makes before it restores a state; it would ignore anything else silently.
-    const auto xml = orvane::parseStateBlock (state.getData(), (int) state.getSize());
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PARAMETERS"))
-        return fail ("is not a valid Orvane Upmix state");
-
-    return true;
+    return fail ("cannot be read");
 }
 
 void PresetSource::applyTo (juce::AudioProcessor& processor) const

@@ -7,13 +7,17 @@
 namespace orvane::cli
 {
 /** The preset a render starts from: a factory preset, applied value by value
-    as the editor does, or a user preset file, a saved state restored as a host
-    restores one. */
+    as the editor does, or a user preset (by its name in the editor's preset
+    folder, or as a file), a saved state restored as a host restores one. */
 class PresetSource
 {
 public:
-    /** A factory preset if `nameOrPath` names one, otherwise the file at that path. */
+    /** A factory preset if `nameOrPath` names one, else the user preset of that
+        name, else the file at that path. */
     explicit PresetSource (const juce::String& nameOrPath);
+
+    /** True if there is such a factory preset, user preset or file. */
+    bool exists() const;
 
     /** Reads and checks a preset file; false with a message if it is not a state. */
     bool load (juce::String& error);

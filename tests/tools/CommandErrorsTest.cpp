@@ -1,5 +1,7 @@
 #include "ToolHarness.h"
 
+#include <PresetFolder.h>
+
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterTable.h"
 
@@ -168,11 +170,12 @@ TEST (CommandErrors, HelpAndListingsSucceed)
     }
     EXPECT_TRUE (lines[17].contains ("Hz")) << "lfe_freq carries its unit";
 
+    const ScopedHome emptyHome (dir);
     const auto presets = runTool ({ "presets" }, dir);
     EXPECT_EQ (presets.exitCode, 0);
     lines = juce::StringArray::fromLines (presets.out.trimEnd());
     ASSERT_EQ (lines.size(), orvane::kNumFactoryPresets);
     for (int i = 0; i < orvane::kNumFactoryPresets; ++i)
-        EXPECT_EQ (lines[i], orvane::kFactoryPresets[i].name);
+        EXPECT_EQ (lines[i], juce::String ("factory\t") + orvane::kFactoryPresets[i].name);
 }
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "processor/FactoryPresets.h"
 
+#include <PresetFolder.h>
+
 using namespace toolharness;
 
 namespace
@@ -161,6 +163,37 @@ TEST (RenderOutput, PresetFirstThenEverySetInCommandLineOrder)
     EXPECT_EQ ((float) settings["parameters"]["Correl-LR"], 0.25f);
     EXPECT_EQ ((float) settings["parameters"]["lfe_mode"], 1.0f);
     EXPECT_EQ ((float) settings["parameters"]["out_gain"], -3.0f);
+}
+
+TEST (RenderOutput, UserPresetsByNameWhereTheFactoryNameWins)
+{
+    const auto dir = testFolder();
+    const ScopedHome home (dir);
+    const auto folder = PresetLibrary::defaultFolder();
+    ASSERT_TRUE (folder.isAChildOf (dir));
+
+    const auto save = [&] (const char* name, const char* id, float value)
+    {
+        SimpleGainAudioProcessor p;
+        p.setJuceParam (id, value);
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        ASSERT_TRUE (PresetLibrary (folder).save (name, state).wasOk());
+    };
+    save ("Film", "Correl-LR", 0.25f);
+    save ("5.1 Speakers", "weight-C", -40.0f);
+
+    auto settings = renderReport (dir, { "--preset", "Film" })["settings"];
+    EXPECT_EQ (settings["preset"].toString(), folder.getChildFile ("Film.xml").getFullPathName());
+    EXPECT_EQ ((float) settings["parameters"]["Correl-LR"], 0.25f);
+
+    settings = renderReport (dir, { "--preset", "5.1 Speakers" })["settings"];
+    EXPECT_EQ (settings["preset"].toString(), "5.1 Speakers");
+    EXPECT_EQ ((float) settings["parameters"]["weight-C"], -8.0f);
+
+    const auto listing = runTool ({ "presets" }, dir);
+    EXPECT_EQ (listing.exitCode, 0);
+    EXPECT_TRUE (listing.out.endsWith ("factory\t7.1.4 Speakers + Keep L/R\nuser\t5.1 Speakers\nuser\tFilm\n")) << listing.out;
 }
 
 TEST (RenderOutput, DemoIsAStereoWavAndTheSameEveryTime)
