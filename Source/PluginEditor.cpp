@@ -517,6 +517,12 @@ void HalcyraAudioProcessorEditor::saveCurrentPreset()
     saveDialog->addTextEditor ("name", "My Preset", "Name:");
     saveDialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     saveDialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    awaitSaveDialog();
+}
+
+void HalcyraAudioProcessorEditor::awaitSaveDialog()
+{
+    // The result comes after the click handler has returned, possibly after the window has closed.
     saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = SafePointer<HalcyraAudioProcessorEditor> (this)] (int result)
     {
         if (auto* editor = safe.getComponent())
@@ -543,11 +549,7 @@ void HalcyraAudioProcessorEditor::saveDialogClosed (int result)
     if (saved.failed())
     {
         saveDialog->setMessage (saved.getErrorMessage());
-        saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = SafePointer<HalcyraAudioProcessorEditor> (this)] (int r)
-        {
-            if (auto* editor = safe.getComponent())
-                editor->saveDialogClosed (r);
-        }), false);
+        awaitSaveDialog();
         return;
     }
 

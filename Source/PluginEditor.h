@@ -130,6 +130,7 @@ private:
     void setupPresetBar();
     void loadSelectedPreset();
     void stepPreset (int direction);
+    void awaitSaveDialog();
     void saveDialogClosed (int result);
     void focusGained (FocusChangeType) override;
     void installValueText (juce::Slider&, int decimals, const juce::String& suffix);
