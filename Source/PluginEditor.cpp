@@ -697,6 +697,10 @@ void HalcyraAudioProcessorEditor::timerCallback()
 
     refreshValueLabels();
 
+    // The header names the host's output layout, which the host may change while the window is open.
+    if (processorRef.getTotalNumOutputChannels() != cachedChannels && backgroundCache.isValid())
+        repaint();
+
     for (int k = 0; k < orvane::kNumSpeakers; ++k)
         panner.setSourceLevel (kSpeakerNames[k], processorRef.speakerLevels[k].load());
 

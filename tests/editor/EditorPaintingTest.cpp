@@ -77,3 +77,24 @@ TEST (EditorPainting, WindowShowsHeaderCardsAndValues)
     EXPECT_EQ (again.getPixelAt (3, 400), image.getPixelAt (3, 400));
     EXPECT_NE (image.getPixelAt (3, 400), image.getPixelAt (4, 400));
 }
+
+TEST (EditorPainting, TheHeaderFollowsALayoutChangeOfTheHost)
+{
+    EditorRig rig;
+    auto& e = *rig.editor;
+    const auto header = pixelsOf (470, 0, 100, 40);
+    const auto before = e.createComponentSnapshot (header);
+
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    layout.outputBuses.add (juce::AudioChannelSet::create5point1());
+    ASSERT_TRUE (rig.processor.setBusesLayout (layout));
+    rig.tick();
+
+    const auto after = e.createComponentSnapshot (header);
+    int differing = 0;
+    for (int y = 0; y < header.getHeight(); ++y)
+        for (int x = 0; x < header.getWidth(); ++x)
+            differing += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (differing, 20) << "7.1.4 became 5.1";
+}
