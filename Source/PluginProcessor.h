@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/PairValues.h"
+#include "processor/ParameterTable.h"
 #include "processor/SpeakerLayout.h"
 #include "processor/UpmixEngine.h"
 
@@ -106,11 +107,17 @@ public:
     std::atomic<std::uint32_t> scopePointsWritten { 0 };
 
 private:
+    float read (const std::atomic<float>* parameter) const noexcept;
+    float defaultOf (const std::atomic<float>* parameter) const noexcept;
+    float outputGainTarget() const noexcept;
     PairValues readBasePairValues() const noexcept;
     void refreshEngineInputs (bool onlyIfChanged) noexcept;
     void writeScopePoints (int numSamples) noexcept;
     void applyOutputGain (int numSamples) noexcept;
     void publishAndCopyOut (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    const std::atomic<float>* rawValues[orvane::kNumParameters] {};   // in the order of orvane::kParameters
+    bool anyBlockProcessed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimpleGainAudioProcessor)
 };
