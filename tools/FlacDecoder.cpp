@@ -104,10 +104,21 @@ int FlacDecoder::read (float* const* dest, int numFrames)
     const auto available = [this] { return pending.empty() ? (size_t) 0 : pending[0].size() - pendingStart; };
     auto* d = flac (decoder);
 
+    const auto truncated = [this]
+    {
+        error = "is truncated: its header promises " + juce::String (declaredFrames) + " frames but the stream ends after "
+                + juce::String (decodedFrames);
+        return -1;
+    };
+
     while (available() < (size_t) numFrames && ! finished)
     {
         if (! FLAC__stream_decoder_process_single (d) || decoderError.isNotEmpty())
         {
+            // A frame cut off by the end of the file shows as lost sync; call it what it is.
+            if (declaredFrames > decodedFrames && input->isExhausted())
+                return truncated();
+
             error = "is corrupt: " + (decoderError.isNotEmpty() ? decoderError
                                                                  : juce::String (FLAC__stream_decoder_get_resolved_state_string (d)));
             return -1;
@@ -117,11 +128,7 @@ int FlacDecoder::read (float* const* dest, int numFrames)
         {
             finished = true;
             if (declaredFrames >= 0 && decodedFrames != declaredFrames)
-            {
-                error = "is truncated: its header promises " + juce::String (declaredFrames) + " frames but the stream holds "
-                        + juce::String (decodedFrames);
-                return -1;
-            }
+                return truncated();
             if (! FLAC__stream_decoder_finish (d))
             {
                 error = "is corrupt: its audio does not match the MD5 checksum in its header";

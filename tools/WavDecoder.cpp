@@ -11,6 +11,7 @@ constexpr std::uint16_t kTagFloat = 0x0003;
 constexpr std::uint16_t kTagExtensible = 0xfffe;
 constexpr std::uint32_t kSizeUnknown = 0xffffffffu;       // what streaming writers leave, ffmpeg among them
 constexpr std::uint32_t kSizeUnspecified = 0x7ffff000u;   // what sox writes when it cannot know the length
+constexpr unsigned int kMaxChannels = 2;   // the renderer upmixes mono and stereo only
 constexpr int kMinFormatBytes = 16;
 constexpr int kExtensibleFormatBytes = 40;
 constexpr int kSubFormatOffset = 24;
@@ -165,7 +166,7 @@ bool WavDecoder::readFormat (std::uint32_t size)
     blockAlign = u16 (fmt + 12);
     const int bits = u16 (fmt + 14);
 
-    if (channels == 0)
+    if (channels < 1 || channels > kMaxChannels)
         return true;   // the caller names the channel count
 
     slotBytes = blockAlign % (int) channels == 0 ? blockAlign / (int) channels : 0;
@@ -197,7 +198,7 @@ bool WavDecoder::readFormat (std::uint32_t size)
 
 bool WavDecoder::startData (juce::int64 size)
 {
-    if (channels == 0 || sampleRate <= 0.0)
+    if (channels < 1 || channels > kMaxChannels || sampleRate <= 0.0)
         return true;   // the caller refuses it by these
 
     remainingBytes = size;
