@@ -19,12 +19,6 @@ AiffDecoder::AiffDecoder (std::unique_ptr<FdInputStream> stream) : input (std::m
 
 AiffDecoder::~AiffDecoder() = default;
 
-bool AiffDecoder::fail (const juce::String& why)
-{
-    error = why;
-    return false;
-}
-
 bool AiffDecoder::open()
 {
     std::uint8_t form[12];

@@ -25,7 +25,6 @@ public:
     int read (float* const* dest, int numFrames) override;
 
 private:
-    bool fail (const juce::String& why);
 
     std::unique_ptr<FdInputStream> input;
     std::unique_ptr<juce::AudioFormatReader> reader;

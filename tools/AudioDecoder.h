@@ -19,5 +19,12 @@ public:
     double sampleRate = 0.0;
     juce::int64 declaredFrames = -1;   // -1: unknown, read to the end of the stream
     juce::String error;
+
+protected:
+    bool fail (const juce::String& why)
+    {
+        error = why;
+        return false;
+    }
 };
 } // namespace orvane::cli

@@ -73,12 +73,6 @@ FlacDecoder::~FlacDecoder()
         FLAC__stream_decoder_delete (flac (decoder));
 }
 
-bool FlacDecoder::fail (const juce::String& why)
-{
-    error = why;
-    return false;
-}
-
 bool FlacDecoder::open()
 {
     decoder = FLAC__stream_decoder_new();

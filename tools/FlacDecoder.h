@@ -25,7 +25,6 @@ public:
     struct Callbacks;
 
 private:
-    bool fail (const juce::String& why);
 
     std::unique_ptr<FdInputStream> input;
     void* decoder = nullptr;   // FLAC__StreamDecoder, kept out of this header

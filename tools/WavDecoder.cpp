@@ -56,12 +56,6 @@ juce::String encodingName (std::uint16_t tag)
 
 WavDecoder::WavDecoder (std::unique_ptr<FdInputStream> stream) : input (std::move (stream)) {}
 
-bool WavDecoder::fail (const juce::String& why)
-{
-    error = why;
-    return false;
-}
-
 bool WavDecoder::open()
 {
     std::uint8_t riff[12];

@@ -34,7 +34,6 @@ private:
         float64
     };
 
-    bool fail (const juce::String& why);
     bool readFormat (std::uint32_t size);
     bool startData (juce::int64 size);
     bool skip (juce::int64 size);

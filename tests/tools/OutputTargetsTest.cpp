@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -74,18 +75,30 @@ TEST (OutputTargets, FifoIsWrittenInPlaceAsAStream)
     const auto fifo = f.dir.getChildFile ("fifo");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
+    // A non-blocking read end, drained until the run is over: a tool that never opens the FIFO cannot hang the test.
+    const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE (fd, 0);
+    std::atomic<bool> runOver { false };
     std::string received;
     std::thread reader ([&]
     {
-        const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_RDONLY);
         char buffer[65536];
-        for (ssize_t n; (n = ::read (fd, buffer, sizeof (buffer))) > 0;)
-            received.append (buffer, (size_t) n);
-        ::close (fd);
+        for (;;)
+        {
+            const auto n = ::read (fd, buffer, sizeof (buffer));
+            if (n > 0)
+                received.append (buffer, (size_t) n);
+            else if (n == 0 && runOver.load())
+                break;
+            else
+                juce::Thread::sleep (1);
+        }
     });
 
     const auto run = runTool (f.args (fifo.getFullPathName()), f.dir);
+    runOver.store (true);
     reader.join();
+    ::close (fd);
 
     EXPECT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (S_ISFIFO (modeOf (fifo))) << "still a FIFO, not replaced by a file";
