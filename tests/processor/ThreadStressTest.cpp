@@ -1,3 +1,4 @@
+#include "PluginEditor.h"
 #include "ProcessorRig.h"
 
 #include "processor/ParameterTable.h"
@@ -7,48 +8,57 @@
 #include <atomic>
 #include <thread>
 
-// Drives one processor from several threads the way hosts do, so that
+// Drives one processor and its editor from several threads the way hosts do, so that
 // ThreadSanitizer (scripts/sanitize.sh thread) sees every shared access.
 // In a plain build it still checks that nothing breaks under the load.
 namespace
 {
 using Set = juce::AudioChannelSet;
 
-/** A thread that keeps doing one job while the audio thread runs, as a host's
-    other threads do. An editor's timer is one more of these. */
+/** A job that keeps running while the audio thread runs, as a host's other
+    threads and the editor's timer do. */
 struct Actor
 {
     const char* name;
     std::function<void (int iteration)> step;
 };
 
-/** Runs the audio thread while every actor loops on its own thread, until there
-    have been `blocks` blocks and every actor has done at least `steps` steps. */
-void runConcurrently (ProcessorRig& rig, int blocks, int steps, const std::vector<Actor>& actors)
+/** Runs the audio thread on a thread of its own while every actor loops on
+    its own thread and the message thread's job (the editor's timer) loops on
+    the calling thread, until there have been `blocks` blocks and every job
+    has run at least `steps` times. */
+void runConcurrently (ProcessorRig& rig, int blocks, int steps, const std::vector<Actor>& actors, const Actor& messageThread)
 {
-    std::atomic<bool> audioDone { false };
-    std::vector<std::atomic<int>> done (actors.size());
+    std::atomic<bool> over { false };
+    std::vector<std::atomic<int>> done (actors.size() + 1);
     std::vector<std::thread> threads;
 
-    for (size_t a = 0; a < actors.size(); ++a)
-        threads.emplace_back ([&actor = actors[a], &count = done[a], &audioDone]
-        {
-            for (int i = 0; ! audioDone.load(); ++i)
-            {
-                actor.step (i);
-                count.store (i + 1);
-            }
-        });
-
-    const auto actorsBehind = [&]
+    const auto loop = [&over] (const Actor& actor, std::atomic<int>& count)
     {
-        return std::any_of (done.begin(), done.end(), [steps] (const std::atomic<int>& n) { return n.load() < steps; });
+        for (int i = 0; ! over.load(); ++i)
+        {
+            actor.step (i);
+            count.store (i + 1);
+        }
     };
 
-    for (int b = 0; b < blocks || actorsBehind(); ++b)
-        rig.process (256, testSine);
+    for (size_t a = 0; a < actors.size(); ++a)
+        threads.emplace_back (loop, std::cref (actors[a]), std::ref (done[a]));
 
-    audioDone.store (true);
+    threads.emplace_back ([&]
+    {
+        const auto behind = [&]
+        {
+            return std::any_of (done.begin(), done.end(), [steps] (const std::atomic<int>& n) { return n.load() < steps; });
+        };
+
+        for (int b = 0; b < blocks || behind(); ++b)
+            rig.process (256, testSine);
+        over.store (true);
+    });
+
+    loop (messageThread, done.back());
+
     for (auto& t : threads)
         t.join();
 }
@@ -62,7 +72,7 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
     return true;
 }
 
-TEST (ThreadStress, AutomationStateAndLayoutChangesAroundTheAudioThread)
+TEST (ThreadStress, AutomationStateEditorAndLayoutChangesAroundTheAudioThread)
 {
     const Set layouts[] = { Set::create7point1point4(), Set::create5point1(), Set::create7point1point2(), Set::create7point1() };
     ProcessorRig rig (layouts[0], 48000.0, 256);
@@ -90,17 +100,11 @@ TEST (ThreadStress, AutomationStateAndLayoutChangesAroundTheAudioThread)
                   processor.setStateInformation (savedState.getData(), (int) savedState.getSize());
               }
           } },
-        { "meters", [&] (int)
-          {
-              // What the message thread reads while the audio runs: levels and parameter values.
-              float sum = 0.0f;
-              for (auto& level : processor.speakerLevels)
-                  sum += level.load();
-              for (const auto& info : orvane::kParameters)
-                  sum += processor.getJuceParam (info.id);
-              ASSERT_TRUE (std::isfinite (sum));
-          } },
     };
+
+    // The editor polls the parameters, the meters and the goniometer ring on the message thread.
+    HalcyraAudioProcessorEditor editor (processor);
+    const Actor editorTimer { "editor timer", [&] (int) { editor.timerCallback(); } };
 
     // Layout changes and prepareToPlay come between runs, never during one.
     for (int round = 0; round < 8; ++round)
@@ -111,7 +115,7 @@ TEST (ThreadStress, AutomationStateAndLayoutChangesAroundTheAudioThread)
         ASSERT_TRUE (processor.setBusesLayout (layout));
         processor.prepareToPlay (round % 2 == 0 ? 48000.0 : 44100.0, 256);
 
-        runConcurrently (rig, 200, 100, actors);
+        runConcurrently (rig, 200, 100, actors, editorTimer);
 
         EXPECT_EQ (rig.buffer.getNumChannels(), layouts[round % 4].size());
         EXPECT_TRUE (allFinite (rig.buffer)) << "round " << round;
