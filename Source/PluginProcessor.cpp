@@ -379,8 +379,8 @@ void SimpleGainAudioProcessor::writeScopePoints (int numSamples) noexcept
 
     for (int i = 0; i < numSamples; i += step, ++written)
     {
-        scopeLeft[(size_t) w] = finiteOrZero (inputLeft[(size_t) i]);
-        scopeRight[(size_t) w] = finiteOrZero (inputRight[(size_t) i]);
+        storeScopePoint (scopeLeft[(size_t) w], finiteOrZero (inputLeft[(size_t) i]));
+        storeScopePoint (scopeRight[(size_t) w], finiteOrZero (inputRight[(size_t) i]));
         w = (w + 1) % kScopeSize;
     }
 

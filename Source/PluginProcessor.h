@@ -106,6 +106,17 @@ public:
     std::atomic<int> scopeWriteIndex { 0 }, scopeReadIndex { 0 };
     std::atomic<std::uint32_t> scopePointsWritten { 0 };
 
+    /** A reader may copy a point while the writer, come round the ring, replaces it (and then
+        discards the copy), so every point is stored and loaded as a relaxed atomic: plain moves
+        on the machines this runs on, and no data race. */
+    static void storeScopePoint (float& slot, float value) noexcept { __atomic_store (&slot, &value, __ATOMIC_RELAXED); }
+    static float loadScopePoint (const float& slot) noexcept
+    {
+        float value;
+        __atomic_load (&slot, &value, __ATOMIC_RELAXED);
+        return value;
+    }
+
 private:
     float read (const std::atomic<float>* parameter) const noexcept;
     float defaultOf (const std::atomic<float>* parameter) const noexcept;
