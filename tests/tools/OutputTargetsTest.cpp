@@ -218,18 +218,24 @@ TEST (OutputTargets, NamesThatAreNotUtf8AreRefusedAtOnce)
 
 TEST (OutputTargets, SignalsStopARunWaitingOnAPipe)
 {
+    enum class Wait { forAWriter, forData, forAReader };
+
     for (int signal : { SIGINT, SIGTERM })
-        for (bool writerPresent : { false, true })
+        for (auto wait : { Wait::forAWriter, Wait::forData, Wait::forAReader })
         {
-            SCOPED_TRACE (juce::String (signal == SIGINT ? "SIGINT" : "SIGTERM") + (writerPresent ? ", waiting for data" : ", waiting for a writer"));
+            SCOPED_TRACE (juce::String (signal == SIGINT ? "SIGINT" : "SIGTERM") + ", case " + juce::String ((int) wait));
             const auto dir = testFolder();
-            const auto fifo = dir.getChildFile ("fifo"), out = dir.getChildFile ("out.wav");
+            const auto fifo = dir.getChildFile ("fifo"), in = dir.getChildFile ("in.wav"), out = dir.getChildFile ("out.wav");
             ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+            writeAudio (in, testSignal (480));
             out.replaceWithText (kSentinel);
 
-            // Holding the write end open without writing leaves the tool blocked in read().
-            const int writer = writerPresent ? ::open (fifo.getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK) : -1;
-            const auto pid = spawn (ORVANE_UPMIX_TOOL, { "render", fifo.getFullPathName(), out.getFullPathName() }, dir);
+            // Holding the write end open without writing leaves the tool blocked in read();
+            // a FIFO as OUTPUT with nobody reading leaves it blocked in open().
+            const int writer = wait == Wait::forData ? ::open (fifo.getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK) : -1;
+            const auto args = wait == Wait::forAReader ? juce::StringArray { "render", in.getFullPathName(), fifo.getFullPathName() }
+                                                       : juce::StringArray { "render", fifo.getFullPathName(), out.getFullPathName() };
+            const auto pid = spawn (ORVANE_UPMIX_TOOL, args, dir);
             ASSERT_GT (pid, 0);
             juce::Thread::sleep (300);
             kill (pid, signal);
@@ -241,6 +247,7 @@ TEST (OutputTargets, SignalsStopARunWaitingOnAPipe)
             EXPECT_EQ (run->exitCode, 1);
             EXPECT_TRUE (run->err.contains ("interrupted")) << run->err;
             EXPECT_EQ (out.loadFileAsString(), kSentinel);
+            EXPECT_TRUE (S_ISFIFO (modeOf (fifo)));
         }
 }
 
