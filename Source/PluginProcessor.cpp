@@ -62,6 +62,9 @@ SimpleGainAudioProcessor::SimpleGainAudioProcessor()
     for (const auto& [member, id] : pointers)
         *member = parameters.getRawParameterValue (id);
 
+    for (int i = 0; i < orvane::kNumParameters; ++i)
+        rawValues[i] = parameters.getRawParameterValue (orvane::kParameters[i].id);
+
     for (auto& level : speakerLevels)
         level.store (0.0f);
 
@@ -161,6 +164,22 @@ SimpleGainAudioProcessor::PairValues SimpleGainAudioProcessor::applyMacros (cons
     return orvane::applyMacros (base, spread, tilt);
 }
 
+// A host may pass NaN or infinity through a parameter's setValue; nothing downstream ever sees it.
+float SimpleGainAudioProcessor::read (const std::atomic<float>* parameter) const noexcept
+{
+    const float value = parameter->load();
+    return std::isfinite (value) ? value : defaultOf (parameter);
+}
+
+float SimpleGainAudioProcessor::defaultOf (const std::atomic<float>* parameter) const noexcept
+{
+    for (int i = 0; i < orvane::kNumParameters; ++i)
+        if (rawValues[i] == parameter)
+            return orvane::kParameters[i].defaultValue;
+
+    return 0.0f;
+}
+
 SimpleGainAudioProcessor::PairValues SimpleGainAudioProcessor::readBasePairValues() const noexcept
 {
     PairValues base;
@@ -170,10 +189,10 @@ SimpleGainAudioProcessor::PairValues SimpleGainAudioProcessor::readBasePairValue
                                             weightLrsRrsParam, weightLtfRtfParam, weightLtbRtbParam };
 
     for (int i = 0; i < orvane::kNumCorrelations; ++i)
-        base.correl[i] = correls[i]->load();
+        base.correl[i] = read (correls[i]);
 
     for (int j = 0; j < orvane::kNumWeights; ++j)
-        base.weight[j] = weights[j]->load();
+        base.weight[j] = read (weights[j]);
 
     return base;
 }
@@ -183,7 +202,7 @@ void SimpleGainAudioProcessor::setEffectiveCorrelation (int pair, float effectiv
     if ((unsigned) pair >= (unsigned) orvane::kNumCorrelations)
         return;
 
-    setJuceParam (orvane::kCorrelIds[pair], orvane::baseCorrelationFor (effective, spreadParam->load()));
+    setJuceParam (orvane::kCorrelIds[pair], orvane::baseCorrelationFor (effective, read (spreadParam)));
 }
 
 void SimpleGainAudioProcessor::setEffectiveWeight (int pair, float normalisedEffective)
@@ -196,10 +215,10 @@ void SimpleGainAudioProcessor::setEffectiveWeight (int pair, float normalisedEff
     const float wantedDb = normalisedEffective < 0.0f
                                ? kWeightFloorDb
                                : std::min (normalisedEffective, 1.0f) * kNormalisedWeightSpanDb - kNormalisedWeightSpanDb;
-    const float tilt = tiltParam->load();
+    const float tilt = read (tiltParam);
     const int slot = kWeightPanSlot[pair];
     const float correlation = slot < 0 ? 0.0f
-                                       : orvane::applyMacros (readBasePairValues(), spreadParam->load(), tilt).correl[slot];
+                                       : orvane::applyMacros (readBasePairValues(), read (spreadParam), tilt).correl[slot];
 
     setJuceParam (kWeightIds[pair], baseWeightFor (wantedDb, correlation, tilt));
 }
@@ -213,14 +232,14 @@ void SimpleGainAudioProcessor::setJuceParam (const char* id, float value)
 float SimpleGainAudioProcessor::getJuceParam (const char* id) const
 {
     const auto* value = parameters.getRawParameterValue (id);
-    return value != nullptr ? value->load() : 0.0f;
+    return value != nullptr ? read (value) : 0.0f;
 }
 
 //==============================================================================
 void SimpleGainAudioProcessor::refreshEngineInputs (bool onlyIfChanged) noexcept
 {
-    const auto e = orvane::applyMacros (readBasePairValues(), spreadParam->load(), tiltParam->load());
-    const int lfeMode = juce::jlimit (0, kMaxLfeMode, (int) std::lround (lfeModeParam->load()));
+    const auto e = orvane::applyMacros (readBasePairValues(), read (spreadParam), read (tiltParam));
+    const int lfeMode = juce::jlimit (0, kMaxLfeMode, (int) std::lround (read (lfeModeParam)));
 
     bool changed = false;
     const auto update = [&changed] (auto& field, auto value)
@@ -244,12 +263,12 @@ void SimpleGainAudioProcessor::refreshEngineInputs (bool onlyIfChanged) noexcept
     update (engine.weightLtfRtf, e.weight[4]);
     update (engine.correlLtbRtb, e.correl[4]);
     update (engine.weightLtbRtb, e.weight[5]);
-    update (engine.ambiance, ambianceParam->load());
-    update (engine.heightDb, heightLevelParam->load());
-    update (engine.keepLR, keepLRParam->load() > 0.5f);
+    update (engine.ambiance, read (ambianceParam));
+    update (engine.heightDb, read (heightLevelParam));
+    update (engine.keepLR, read (keepLRParam) > 0.5f);
     update (engine.lfeMode, lfeMode);
-    update (engine.lfeFreq, lfeFreqParam->load());
-    update (engine.lfeGainDb, lfeGainParam->load());
+    update (engine.lfeFreq, read (lfeFreqParam));
+    update (engine.lfeGainDb, read (lfeGainParam));
 
     if (! changed && onlyIfChanged)
         return;
@@ -318,7 +337,19 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     if (speakerBuffers.size() != (size_t) orvane::kNumSpeakers || speakerBuffers[0].size() < (size_t) n)
         speakerBuffers.assign (orvane::kNumSpeakers, std::vector<float> ((size_t) n, 0.0f));
 
-    refreshEngineInputs (true);
+    // The very first block starts at the current settings; only later changes glide.
+    if (! anyBlockProcessed)
+    {
+        engine.snapPending = true;
+        refreshEngineInputs (false);
+        outputGainCurrent = outputGainTarget();
+        anyBlockProcessed = true;
+    }
+    else
+    {
+        refreshEngineInputs (true);
+    }
+
     engine.designCrossover();
 
     if (n > 0)
@@ -348,8 +379,8 @@ void SimpleGainAudioProcessor::writeScopePoints (int numSamples) noexcept
 
     for (int i = 0; i < numSamples; i += step, ++written)
     {
-        scopeLeft[(size_t) w] = finiteOrZero (inputLeft[(size_t) i]);
-        scopeRight[(size_t) w] = finiteOrZero (inputRight[(size_t) i]);
+        storeScopePoint (scopeLeft[(size_t) w], finiteOrZero (inputLeft[(size_t) i]));
+        storeScopePoint (scopeRight[(size_t) w], finiteOrZero (inputRight[(size_t) i]));
         w = (w + 1) % kScopeSize;
     }
 
@@ -358,10 +389,15 @@ void SimpleGainAudioProcessor::writeScopePoints (int numSamples) noexcept
     scopePointsWritten.fetch_add (written, std::memory_order_release);
 }
 
+float SimpleGainAudioProcessor::outputGainTarget() const noexcept
+{
+    const float db = read (outGainParam);
+    return db <= kOutputGainFloorDb ? 0.0f : std::pow (10.0f, 0.05f * db);
+}
+
 void SimpleGainAudioProcessor::applyOutputGain (int numSamples) noexcept
 {
-    const float db = outGainParam->load();
-    const float target = db <= kOutputGainFloorDb ? 0.0f : std::pow (10.0f, 0.05f * db);
+    const float target = outputGainTarget();
 
     if (std::abs (target - outputGainCurrent) < kGainTolerance)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/PairValues.h"
+#include "processor/ParameterTable.h"
 #include "processor/SpeakerLayout.h"
 #include "processor/UpmixEngine.h"
 
@@ -105,12 +106,29 @@ public:
     std::atomic<int> scopeWriteIndex { 0 }, scopeReadIndex { 0 };
     std::atomic<std::uint32_t> scopePointsWritten { 0 };
 
+    /** A reader may copy a point while the writer, come round the ring, replaces it (and then
+        discards the copy), so every point is stored and loaded as a relaxed atomic: plain moves
+        on the machines this runs on, and no data race. */
+    static void storeScopePoint (float& slot, float value) noexcept { __atomic_store (&slot, &value, __ATOMIC_RELAXED); }
+    static float loadScopePoint (const float& slot) noexcept
+    {
+        float value;
+        __atomic_load (&slot, &value, __ATOMIC_RELAXED);
+        return value;
+    }
+
 private:
+    float read (const std::atomic<float>* parameter) const noexcept;
+    float defaultOf (const std::atomic<float>* parameter) const noexcept;
+    float outputGainTarget() const noexcept;
     PairValues readBasePairValues() const noexcept;
     void refreshEngineInputs (bool onlyIfChanged) noexcept;
     void writeScopePoints (int numSamples) noexcept;
     void applyOutputGain (int numSamples) noexcept;
     void publishAndCopyOut (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    const std::atomic<float>* rawValues[orvane::kNumParameters] {};   // in the order of orvane::kParameters
+    bool anyBlockProcessed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimpleGainAudioProcessor)
 };

@@ -11,7 +11,7 @@ namespace orvane::cli
 {
 namespace
 {
-constexpr size_t kStreamBufferBytes = 1 << 20;
+constexpr mode_t kPermissionBits = 0777;
 
 mode_t currentUmask()
 {
@@ -21,7 +21,10 @@ mode_t currentUmask()
 }
 } // namespace
 
-AtomicOutputFile::AtomicOutputFile (const juce::File& target) : targetFile (target) {}
+AtomicOutputFile::AtomicOutputFile (const juce::File& target)
+    : OutputFile (target.getFullPathName()), targetFile (target)
+{
+}
 
 AtomicOutputFile::~AtomicOutputFile()
 {
@@ -30,9 +33,8 @@ AtomicOutputFile::~AtomicOutputFile()
 
 bool AtomicOutputFile::fail (const juce::String& what)
 {
-    message = "cannot write '" + targetFile.getFullPathName() + "': " + what;
     discard();
-    return false;
+    return OutputFile::fail (what);
 }
 
 bool AtomicOutputFile::open()
@@ -55,33 +57,19 @@ bool AtomicOutputFile::open()
         return fail (std::strerror (errno));
 
     tempPath = juce::String (pattern);
-    ::fchmod (fd, (mode_t) 0666 & ~currentUmask());
 
-    file = ::fdopen (fd, "wb");
-    if (file == nullptr)
-    {
-        ::close (fd);
-        return fail (std::strerror (errno));
-    }
+    // A replaced file keeps its mode; a new one gets what the umask allows.
+    struct stat existing {};
+    const bool replacing = ::stat (targetFile.getFullPathName().toRawUTF8(), &existing) == 0;
+    ::fchmod (fd, replacing ? existing.st_mode & kPermissionBits : (mode_t) 0666 & ~currentUmask());
 
-    // glibc sizes a buffer it allocates itself by the block size (4 KiB), whatever size is asked for.
-    streamBuffer.resize (kStreamBufferBytes);
-    std::setvbuf (file, streamBuffer.data(), _IOFBF, streamBuffer.size());
-    return true;
+    return attach (fd);
 }
 
-bool AtomicOutputFile::commit()
+bool AtomicOutputFile::publish()
 {
-    if (file == nullptr)
-        return fail ("it was never opened");
-
-    if (std::fflush (file) != 0)
-        return fail (std::strerror (errno));
-
-    const int closed = std::fclose (file);
-    file = nullptr;
-    if (closed != 0)
-        return fail (std::strerror (errno));
+    if (tempPath.isEmpty())
+        return fail ("it was never written");
 
     if (std::rename (tempPath.toRawUTF8(), targetFile.getFullPathName().toRawUTF8()) != 0)
         return fail (std::strerror (errno));
@@ -90,13 +78,14 @@ bool AtomicOutputFile::commit()
     return true;
 }
 
+bool AtomicOutputFile::commit()
+{
+    return complete() && publish();
+}
+
 void AtomicOutputFile::discard()
 {
-    if (file != nullptr)
-    {
-        std::fclose (file);
-        file = nullptr;
-    }
+    closeStream();
 
     if (tempPath.isNotEmpty())
     {

@@ -1,43 +1,37 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-#include <cstdio>
-#include <vector>
+#include "OutputFile.h"
 
 namespace orvane::cli
 {
 /** A file written under a temporary name beside its target and renamed over
-    it only by commit(), so a failed or interrupted run never leaves a partial
-    or clobbered target behind. Without commit() the temporary file is removed. */
-class AtomicOutputFile
+    it only by publish(), so a failed or interrupted run never leaves a partial
+    or clobbered target behind. A replaced file keeps its permissions. Without
+    publish() the temporary file is removed. */
+class AtomicOutputFile final : public OutputFile
 {
 public:
     explicit AtomicOutputFile (const juce::File& target);
-    ~AtomicOutputFile();
+    ~AtomicOutputFile() override;
 
     /** Creates the temporary file; false with a message in error() if it cannot. */
-    bool open();
+    bool open() override;
 
-    std::FILE* stream() const { return file; }
+    /** Renames the completed temporary file onto the target. */
+    bool publish() override;
 
-    /** Flushes, syncs, closes and renames the temporary file onto the target. */
+    /** complete() then publish(). */
     bool commit();
 
     /** Removes the temporary file; safe to call more than once. */
     void discard();
 
-    const juce::String& error() const { return message; }
     const juce::File& target() const { return targetFile; }
 
 private:
-    bool fail (const juce::String& what);
+    bool fail (const juce::String& what) override;
 
     juce::File targetFile;
-    juce::String tempPath, message;
-    std::FILE* file = nullptr;
-    std::vector<char> streamBuffer;   // must outlive the stream
-
-    JUCE_DECLARE_NON_COPYABLE (AtomicOutputFile)
+    juce::String tempPath;
 };
 } // namespace orvane::cli

@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 
+#include "OutputTarget.h"
 #include "PresetSource.h"
+
 #include "processor/FactoryPresets.h"
 #include "processor/ParameterTable.h"
 #include "processor/SpeakerLayout.h"
@@ -23,13 +25,23 @@ juce::File resolvePath (const juce::String& path)
 }
 
 // Hard links and symlinks count as the same file, so an output can never replace its own source.
+// Files that do not exist yet are compared by their canonical folder and name.
 bool sameFile (const juce::File& a, const juce::File& b)
 {
-    if (a == b)
+    namespace fs = std::filesystem;
+    const fs::path pathA (OutputTarget::followLinks (a).getFullPathName().toStdString());
+    const fs::path pathB (OutputTarget::followLinks (b).getFullPathName().toStdString());
+    std::error_code error;
+
+    if (a == b || fs::equivalent (pathA, pathB, error))
         return true;
 
-    std::error_code error;
-    return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
+    const auto canonical = [] (const fs::path& p)
+    {
+        std::error_code ignored;
+        return fs::weakly_canonical (p, ignored);
+    };
+    return canonical (pathA) == canonical (pathB);
 }
 
 juce::String allParameterIds()
@@ -78,9 +90,17 @@ bool parseAssignment (const juce::String& text, ParameterAssignment& assignment,
         return false;
     }
 
+    const auto typed = text.substring (equals + 1);
     if (value < info->minimum || value > info->maximum)
     {
-        error = "--set " + id + ": " + juce::String (value) + " is outside the range " + formatRange (*info);
+        error = "--set " + id + ": " + typed + " is outside the range " + formatRange (*info);
+        return false;
+    }
+
+    // A switch or a choice would round the value silently.
+    if (info->interval > 0.0f && std::fmod (value - info->minimum, (double) info->interval) != 0.0)
+    {
+        error = "--set " + id + ": " + typed + " is not one of the whole values from " + formatRange (*info);
         return false;
     }
 
@@ -271,7 +291,9 @@ CommandLine::Result CommandLine::parseRender (const juce::StringArray& args)
             if (once.check (option, error) && walker.value (value, error))
             {
                 options.preset = value;
-                if (! PresetSource (value).exists())
+                if (value.isEmpty())
+                    error = "--preset needs a preset name or file";
+                else if (! PresetSource (value).exists())
                     error = "unknown preset '" + value + "': no factory preset of that name ("
                             + allPresetNames() + "), no user preset and no such file";
             }
@@ -333,15 +355,23 @@ CommandLine::Result CommandLine::parseRender (const juce::StringArray& args)
         return result;
     }
 
-    options.input = resolvePath (positional[0]);
-    options.output = resolvePath (positional[1]);
+    options.inputIsStdin = positional[0] == "-";
+    options.outputIsStdout = positional[1] == "-";
+    options.input = options.inputIsStdin ? juce::File() : resolvePath (positional[0]);
+    options.output = options.outputIsStdout ? juce::File() : resolvePath (positional[1]);
+    const bool hasReport = options.report != juce::File();
 
-    if (sameFile (options.input, options.output))
+    if (! options.inputIsStdin && ! options.outputIsStdout && sameFile (options.input, options.output))
         error = "OUTPUT is the same file as INPUT";
-    else if (options.report != juce::File() && sameFile (options.report, options.output))
+    else if (hasReport && ! options.outputIsStdout && sameFile (options.report, options.output))
         error = "--report must not be the same file as OUTPUT";
-    else if (options.report != juce::File() && sameFile (options.report, options.input))
+    else if (hasReport && ! options.inputIsStdin && sameFile (options.report, options.input))
         error = "--report must not be the same file as INPUT";
+    else if (const auto target = OutputTarget::forArgument (positional[1]); target.kind == OutputTarget::Kind::refused)
+        error = target.refusal;
+    else if (const auto reportTarget = OutputTarget::forArgument (options.report.getFullPathName());
+             hasReport && reportTarget.kind == OutputTarget::Kind::refused)
+        error = reportTarget.refusal;
 
     return result;
 }
@@ -395,6 +425,7 @@ juce::String CommandLine::usage()
            "  --report FILE.json             write levels and the stereo fold-down check as JSON\n"
            "  --quiet                        no progress bar and no summary\n"
            "\n"
+           "INPUT may be '-' for a WAV on standard input, OUTPUT '-' for standard output.\n"
            "OUTPUT is a WAVE_FORMAT_EXTENSIBLE file with a channel mask, in WAV speaker order.\n"
            "Exit status: 0 success, 1 failure while running, 2 usage error.\n";
 }

@@ -44,14 +44,18 @@ bool ExtensibleWavWriter::writeBytes (const void* data, size_t size)
     return size == 0 || std::fwrite (data, 1, size, file) == size;
 }
 
-bool ExtensibleWavWriter::writeHeader (bool rf64)
+// A negative frame count writes "unknown" sizes, which readers of a stream take as "until the end".
+bool ExtensibleWavWriter::writeHeader (std::int64_t headerFrames)
 {
-    const std::uint64_t dataBytes = (std::uint64_t) frames * (std::uint64_t) (numChannels * bytesPerSample);
+    const bool unknown = headerFrames < 0;
+    const std::uint64_t frameCount = unknown ? 0 : (std::uint64_t) headerFrames;
+    const std::uint64_t dataBytes = frameCount * (std::uint64_t) (numChannels * bytesPerSample);
     const std::uint64_t padding = dataBytes & 1;
     const bool isFloat = format == SampleFormat::float32;
     const std::uint64_t riffSize = (std::uint64_t) (kDataSizeOffsetPcm + (isFloat ? kFactSize : 0)) - 8 + 4
                                    + dataBytes + padding;
-    const auto clamp32 = [rf64] (std::uint64_t v) { return rf64 ? kRiffLimit : (std::uint32_t) v; };
+    const bool rf64 = ! unknown && dataBytes + (std::uint64_t) kDataSizeOffsetPcm + (std::uint64_t) kFactSize + 1 > kRiffLimit;
+    const auto clamp32 = [rf64, unknown] (std::uint64_t v) { return rf64 || unknown ? kRiffLimit : (std::uint32_t) v; };
 
     Bytes h;
     h.tag (rf64 ? "RF64" : "RIFF");
@@ -63,7 +67,7 @@ bool ExtensibleWavWriter::writeHeader (bool rf64)
     h.u32 (kDs64Size);
     h.u64 (rf64 ? riffSize : 0);
     h.u64 (rf64 ? dataBytes : 0);
-    h.u64 (rf64 ? (std::uint64_t) frames : 0);
+    h.u64 (rf64 ? frameCount : 0);
     h.u32 (0);
 
     const int blockAlign = numChannels * bytesPerSample;
@@ -85,7 +89,7 @@ bool ExtensibleWavWriter::writeHeader (bool rf64)
     {
         h.tag ("fact");
         h.u32 (4);
-        h.u32 (clamp32 ((std::uint64_t) frames));
+        h.u32 (clamp32 (frameCount));
     }
 
     h.tag ("data");
@@ -94,9 +98,9 @@ bool ExtensibleWavWriter::writeHeader (bool rf64)
     return writeBytes (h.data.data(), h.data.size());
 }
 
-bool ExtensibleWavWriter::start()
+bool ExtensibleWavWriter::start (std::int64_t expectedFrames)
 {
-    return writeHeader (false);
+    return writeHeader (expectedFrames);
 }
 
 bool ExtensibleWavWriter::write (const float* const* channels, int numSamples)
@@ -168,7 +172,7 @@ bool ExtensibleWavWriter::write (const float* const* channels, int numSamples)
     return writeBytes (scratch.data(), (size_t) numSamples * frameBytes);
 }
 
-bool ExtensibleWavWriter::finish()
+bool ExtensibleWavWriter::finish (bool canSeek)
 {
     const std::uint64_t dataBytes = (std::uint64_t) frames * (std::uint64_t) (numChannels * bytesPerSample);
     const std::uint8_t zero = 0;
@@ -176,9 +180,10 @@ bool ExtensibleWavWriter::finish()
     if ((dataBytes & 1) != 0 && ! writeBytes (&zero, 1))
         return false;
 
-    const bool rf64 = dataBytes + (std::uint64_t) kDataSizeOffsetPcm + (std::uint64_t) kFactSize + 1 > kRiffLimit;
+    if (! canSeek)
+        return std::fflush (file) == 0;
 
-    return std::fflush (file) == 0 && std::fseek (file, 0, SEEK_SET) == 0 && writeHeader (rf64)
+    return std::fflush (file) == 0 && std::fseek (file, 0, SEEK_SET) == 0 && writeHeader (frames)
            && std::fflush (file) == 0 && std::fseek (file, 0, SEEK_END) == 0;
 }
 } // namespace orvane::cli

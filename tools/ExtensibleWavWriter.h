@@ -17,14 +17,17 @@ public:
     ExtensibleWavWriter (std::FILE* file, double sampleRate, int numChannels,
                          std::uint32_t channelMask, SampleFormat format);
 
-    /** Writes the header with placeholder sizes; call once before write(). */
-    bool start();
+    /** Writes the header, sized for expectedFrames, or marked as of unknown
+        length when that is negative; call once before write(). */
+    bool start (std::int64_t expectedFrames = -1);
 
     /** Appends numSamples frames; channels[i] is file channel i. */
     bool write (const float* const* channels, int numSamples);
 
-    /** Fills in the sizes. The file stays open; its owner flushes and closes it. */
-    bool finish();
+    /** Pads the data and, where the file can seek, fills in the sizes; a
+        stream keeps the header start() wrote. The file stays open; its owner
+        flushes and closes it. */
+    bool finish (bool canSeek = true);
 
     /** Samples beyond full scale that an integer format had to clip. */
     std::int64_t clippedSamples() const { return clipped; }
@@ -33,7 +36,7 @@ public:
 
 private:
     bool writeBytes (const void* data, size_t size);
-    bool writeHeader (bool rf64);
+    bool writeHeader (std::int64_t headerFrames);
 
     std::FILE* file;
     double sampleRate;

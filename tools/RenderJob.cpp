@@ -1,16 +1,14 @@
 #include "RenderJob.h"
 
-#include "AtomicOutputFile.h"
 #include "ExtensibleWavWriter.h"
+#include "InputAudio.h"
+#include "OutputFile.h"
 #include "ParameterAccess.h"
 #include "PresetSource.h"
 #include "ProgressBar.h"
-#include "ShortReadGuard.h"
 #include "SignalReport.h"
 
 #include "processor/ParameterTable.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cerrno>
 #include <cstring>
@@ -43,49 +41,13 @@ bool RenderJob::fail (const juce::String& why)
 
 bool RenderJob::run()
 {
-    const auto& input = options.input;
-    const auto inputName = "'" + input.getFullPathName() + "'";
+    InputAudio input (options.inputIsStdin ? juce::String ("-") : options.input.getFullPathName(), cancelled);
+    if (! input.open())
+        return fail (input.error());
 
-    if (! input.exists())
-        return fail ("INPUT " + inputName + " does not exist");
-    if (input.isDirectory())
-        return fail ("INPUT " + inputName + " is a folder");
-    if (! input.hasReadAccess())
-        return fail ("cannot read INPUT " + inputName + ": permission denied");
-
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-    formats.registerFormat (new juce::FlacAudioFormat(), false);
-
-    // Buffered: the readers ask for a few kilobytes per block, one system call each without it.
-    constexpr int readBufferBytes = 1 << 20;
-    auto file = std::make_unique<juce::FileInputStream> (input);
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    ShortReadGuard* guard = nullptr;
-    if (file->openedOk())
-    {
-        auto guarded = std::make_unique<ShortReadGuard> (std::make_unique<juce::BufferedInputStream> (file.release(), readBufferBytes, true));
-        guard = guarded.get();
-        reader.reset (formats.createReaderFor (std::move (guarded)));
-    }
-
-    if (reader == nullptr)
-        return fail ("cannot read INPUT " + inputName + ": not a WAV, AIFF or FLAC file");
-
-    const int inputChannels = (int) reader->numChannels;
-    if (inputChannels < 1 || inputChannels > 2)
-        return fail ("INPUT " + inputName + " has " + juce::String (inputChannels)
-                     + " channels; only mono and stereo files can be upmixed");
-
-    // FLAC decoding reads to the end of the stream in chunks, so a short read there is normal.
-    if (! reader->getFormatName().containsIgnoreCase ("FLAC"))
-        guard->arm();
-
-    const double sampleRate = reader->sampleRate;
-    const juce::int64 totalFrames = reader->lengthInSamples;
-    if (! (sampleRate > 0.0) || totalFrames < 0)
-        return fail ("cannot read INPUT " + inputName + ": invalid sample rate or length");
+    const int inputChannels = input.channels();
+    const double sampleRate = input.sampleRate();
+    const juce::int64 declaredFrames = input.declaredFrames();
 
     std::unique_ptr<PresetSource> preset;
     if (options.preset.isNotEmpty())
@@ -109,18 +71,19 @@ bool RenderJob::run()
     for (const auto& assignment : options.assignments)
         ParameterAccess::set (*processor, assignment.id, assignment.value);
 
-    // Both files exist under temporary names before any audio is processed, so an unwritable
-    // destination fails at once rather than after a long render.
-    AtomicOutputFile output (options.output);
-    if (! output.open())
-        return fail (output.error());
+    // Both files are open before any audio is processed, so an unwritable destination fails
+    // at once rather than after a long render.
+    const auto outputName = options.outputIsStdout ? juce::String ("-") : options.output.getFullPathName();
+    auto output = OutputFile::forTarget (OutputTarget::forArgument (outputName));
+    if (! output->open())
+        return fail (cancelled.load() ? juce::String ("interrupted; OUTPUT was not written") : output->error());
 
-    std::unique_ptr<AtomicOutputFile> reportFile;
+    std::unique_ptr<OutputFile> reportFile;
     if (options.report != juce::File())
     {
-        reportFile = std::make_unique<AtomicOutputFile> (options.report);
+        reportFile = OutputFile::forTarget (OutputTarget::forArgument (options.report.getFullPathName()));
         if (! reportFile->open())
-            return fail (reportFile->error());
+            return fail (cancelled.load() ? juce::String ("interrupted; OUTPUT was not written") : reportFile->error());
     }
 
     const int blockSize = options.blockSize;
@@ -136,16 +99,23 @@ bool RenderJob::run()
     const auto bufferChannels = layout.bufferChannels();
     std::vector<const float*> fileChannels (bufferChannels.size());
 
-    ExtensibleWavWriter writer (output.stream(), sampleRate, outputChannels, layout.channelMask(), options.format);
+    ExtensibleWavWriter writer (output->stream(), sampleRate, outputChannels, layout.channelMask(), options.format);
     SignalReport report (layout, inputChannels);
     const bool measuring = ! options.quiet || options.report != juce::File();   // nobody sees the figures otherwise
-    ProgressBar progress (totalFrames, sampleRate, ! options.quiet);
+    ProgressBar progress (juce::jmax ((juce::int64) 0, declaredFrames), sampleRate, ! options.quiet);
+    const auto writeFailed = [&]
+    {
+        progress.finish();
+        return fail (cancelled.load() ? "interrupted; OUTPUT was not written"
+                                      : "cannot write '" + outputName + "': " + systemError());
+    };
 
     errno = 0;
-    if (! writer.start())
-        return fail ("cannot write '" + options.output.getFullPathName() + "': " + systemError());
+    if (! writer.start (declaredFrames))
+        return writeFailed();
 
-    for (juce::int64 done = 0; done < totalFrames; done += blockSize)
+    juce::int64 totalFrames = 0;
+    for (;;)
     {
         if (cancelled.load())
         {
@@ -153,15 +123,14 @@ bool RenderJob::run()
             return fail ("interrupted; OUTPUT was not written");
         }
 
-        const int n = (int) std::min<juce::int64> (blockSize, totalFrames - done);
-
-        // A mono reader fills both channels, so a mono file plays as L = R.
-        if (! reader->read (&inputBlock, 0, n, done, true, true))
-            return fail ("cannot read INPUT " + inputName + " at frame " + juce::String (done));
-
-        if (guard->sawShortRead())
-            return fail ("INPUT " + inputName + " is truncated: its header promises " + juce::String (totalFrames)
-                         + " frames but the file ends early");
+        const int n = input.read (inputBlock.getWritePointer (0), inputBlock.getWritePointer (1), blockSize);
+        if (n < 0)
+        {
+            progress.finish();
+            return fail (input.error());
+        }
+        if (n == 0)
+            break;
 
         buffer.setSize (buffer.getNumChannels(), n, false, false, true);
         buffer.clear();
@@ -176,32 +145,36 @@ bool RenderJob::run()
         if (measuring)
             report.add (inputBlock.getReadPointer (0), inputBlock.getReadPointer (1), fileChannels.data(), n);
 
+        errno = 0;
         if (! writer.write (fileChannels.data(), n))
-            return fail ("cannot write '" + options.output.getFullPathName() + "': " + systemError());
+            return writeFailed();
 
-        progress.update (done + n);
+        totalFrames += n;
+        progress.update (totalFrames);
     }
 
     processor->releaseResources();
     progress.finish();
 
-    if (! writer.finish())
-        return fail ("cannot write '" + options.output.getFullPathName() + "': " + systemError());
+    errno = 0;
+    if (! writer.finish (output->canSeek()))
+        return writeFailed();
 
     // Summary and report.
     auto* json = new juce::DynamicObject();
     const juce::var jsonHolder (json);
 
     auto* source = new juce::DynamicObject();
-    source->setProperty ("file", input.getFullPathName());
+    source->setProperty ("file", input.name());
     source->setProperty ("channels", inputChannels);
     source->setProperty ("sampleRate", sampleRate);
     source->setProperty ("frames", totalFrames);
     source->setProperty ("seconds", (double) totalFrames / sampleRate);
+    source->setProperty ("nonFiniteInputSamples", input.nonFiniteSamples());
     json->setProperty ("input", source);
 
     auto* target = new juce::DynamicObject();
-    target->setProperty ("file", options.output.getFullPathName());
+    target->setProperty ("file", outputName);
     target->setProperty ("layout", layout.name());
     target->setProperty ("channelMask", "0x" + juce::String::toHexString ((juce::int64) layout.channelMask()));
     target->setProperty ("sampleFormat", formatName (options.format));
@@ -219,7 +192,7 @@ bool RenderJob::run()
 
     report.addToJson (*json);
 
-    summaryText << "Rendered " << input.getFileName() << " -> " << options.output.getFileName() << ": "
+    summaryText << "Rendered " << juce::File (input.name()).getFileName() << " -> " << juce::File (outputName).getFileName() << ": "
                 << layout.name() << ", " << juce::String (sampleRate, 0) << " Hz, " << formatName (options.format)
                 << ", " << juce::String ((double) totalFrames / sampleRate, 1) << " s\n"
                 << report.summaryText();
@@ -227,9 +200,11 @@ bool RenderJob::run()
         summaryText << "Warning: " << juce::String (writer.clippedSamples())
                     << " samples clipped; lower out_gain or use --bits 32f\n";
 
-    if (! output.commit())
-        return fail (output.error());
+    if (input.nonFiniteSamples() > 0)
+        warningText = juce::String (input.nonFiniteSamples())
+                      + " input samples were not finite numbers (NaN or infinity); they were replaced with 0";
 
+    // Everything is written and closed before anything is put in place: both files or neither.
     if (reportFile != nullptr)
     {
         const auto text = juce::JSON::toString (jsonHolder) + "\n";
@@ -237,9 +212,16 @@ bool RenderJob::run()
         errno = 0;
         if (std::fwrite (utf8.data(), 1, utf8.size(), reportFile->stream()) != utf8.size())
             return fail ("cannot write '" + options.report.getFullPathName() + "': " + systemError());
-        if (! reportFile->commit())
+        if (! reportFile->complete())
             return fail (reportFile->error());
     }
+
+    if (! output->complete())
+        return fail (output->error());
+    if (! output->publish())
+        return fail (output->error());
+    if (reportFile != nullptr && ! reportFile->publish())
+        return fail (reportFile->error());
 
     return true;
 }

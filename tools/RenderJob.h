@@ -27,12 +27,15 @@ public:
     /** The text printed after a successful render. */
     const juce::String& summary() const { return summaryText; }
 
+    /** A one-line warning about the input for stderr, or empty. */
+    const juce::String& warning() const { return warningText; }
+
 private:
     bool fail (const juce::String& why);
 
     RenderOptions options;
     OutputLayout layout;
     const std::atomic<bool>& cancelled;
-    juce::String message, summaryText;
+    juce::String message, summaryText, warningText;
 };
 } // namespace orvane::cli

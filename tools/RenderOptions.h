@@ -25,6 +25,7 @@ struct ParameterAssignment
 struct RenderOptions
 {
     juce::File input, output, report;
+    bool inputIsStdin = false, outputIsStdout = false;   // "-" on the command line
     int layoutKind = 0;                            // orvane::LayoutKind
     juce::String preset;                           // factory name or file path; empty: none
     std::vector<ParameterAssignment> assignments;  // applied after the preset, in order

@@ -1,13 +1,15 @@
+#include "CancelSignals.h"
 #include "CommandLine.h"
 #include "DemoSignal.h"
 #include "Listings.h"
 #include "RenderJob.h"
 
+#include "processor/StateBlock.h"
+
 #include <juce_events/juce_events.h>
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -18,23 +20,16 @@ enum ExitCode
     exitUsage = 2
 };
 
-std::atomic<bool> cancelled { false };
-
-extern "C" void onSignal (int)
-{
-    cancelled.store (true);
-}
-
 int reportError (const juce::String& message, int code)
 {
     std::fprintf (stderr, "orvane-upmix: error: %s\n", message.toRawUTF8());
     return code;
 }
 
-void print (const juce::String& text)
+void print (const juce::String& text, std::FILE* stream = stdout)
 {
-    std::fputs (text.toRawUTF8(), stdout);
-    std::fflush (stdout);
+    std::fputs (text.toRawUTF8(), stream);
+    std::fflush (stream);
 }
 } // namespace
 
@@ -44,9 +39,14 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     using orvane::cli::CommandLine;
 
+    // File names travel as text from here on; bytes that are not UTF-8 would be altered, so refuse them now.
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
+    {
+        if (! orvane::isStrictUtf8 (argv[i], (int) std::strlen (argv[i])))
+            return reportError ("argument " + juce::String (i) + " is not valid UTF-8; name files in UTF-8", exitUsage);
         args.add (juce::String::fromUTF8 (argv[i]));
+    }
 
     const auto parsed = CommandLine::parse (args);
     if (! parsed.ok())
@@ -81,16 +81,18 @@ int main (int argc, char** argv)
         case CommandLine::Command::render:
         {
             // Stop between blocks on Ctrl-C, so the temporary file is removed and OUTPUT stays as it was.
-            std::signal (SIGINT, onSignal);
-            std::signal (SIGTERM, onSignal);
-            std::signal (SIGHUP, onSignal);
+            orvane::cli::CancelSignals::install();
 
-            orvane::cli::RenderJob job (parsed.render, cancelled);
-            if (! job.run())
+            orvane::cli::RenderJob job (parsed.render, orvane::cli::CancelSignals::flag());
+            const bool rendered = job.run();
+            if (job.warning().isNotEmpty())
+                print ("orvane-upmix: warning: " + job.warning() + "\n", stderr);
+            if (! rendered)
                 return reportError (job.error(), exitFailure);
 
+            // When the audio goes to standard output, the summary must not.
             if (! parsed.render.quiet)
-                print (job.summary());
+                print (job.summary(), parsed.render.outputIsStdout ? stderr : stdout);
             return exitSuccess;
         }
     }

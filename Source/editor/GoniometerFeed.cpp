@@ -38,11 +38,13 @@ int GoniometerFeed::pull (PannerComponent& panner)
     for (int i = 0; i < count; ++i)
     {
         const auto index = (size_t) ((readCount + (std::uint32_t) i) % kRingSize);
-        left[i] = processor.scopeLeft[index];
-        right[i] = processor.scopeRight[index];
+        left[i] = SimpleGainAudioProcessor::loadScopePoint (processor.scopeLeft[index]);
+        right[i] = SimpleGainAudioProcessor::loadScopePoint (processor.scopeRight[index]);
     }
 
     // A writer that came round the ring during the copy may have replaced the oldest points.
+    // The fence keeps the copy before the count read below, as in any sequence lock.
+    std::atomic_thread_fence (std::memory_order_acquire);
     const auto after = processor.scopePointsWritten.load (std::memory_order_acquire);
     const auto overwritten = (std::int32_t) (after + kWriterReach - kRingSize - readCount);
     const int first = std::clamp ((int) overwritten, 0, count);

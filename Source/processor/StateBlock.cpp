@@ -1,9 +1,67 @@
 #include "StateBlock.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace orvane
 {
 namespace
 {
+// A state nests two levels deep; the framework's parser recurses once per level.
+constexpr int kMaxStateNesting = 8;
+
+/** Counts nesting as the framework's parser would see it, never less: comments,
+    CDATA and processing instructions are skipped, quoted attribute values may
+    hold '>'. A DOCTYPE is refused, since its entities could nest without limit. */
+bool nestsWithinLimit (std::string_view text)
+{
+    const auto skipPast = [&text] (size_t from, std::string_view end)
+    {
+        const auto at = text.find (end, from);
+        return at == std::string_view::npos ? text.size() : at + end.size();
+    };
+
+    int depth = 0;
+
+    for (size_t i = text.find ('<'); i < text.size(); i = text.find ('<', i))
+    {
+        const auto rest = text.substr (i);
+
+        if (rest.substr (0, 4) == "<!--")
+            i = skipPast (i + 4, "-->");
+        else if (rest.substr (0, 9) == "<![CDATA[")
+            i = skipPast (i + 9, "]]>");
+        else if (rest.substr (0, 2) == "<?")
+            i = skipPast (i + 2, "?>");
+        else if (rest.substr (0, 2) == "<!")
+            return false;
+        else if (rest.substr (0, 2) == "</")
+        {
+            depth = std::max (0, depth - 1);
+            i += 2;
+        }
+        else
+        {
+            if (++depth > kMaxStateNesting)
+                return false;
+
+            char quote = 0;
+            size_t j = i + 1;
+            for (; j < text.size() && (quote != 0 || text[j] != '>'); ++j)
+                if (quote == 0 && (text[j] == '"' || text[j] == '\''))
+                    quote = text[j];
+                else if (text[j] == quote)
+                    quote = 0;
+
+            if (j < text.size() && text[j - 1] == '/')
+                --depth;
+            i = j;
+        }
+    }
+
+    return true;
+}
+
 bool hasProcessingInstructionInBody (const juce::String& text)
 {
     auto body = text.trimStart();
@@ -74,6 +132,9 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
 
     // The framework's string and XML classes read past the end of malformed UTF-8.
     if (! isStrictUtf8 (text, length))
+        return {};
+
+    if (! nestsWithinLimit ({ text, (size_t) length }))
         return {};
 
     const auto xml = juce::String::fromUTF8 (text, length);

@@ -6,8 +6,9 @@
 
 /** Reads the saved-state envelope (magic number, length, UTF-8 XML) the way the
     framework writes it, refusing anything its XML parser cannot take safely:
-    text that is not strict UTF-8, and processing instructions past the
-    declaration, on which the parser never returns. */
+    text that is not strict UTF-8, processing instructions past the
+    declaration, on which the parser never returns, and nesting deeper than a
+    state needs, which would overflow the stack of its recursive descent. */
 namespace orvane
 {
 /** The parsed XML of a state block, or nullptr if the block is not one. */

@@ -143,7 +143,9 @@ TEST_F (EditorPresets, DeleteIsOfferedForUserPresetsOnlyAndDeletesThatFile)
 
     const auto deleteEnabled = [&]
     {
-        for (juce::PopupMenu::MenuItemIterator it (e.makePresetMenu()); it.next();)
+        // The iterator keeps a reference: the menu must outlive the loop.
+        const auto menu = e.makePresetMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             if (it.getItem().itemID == HalcyraAudioProcessorEditor::kDeleteMenuId)
                 return it.getItem().isEnabled;
         return false;

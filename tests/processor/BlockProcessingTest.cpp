@@ -1,5 +1,7 @@
 #include "ProcessorRig.h"
 
+#include "processor/ParameterTable.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -235,5 +237,95 @@ TEST (BlockProcessing, WorksBeforePrepareAndWithEmptyBlocks)
     p.processBlock (empty, midi);
     EXPECT_FLOAT_EQ (p.speakerLevels[2].load(), 0.475f);
     EXPECT_FLOAT_EQ (p.outputGainCurrent, std::pow (10.0f, -0.6f));
+}
+/** Runs the first block of a fresh processor configured by `configure` around its prepareToPlay. */
+juce::AudioBuffer<float> firstBlock (const std::function<void (SimpleGainAudioProcessor&)>& beforePrepare,
+                                     const std::function<void (SimpleGainAudioProcessor&)>& afterPrepare)
+{
+    SimpleGainAudioProcessor p;
+    beforePrepare (p);
+    p.prepareToPlay (48000.0, 512);
+    afterPrepare (p);
+
+    juce::AudioBuffer<float> buffer (12, 512);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+            buffer.setSample (ch, i, testSine (ch, i));
+    p.processBlock (buffer, midi);
+    return buffer;
+}
+
+TEST (BlockProcessing, FirstBlockStartsAtTheCurrentSettings)
+{
+    const auto nothing = [] (SimpleGainAudioProcessor&) {};
+    const auto lowered = [] (SimpleGainAudioProcessor& p)
+    {
+        p.setJuceParam ("out_gain", -24.0f);
+        p.setJuceParam ("weight-C", -40.0f);
+    };
+    const auto restoreLowered = [&] (SimpleGainAudioProcessor& p)
+    {
+        SimpleGainAudioProcessor saved;
+        lowered (saved);
+        juce::MemoryBlock state;
+        saved.getStateInformation (state);
+        p.setStateInformation (state.getData(), (int) state.getSize());
+    };
+
+    const auto reference = firstBlock (nothing, nothing);
+    const int centre = 2, last = 511;
+
+    // Set before prepareToPlay, or restored by a host between prepareToPlay and the first block:
+    // the gain against the defaults is the same from the first sample to the last.
+    for (const auto& out : { firstBlock (lowered, nothing), firstBlock (nothing, restoreLowered) })
+    {
+        const double ratio = out.getSample (centre, last) / reference.getSample (centre, last);
+        EXPECT_LT (ratio, std::pow (10.0, -24.0 / 20.0));
+        for (int i = 0; i < 512; ++i)
+            ASSERT_NEAR (out.getSample (centre, i), reference.getSample (centre, i) * ratio, 1.0e-7) << i;
+    }
+}
+
+TEST (BlockProcessing, LaterPrepareStillGlides)
+{
+    ProcessorRig rig;
+    rig.run (0.1, 512, testSine);
+    const double before = rig.processor.engine.current.gainL[2];
+
+    rig.processor.setJuceParam ("weight-C", -40.0f);
+    rig.processor.prepareToPlay (48000.0, 512);
+    rig.process (1, testSine);
+    const double after = rig.processor.engine.current.gainL[2];
+    const double target = rig.processor.engine.target.gainL[2];
+
+    ASSERT_NE (before, target);
+    EXPECT_LT (std::abs (after - before), 0.01 * std::abs (target - before)) << "one sample moves only a little way";
+}
+
+TEST (BlockProcessing, NonFiniteParameterValuesReadAsTheirDefaults)
+{
+    // Infinities are clamped into the range by the framework; a NaN is not.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ProcessorRig reference;
+    reference.run (0.05, 512, testSine);
+
+    for (int index = 0; index < orvane::kNumParameters; ++index)
+    {
+        const auto& info = orvane::kParameters[index];
+        ProcessorRig rig;
+        auto* parameter = rig.processor.parameters.getParameter (info.id);
+        // As a plug-in wrapper passes a host's value on.
+        parameter->setValue (nan);
+        parameter->sendValueChangedMessageToListeners (nan);
+        ASSERT_FALSE (std::isfinite (rig.processor.parameters.getRawParameterValue (info.id)->load())) << info.id;
+        EXPECT_EQ (rig.processor.getJuceParam (info.id), info.defaultValue) << info.id;
+
+        rig.run (0.05, 512, testSine);
+        for (int ch = 0; ch < 12; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (rig.buffer.getSample (ch, i), reference.buffer.getSample (ch, i)) << info.id << ", channel " << ch;
+    }
 }
 } // namespace

@@ -38,4 +38,49 @@ TEST (StateBlock, ReadsTheFrameworkEnvelope)
     static_cast<juce::uint32*> (block.getData())[1] = 100000;
     EXPECT_NE (orvane::parseStateBlock (block.getData(), (int) block.getSize()), nullptr);
 }
+juce::MemoryBlock stateOf (const std::string& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML ("<PARAMETERS/>"), block);
+    block.setSize (8);
+    const auto length = (juce::uint32) xml.size();
+    block.copyFrom (&length, 4, 4);
+    block.append (xml.data(), xml.size());
+    block.append ("", 1);
+    return block;
+}
+
+std::string repeated (const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+TEST (StateBlock, RefusesNestingDeeperThanAStateNeeds)
+{
+    // 200,000 levels overflow the parser's stack; the refusal must come before it runs.
+    const std::pair<std::string, bool> cases[] = {
+        { "<PARAMETERS>" + repeated ("<a>", 200000), false },
+        { "<PARAMETERS>" + repeated ("<a x='1'>", 9), false },
+        { "<PARAMETERS><PARAM id=\"a\" value=\"1\"/><PARAM id=\"b\"/></PARAMETERS>", true },
+        { "<PARAMETERS>" + repeated ("<a>", 7) + repeated ("</a>", 7) + "</PARAMETERS>", true },
+        // Closing more than was opened must not buy room for deeper nesting.
+        { "<PARAMETERS>" + repeated ("</a>", 50) + repeated ("<a>", 50), false },
+        // Markup inside comments, CDATA and quoted values opens nothing.
+        { "<PARAMETERS><!--" + repeated ("<a>", 50) + "--><![CDATA[" + repeated ("<a>", 50)
+              + "]]><PARAM id=\"" + repeated ("<a>", 50) + "\" note='/>'/></PARAMETERS>", true },
+        // A '>' inside a quoted value does not end the tag, so its "/>" is not a self-close.
+        { "<PARAMETERS>" + repeated ("<a x='/>'>", 9), false },
+        // Entities of a DOCTYPE can expand into elements without limit.
+        { "<!DOCTYPE p [<!ENTITY e \"<a>&e;</a>\">]><PARAMETERS>&e;</PARAMETERS>", false },
+    };
+
+    for (const auto& [xml, accepted] : cases)
+    {
+        const auto block = stateOf (xml);
+        EXPECT_EQ (orvane::parseStateBlock (block.getData(), (int) block.getSize()) != nullptr, accepted) << xml.substr (0, 120);
+    }
+}
 } // namespace

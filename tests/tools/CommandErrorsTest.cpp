@@ -43,7 +43,27 @@ struct Fixture
         }
         dir.getChildFile ("whole.aiff").deleteFile();
 
+        // Nesting that overflows the stack of the framework's XML parser.
+        juce::MemoryOutputStream deep;
+        const juce::String nested = "<PARAMETERS>" + juce::String::repeatedString ("<PARAM>", 30000);
+        deep.write ("VC2!", 4);
+        deep.writeInt (nested.length());
+        deep << nested;
+        deep.writeByte (0);
+        dir.getChildFile ("deep.state").replaceWithData (deep.getData(), deep.getDataSize());
+
+        // A FLAC cut short, and one with a damaged frame.
+        writeAudio (dir.getChildFile ("whole.flac"), testSignal (48000), 48000.0, 16);
+        juce::MemoryBlock flac;
+        dir.getChildFile ("whole.flac").loadFileAsData (flac);
+        dir.getChildFile ("cut.flac").replaceWithData (flac.getData(), flac.getSize() / 2);
+        for (size_t i = flac.getSize() / 2; i < flac.getSize() / 2 + 64; ++i)
+            static_cast<char*> (flac.getData())[i] ^= 0x5a;
+        dir.getChildFile ("damaged.flac").replaceWithData (flac.getData(), flac.getSize());
+        dir.getChildFile ("whole.flac").deleteFile();
+
         dir.getChildFile ("folder").createDirectory();
+        dir.getChildFile ("folder").createSymbolicLink (dir.getChildFile ("alias"), false);
         out.replaceWithText (kSentinel);
     }
 
@@ -52,7 +72,7 @@ struct Fixture
     juce::StringArray fixtures() const
     {
         return { "in.wav", "out.wav", "three.wav", "notaudio.wav", "garbage.state", "wrongroot.state", "hostile.state", "folder",
-                 "cut.wav", "cut.aiff" };
+                 "cut.wav", "cut.aiff", "deep.state", "cut.flac", "damaged.flac", "alias" };
     }
 };
 
@@ -77,6 +97,11 @@ const ErrorCase kErrorCases[] = {
     { { "render", "@in.wav", "@out.wav", "--set", "weight-C=3" }, 2, "weight-C: 3 is outside the range -70 to 0 dB" },
     { { "render", "@in.wav", "@out.wav", "--set", "lfe_freq=20" }, 2, "lfe_freq: 20 is outside the range 40 to 140 Hz" },
     { { "render", "@in.wav", "@out.wav", "--set", "ui_spread=-90.5" }, 2, "outside the range -90 to 90" },
+    { { "render", "@in.wav", "@out.wav", "--set", "lfe_freq=140.00000001" }, 2, "lfe_freq: 140.00000001 is outside the range 40 to 140 Hz" },
+    // Stepped parameters would round a fraction silently.
+    { { "render", "@in.wav", "@out.wav", "--set", "keep_LR=0.5" }, 2, "keep_LR: 0.5 is not one of the whole values from 0 to 1" },
+    { { "render", "@in.wav", "@out.wav", "--set", "lfe_mode=0.49" }, 2, "lfe_mode: 0.49 is not one of the whole values from 0 to 2" },
+    { { "render", "@in.wav", "@out.wav", "--preset", "" }, 2, "--preset needs a preset name or file" },
     { { "render", "@in.wav", "@out.wav", "--set", "weight-C=loud" }, 2, "'loud' is not a number" },
     { { "render", "@in.wav", "@out.wav", "--set", "weight-C=nan" }, 2, "'nan' is not a number" },
     { { "render", "@in.wav", "@out.wav", "--set", "weight-C=-3dB" }, 2, "'-3dB' is not a number" },
@@ -88,6 +113,8 @@ const ErrorCase kErrorCases[] = {
     { { "render", "@in.wav", "@out.wav", "--loud" }, 2, "unknown option '--loud'" },
     { { "render", "@in.wav", "@in.wav" }, 2, "OUTPUT is the same file as INPUT" },
     { { "render", "@in.wav", "@out.wav", "--report", "@out.wav" }, 2, "--report must not be the same file as OUTPUT" },
+    // A file that does not exist yet, named through a symbolically linked folder.
+    { { "render", "@in.wav", "@folder/new.wav", "--report", "@alias/new.wav" }, 2, "--report must not be the same file as OUTPUT" },
     { { "params", "extra" }, 2, "params takes no arguments" },
 
     // The command line is fine but the files are not: 1.
@@ -100,6 +127,9 @@ const ErrorCase kErrorCases[] = {
     { { "render", "@in.wav", "@out.wav", "--preset", "@garbage.state" }, 1, "garbage.state' is not a valid Orvane Upmix state" },
     { { "render", "@in.wav", "@out.wav", "--preset", "@wrongroot.state" }, 1, "wrongroot.state' is not a valid Orvane Upmix state" },
     { { "render", "@in.wav", "@out.wav", "--preset", "@hostile.state" }, 1, "hostile.state' is not a valid Orvane Upmix state" },
+    { { "render", "@in.wav", "@out.wav", "--preset", "@deep.state" }, 1, "deep.state' is not a valid Orvane Upmix state" },
+    { { "render", "@cut.flac", "@out.wav" }, 1, "cut.flac' is truncated: its header promises 48000 frames but the stream ends after " },
+    { { "render", "@damaged.flac", "@out.wav" }, 1, "damaged.flac' is corrupt: " },
     { { "render", "@in.wav", "@out.wav", "--preset", "@folder" }, 1, "folder' is not a file" },
     { { "render", "@in.wav", "@nowhere/out.wav" }, 1, "the folder does not exist" },
     { { "render", "@in.wav", "@folder" }, 1, "folder': it is a folder" },
