@@ -12,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
     lilv-utils ffmpeg sox xvfb xauth xdotool x11-utils imagemagick
+    dpkg-dev help2man lintian
 )
 
 missing=()

@@ -22,6 +22,27 @@ enum class Format
 
 inline const char* formatName (Format f) { return f == Format::vst3 ? "VST3" : "LV2"; }
 
+/** The binaries under test: the build tree's, or those under the install prefix named
+    by ORVANE_HOST_TEST_PREFIX (the package test points it into an unpacked package). */
+struct Binaries
+{
+    juce::File vst3Bundle, lv2Folder, upmixTool;
+
+    juce::File lv2Bundle() const { return lv2Folder.getChildFile (juce::File (ORVANE_LV2_BUNDLE).getFileName()); }
+};
+
+inline Binaries binaries()
+{
+    const auto prefix = juce::SystemStats::getEnvironmentVariable ("ORVANE_HOST_TEST_PREFIX", {});
+    const juce::File builtVst3 (ORVANE_VST3_BUNDLE), builtLv2 (ORVANE_LV2_BUNDLE);
+    if (prefix.isEmpty())
+        return { builtVst3, builtLv2.getParentDirectory(), juce::File (ORVANE_UPMIX_TOOL) };
+
+    const juce::File root (prefix);
+    return { root.getChildFile ("lib/vst3").getChildFile (builtVst3.getFileName()), root.getChildFile ("lib/lv2"),
+             root.getChildFile ("bin/orvane-upmix") };
+}
+
 inline std::unique_ptr<juce::AudioPluginInstance> load (Format format)
 {
     juce::OwnedArray<juce::PluginDescription> found;
@@ -31,14 +52,14 @@ inline std::unique_ptr<juce::AudioPluginInstance> load (Format format)
     if (format == Format::vst3)
     {
         juce::VST3PluginFormat vst3;
-        vst3.findAllTypesForFile (found, ORVANE_VST3_BUNDLE);
+        vst3.findAllTypesForFile (found, binaries().vst3Bundle.getFullPathName());
         if (! found.isEmpty())
             instance = vst3.createInstanceFromDescription (*found[0], kRate, kBlock, error);
     }
     else
     {
         juce::LV2PluginFormat lv2;
-        lv2.searchPathsForPlugins (juce::FileSearchPath (ORVANE_LV2_FOLDER), false, false);
+        lv2.searchPathsForPlugins (juce::FileSearchPath (binaries().lv2Folder.getFullPathName()), false, false);
         lv2.findAllTypesForFile (found, ORVANE_LV2_URI);
         if (! found.isEmpty())
             instance = lv2.createInstanceFromDescription (*found[0], kRate, kBlock, error);

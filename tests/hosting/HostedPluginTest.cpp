@@ -1,5 +1,9 @@
 #include "HostHarness.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 using namespace hostharness;
 using CT = juce::AudioChannelSet::ChannelType;
 
@@ -139,6 +143,24 @@ TEST (HostedPlugin, NameAndTwentyParametersWithTheirRanges)
     }
 }
 
+// An LV2 host also scans ~/.lv2 and /usr/lib/lv2, so another installed copy could stand in
+// for the one under test; the loaded module's path tells which one runs.
+TEST (HostedPlugin, RunsTheBinariesUnderTest)
+{
+    for (auto format : { Format::vst3, Format::lv2 })
+    {
+        SCOPED_TRACE (formatName (format));
+        auto instance = load (format);
+        ASSERT_NE (instance, nullptr);
+
+        const auto bundle = format == Format::vst3 ? binaries().vst3Bundle : binaries().lv2Bundle();
+        const auto real = std::filesystem::weakly_canonical (bundle.getFullPathName().toStdString()).string() + "/";
+        std::ifstream maps ("/proc/self/maps");
+        const std::string mapped ((std::istreambuf_iterator<char> (maps)), std::istreambuf_iterator<char>());
+        EXPECT_NE (mapped.find (real), std::string::npos) << "no module mapped from " << real;
+    }
+}
+
 TEST (HostedPlugin, Vst3AcceptsStereoToTheFourSurroundLayoutsOnly)
 {
     auto instance = load (Format::vst3);
@@ -231,7 +253,7 @@ juce::AudioBuffer<float> renderWithTool (const juce::File& dir, const juce::File
     for (const auto& s : kSettings)
         args.addArray ({ "--set", juce::String (s.id) + "=" + juce::String (s.value) });
 
-    const auto run = runProgram (ORVANE_UPMIX_TOOL, args, dir);
+    const auto run = runProgram (binaries().upmixTool.getFullPathName(), args, dir);
     EXPECT_EQ (run.exitCode, 0) << run.err;
     return readWav (out);
 }

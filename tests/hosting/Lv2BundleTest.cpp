@@ -12,14 +12,14 @@ TEST (Lv2Bundle, Lv2infoDescribesTheBuiltBundle)
         GTEST_SKIP() << "lv2info (lilv-utils) is not installed";
 
     const auto dir = testFolder();
-    ::setenv ("LV2_PATH", ORVANE_LV2_FOLDER, 1);
+    ::setenv ("LV2_PATH", binaries().lv2Folder.getFullPathName().toRawUTF8(), 1);
     const auto run = runProgram (lv2info, { ORVANE_LV2_URI }, dir);
     ::unsetenv ("LV2_PATH");
 
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (run.out.contains ("Name:              Orvane Upmix")) << run.out;
-    const auto bundle = (juce::String (ORVANE_LV2_FOLDER) + "/Orvane Upmix.lv2/").replace (" ", "%20");
-    EXPECT_TRUE (run.out.contains ("Bundle:            file://" + bundle)) << "the copy in the build tree, not an installed one";
+    const auto bundle = (binaries().lv2Bundle().getFullPathName() + "/").replace (" ", "%20");
+    EXPECT_TRUE (run.out.contains ("Bundle:            file://" + bundle)) << "the copy under test, not another installed one";
 
     int audioIn = 0, audioOut = 0;
     const auto ports = juce::StringArray::fromTokens (run.out.fromFirstOccurrenceOf ("Port 0:", true, false), "\n", "");
