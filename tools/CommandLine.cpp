@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "BatchRender.h"
 #include "OutputTarget.h"
 #include "PresetSource.h"
 
@@ -17,6 +18,7 @@ namespace orvane::cli
 namespace
 {
 constexpr int kMaxBlockSize = 65536;
+constexpr int kMaxJobs = 256;
 constexpr double kMaxDemoSeconds = 3600.0;
 
 juce::File resolvePath (const juce::String& path)
@@ -333,6 +335,24 @@ CommandLine::Result CommandLine::parseRender (const juce::StringArray& args)
                 options.report = value.isEmpty() ? juce::File() : resolvePath (value);
             }
         }
+        else if (option == "--output-dir")
+        {
+            if (once.check (option, error) && walker.value (value, error))
+            {
+                if (value.isEmpty())
+                    error = "--output-dir needs a folder";
+                result.batch.outputDir = value.isEmpty() ? juce::File() : resolvePath (value);
+            }
+        }
+        else if (option == "--jobs")
+        {
+            if (once.check (option, error) && walker.value (value, error))
+            {
+                result.batch.jobs = value.containsOnly ("0123456789") && value.length() <= 3 ? value.getIntValue() : 0;
+                if (result.batch.jobs < 1 || result.batch.jobs > kMaxJobs)
+                    error = "--jobs must be a whole number from 1 to " + juce::String (kMaxJobs) + ", got '" + value + "'";
+            }
+        }
         else
         {
             error = "unknown option '" + option + "' for render";
@@ -341,6 +361,15 @@ CommandLine::Result CommandLine::parseRender (const juce::StringArray& args)
 
     if (error.isNotEmpty())
         return result;
+
+    if (result.batch.outputDir != juce::File())
+        return finishBatch (result, positional);
+
+    if (result.batch.jobs > 0)
+    {
+        error = "--jobs needs --output-dir";
+        return result;
+    }
 
     if (positional.size() != 2)
     {
@@ -373,6 +402,33 @@ CommandLine::Result CommandLine::parseRender (const juce::StringArray& args)
              hasReport && reportTarget.kind == OutputTarget::Kind::refused)
         error = reportTarget.refusal;
 
+    return result;
+}
+
+CommandLine::Result CommandLine::finishBatch (Result result, const juce::StringArray& inputs)
+{
+    result.command = Command::renderBatch;
+    auto& batch = result.batch;
+
+    if (inputs.isEmpty())
+    {
+        result.error = "render --output-dir needs at least one INPUT";
+        return result;
+    }
+
+    for (const auto& input : inputs)
+    {
+        if (input.isEmpty())
+        {
+            result.error = "INPUT must not be empty";
+            return result;
+        }
+        batch.inputs.push_back (resolvePath (input));
+    }
+
+    batch.reportDir = result.render.report;
+    batch.settings = result.render;
+    result.error = BatchRender::checkPlan (batch);
     return result;
 }
 
@@ -409,11 +465,17 @@ CommandLine::Result CommandLine::parseDemo (const juce::StringArray& args)
 
 juce::String CommandLine::usage()
 {
-    return "Usage:\n"
-           "  orvane-upmix render INPUT OUTPUT [options]   upmix a mono or stereo WAV, AIFF or FLAC file\n"
-           "  orvane-upmix params                          list the parameters for --set\n"
-           "  orvane-upmix presets                         list the factory and user presets\n"
-           "  orvane-upmix demo OUTPUT [--seconds N]       write a stereo demo WAV (default 20 s)\n"
+    return "Usage: orvane-upmix render INPUT OUTPUT [options]\n"
+           "  or:  orvane-upmix render INPUT... --output-dir DIR [--jobs N] [options]\n"
+           "  or:  orvane-upmix params\n"
+           "  or:  orvane-upmix presets\n"
+           "  or:  orvane-upmix demo OUTPUT [--seconds N]\n"
+           "\n"
+           "Commands:\n"
+           "  render     upmix mono or stereo WAV, AIFF or FLAC files\n"
+           "  params     list the parameters for --set\n"
+           "  presets    list the factory and user presets\n"
+           "  demo       write a stereo demo WAV (default 20 s)\n"
            "\n"
            "Render options:\n"
            "  --layout 7.1.4|7.1.2|7.1|5.1   output layout (default 7.1.4)\n"
@@ -422,11 +484,18 @@ juce::String CommandLine::usage()
            "                                 applied after the preset, in order\n"
            "  --block-size N                 processing block size (default 512)\n"
            "  --bits 16|24|32f               output sample format (default 24)\n"
-           "  --report FILE.json             write levels and the stereo fold-down check as JSON\n"
-           "  --quiet                        no progress bar and no summary\n"
+           "  --report FILE.json             write levels and the stereo fold-down check as JSON;\n"
+           "                                 with --output-dir it names a folder that gets one\n"
+           "                                 report per output, NAME.LAYOUT.json\n"
+           "  --output-dir DIR               render every INPUT into DIR as NAME.LAYOUT.wav\n"
+           "                                 (song.flac becomes song.7.1.4.wav)\n"
+           "  --jobs N                       with --output-dir, files rendered at once\n"
+           "                                 (default: one per core)\n"
+           "  --quiet                        no progress and no summary\n"
            "\n"
            "INPUT may be '-' for a WAV on standard input, OUTPUT '-' for standard output.\n"
            "OUTPUT is a WAVE_FORMAT_EXTENSIBLE file with a channel mask, in WAV speaker order.\n"
-           "Exit status: 0 success, 1 failure while running, 2 usage error.\n";
+           "With --output-dir, a failed INPUT stops no other; each failure is named at the end.\n"
+           "Exit status: 0 success, 1 failure while running (of any INPUT), 2 usage error.\n";
 }
 } // namespace orvane::cli

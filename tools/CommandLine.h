@@ -12,6 +12,7 @@ public:
     enum class Command
     {
         render,
+        renderBatch,
         params,
         presets,
         demo,
@@ -24,6 +25,7 @@ public:
     {
         Command command = Command::help;
         RenderOptions render;
+        BatchOptions batch;
         DemoOptions demo;
         juce::String error;
 
@@ -37,6 +39,7 @@ public:
 
 private:
     static Result parseRender (const juce::StringArray& args);
+    static Result finishBatch (Result result, const juce::StringArray& inputs);
     static Result parseDemo (const juce::StringArray& args);
 };
 

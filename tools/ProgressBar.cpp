@@ -11,31 +11,41 @@ constexpr int kBarWidth = 30;
 } // namespace
 
 ProgressBar::ProgressBar (juce::int64 totalFrames, double sampleRate, bool wanted)
-    : total (totalFrames), rate (sampleRate), enabled (wanted && ::isatty (STDERR_FILENO) == 1)
+    : ProgressBar (totalFrames,
+                   [totalFrames, sampleRate] (juce::int64 done)
+                   {
+                       return juce::String ((double) done / sampleRate, 1) + " / "
+                              + juce::String ((double) totalFrames / sampleRate, 1) + " s";
+                   },
+                   wanted)
 {
 }
 
-void ProgressBar::update (juce::int64 framesDone)
+ProgressBar::ProgressBar (juce::int64 totalAmount, Caption captionFor, bool wanted)
+    : total (totalAmount), caption (std::move (captionFor)), enabled (wanted && ::isatty (STDERR_FILENO) == 1)
+{
+}
+
+void ProgressBar::update (juce::int64 done)
 {
     if (! enabled || total <= 0)
         return;
 
-    const int percent = (int) (100 * framesDone / total);
+    const int percent = (int) (100 * done / total);
     if (percent != lastPercent)
     {
         lastPercent = percent;
-        draw (framesDone);
+        draw (done);
     }
 }
 
-void ProgressBar::draw (juce::int64 framesDone)
+void ProgressBar::draw (juce::int64 done)
 {
-    const int filled = (int) (kBarWidth * framesDone / total);
+    const int filled = (int) (kBarWidth * done / total);
     juce::String bar;
     bar << juce::String::repeatedString ("#", filled) << juce::String::repeatedString ("-", kBarWidth - filled);
 
-    std::fprintf (stderr, "\rRendering [%s] %3d%%  %.1f / %.1f s", bar.toRawUTF8(), lastPercent,
-                  (double) framesDone / rate, (double) total / rate);
+    std::fprintf (stderr, "\rRendering [%s] %3d%%  %s", bar.toRawUTF8(), lastPercent, caption (done).toRawUTF8());
     std::fflush (stderr);
 }
 

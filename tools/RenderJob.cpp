@@ -151,6 +151,8 @@ bool RenderJob::run()
 
         totalFrames += n;
         progress.update (totalFrames);
+        if (onProgress)
+            onProgress (totalFrames, declaredFrames);
     }
 
     processor->releaseResources();
@@ -159,6 +161,7 @@ bool RenderJob::run()
     errno = 0;
     if (! writer.finish (output->canSeek()))
         return writeFailed();
+    clipped = writer.clippedSamples();
 
     // Summary and report.
     auto* json = new juce::DynamicObject();

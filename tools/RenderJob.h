@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 
 namespace orvane::cli
 {
@@ -30,6 +31,13 @@ public:
     /** A one-line warning about the input for stderr, or empty. */
     const juce::String& warning() const { return warningText; }
 
+    /** Samples that a 16- or 24-bit output clipped; known after a successful run(). */
+    juce::int64 clippedSamples() const { return clipped; }
+
+    /** Called by run() after every block, with the frames done and the frames the input
+        declares (-1 when it does not say, as a stream may not). */
+    std::function<void (juce::int64 framesDone, juce::int64 totalFrames)> onProgress;
+
 private:
     bool fail (const juce::String& why);
 
@@ -37,5 +45,6 @@ private:
     OutputLayout layout;
     const std::atomic<bool>& cancelled;
     juce::String message, summaryText, warningText;
+    juce::int64 clipped = 0;
 };
 } // namespace orvane::cli

@@ -34,6 +34,16 @@ struct RenderOptions
     bool quiet = false;
 };
 
+/** `render INPUT... --output-dir DIR`: one render per input, several at a time. */
+struct BatchOptions
+{
+    RenderOptions settings;          // shared by every render; its input, output and report are unused
+    std::vector<juce::File> inputs;
+    juce::File outputDir;
+    juce::File reportDir;            // one report per output goes here; none if empty
+    int jobs = 0;                    // renders at a time; 0: one per core
+};
+
 /** What `demo` writes. */
 struct DemoOptions
 {

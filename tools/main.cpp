@@ -1,3 +1,4 @@
+#include "BatchRender.h"
 #include "CancelSignals.h"
 #include "CommandLine.h"
 #include "DemoSignal.h"
@@ -94,6 +95,18 @@ int main (int argc, char** argv)
             if (! parsed.render.quiet)
                 print (job.summary(), parsed.render.outputIsStdout ? stderr : stdout);
             return exitSuccess;
+        }
+
+        case CommandLine::Command::renderBatch:
+        {
+            orvane::cli::CancelSignals::install();
+            orvane::cli::BatchRender batch (parsed.batch, orvane::cli::CancelSignals::flag());
+            if (batch.run())
+                return exitSuccess;
+
+            for (const auto& failure : batch.errors())
+                reportError (failure, exitFailure);
+            return exitFailure;
         }
     }
 
