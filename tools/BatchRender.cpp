@@ -176,7 +176,8 @@ bool BatchRender::run()
             RenderJob job (settings, cancelled);
             job.onProgress = [&fraction = fractions[(size_t) i]] (juce::int64 done, juce::int64 total)
             {
-                fraction.store ((float) done / (float) total, std::memory_order_relaxed);
+                // A header may promise fewer frames than follow, or none at all.
+                fraction.store (total > 0 ? std::min (1.0f, (float) done / (float) total) : 0.0f, std::memory_order_relaxed);
             };
             const bool ok = job.run();
 

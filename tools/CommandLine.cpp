@@ -418,9 +418,10 @@ CommandLine::Result CommandLine::finishBatch (Result result, const juce::StringA
 
     for (const auto& input : inputs)
     {
-        if (input.isEmpty())
+        if (input.isEmpty() || input == "-")
         {
-            result.error = "INPUT must not be empty";
+            result.error = input.isEmpty() ? juce::String ("INPUT must not be empty")
+                                           : "with --output-dir every INPUT must be a file, not '-'";
             return result;
         }
         batch.inputs.push_back (resolvePath (input));

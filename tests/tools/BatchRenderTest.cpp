@@ -158,6 +158,7 @@ const PlanCase kPlanCases[] = {
     { { "@inputs/one.wav", "--output-dir", "@out", "--jobs", "0" }, 2, "--jobs must be a whole number from 1 to 256, got '0'" },
     { { "@inputs/one.wav", "--output-dir", "@out", "--jobs", "two" }, 2, "--jobs must be a whole number" },
     { { "--output-dir", "@out" }, 2, "render --output-dir needs at least one INPUT" },
+    { { "@inputs/one.wav", "-", "--output-dir", "@out" }, 2, "with --output-dir every INPUT must be a file, not '-'" },
 };
 
 TEST (BatchRender, PlanAndFolderFaultsStopBeforeAnyRender)
