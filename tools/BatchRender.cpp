@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <sched.h>
 #include <sys/stat.h>
@@ -159,7 +160,7 @@ bool BatchRender::run()
     const auto fractions = std::make_unique<std::atomic<float>[]> ((size_t) count);   // of each file, for the bar
     std::vector<int> finishedOrder;
     std::atomic<int> next { 0 };
-    int working = jobs;
+    int working = 0;   // workers not yet done
     std::mutex lock;
     std::condition_variable changed;
 
@@ -195,7 +196,24 @@ bool BatchRender::run()
     const auto started = std::chrono::steady_clock::now();
     std::vector<std::thread> workers;
     for (int j = 0; j < jobs; ++j)
-        workers.emplace_back (work);
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        try
+        {
+            workers.emplace_back (work);
+            ++working;
+        }
+        catch (const std::system_error& e)
+        {
+            // Fewer workers than asked for still render every file; none renders nothing.
+            if (workers.empty())
+            {
+                failures.add ("cannot start a render: " + juce::String (e.what()));
+                return false;
+            }
+            break;
+        }
+    }
 
     // One overall bar on a terminal; otherwise a line per finished file.
     constexpr juce::int64 kBarSteps = 1000;
