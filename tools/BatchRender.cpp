@@ -61,7 +61,7 @@ juce::String quoted (const juce::File& file)
 struct Outcome
 {
     bool finished = false, ok = false;
-    juce::String error;
+    juce::String error, warning;
     juce::int64 clipped = 0;
 };
 } // namespace
@@ -183,7 +183,7 @@ bool BatchRender::run()
             const bool ok = job.run();
 
             const std::lock_guard<std::mutex> guard (lock);
-            outcomes[(size_t) i] = { true, ok, job.error(), job.clippedSamples() };
+            outcomes[(size_t) i] = { true, ok, job.error(), job.warning(), job.clippedSamples() };
             finishedOrder.push_back (i);
             changed.notify_one();
         }
@@ -256,6 +256,8 @@ bool BatchRender::run()
     {
         const auto& outcome = outcomes[(size_t) i];
         const auto name = options.inputs[(size_t) i].getFileName();
+        if (outcome.warning.isNotEmpty())
+            inputWarnings.add (name + ": " + outcome.warning);
         if (! outcome.finished)
             ++notStarted;
         else if (! outcome.ok)

@@ -34,11 +34,14 @@ public:
 
     const juce::StringArray& errors() const { return failures; }
 
+    /** One line per input that rendered with a warning about its contents. */
+    const juce::StringArray& warnings() const { return inputWarnings; }
+
 private:
     bool checkFolder (const juce::File& folder, const juce::String& option);
 
     BatchOptions options;
     const std::atomic<bool>& cancelled;
-    juce::StringArray failures;
+    juce::StringArray failures, inputWarnings;
 };
 } // namespace orvane::cli

@@ -101,7 +101,10 @@ int main (int argc, char** argv)
         {
             orvane::cli::CancelSignals::install();
             orvane::cli::BatchRender batch (parsed.batch, orvane::cli::CancelSignals::flag());
-            if (batch.run())
+            const bool rendered = batch.run();
+            for (const auto& warning : batch.warnings())
+                print ("orvane-upmix: warning: " + warning + "\n", stderr);
+            if (rendered)
                 return exitSuccess;
 
             for (const auto& failure : batch.errors())

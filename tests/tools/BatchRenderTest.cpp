@@ -1,5 +1,6 @@
 #include "ToolHarness.h"
 
+#include <limits>
 #include <unistd.h>
 
 using namespace toolharness;
@@ -105,6 +106,11 @@ TEST (BatchRender, ABadInputFailsAloneAndIsNamedAtTheEnd)
     const auto missing = fixture.inputs.getChildFile ("missing.wav");
     notAudio.replaceWithText ("not RIFF at all");
     writeAudio (threeChannels, testSignal (4800, 48000.0, 3));
+    // Renders, with a warning about its contents.
+    const auto withNaN = fixture.inputs.getChildFile ("nan.wav");
+    auto signal = testSignal (4800);
+    signal.setSample (1, 10, std::numeric_limits<float>::quiet_NaN());
+    writeAudio (withNaN, signal);
 
     // An earlier render of a now-broken input must survive the failed one.
     const auto earlier = fixture.out.getChildFile ("notaudio.7.1.wav");
@@ -112,24 +118,29 @@ TEST (BatchRender, ABadInputFailsAloneAndIsNamedAtTheEnd)
 
     const auto run = runTool (withSettings ({ "render", fixture.good[0].getFullPathName(), notAudio.getFullPathName(),
                                               threeChannels.getFullPathName(), fixture.good[1].getFullPathName(),
-                                              missing.getFullPathName(), fixture.good[2].getFullPathName(),
+                                              missing.getFullPathName(), fixture.good[2].getFullPathName(), withNaN.getFullPathName(),
                                               "--output-dir", fixture.out.getFullPathName(), "--jobs", "2" }),
                               fixture.dir);
 
     EXPECT_EQ (run.exitCode, 1);
-    const auto errors = juce::StringArray::fromLines (run.err.trimEnd());
-    ASSERT_EQ (errors.size(), 3) << run.err;
+    auto errors = juce::StringArray::fromLines (run.err.trimEnd());
+    ASSERT_EQ (errors.size(), 4) << run.err;
+    EXPECT_EQ (errors[0], "orvane-upmix: warning: nan.wav: 1 input samples were not finite numbers (NaN or infinity); "
+                          "they were replaced with 0");
+    errors.remove (0);
     EXPECT_TRUE (errors[0].startsWith ("orvane-upmix: error: notaudio.wav: ") && errors[0].contains ("not a WAV, AIFF or FLAC file")) << errors[0];
     EXPECT_TRUE (errors[1].startsWith ("orvane-upmix: error: three-channels.wav: ") && errors[1].contains ("has 3 channels")) << errors[1];
     EXPECT_TRUE (errors[2].startsWith ("orvane-upmix: error: missing.wav: ") && errors[2].contains ("does not exist")) << errors[2];
-    EXPECT_TRUE (run.out.contains ("Rendered 3 of 6 files")) << run.out;
+    EXPECT_TRUE (run.out.contains ("Rendered 4 of 7 files")) << run.out;
     EXPECT_TRUE (run.out.contains ("] notaudio.wav: failed\n")) << run.out;
 
     for (const auto& input : fixture.good)
         EXPECT_TRUE (contents (fixture.out.getChildFile (input.getFileNameWithoutExtension() + ".7.1.wav")) == fixture.singleRender (input))
             << input.getFileName();
     EXPECT_EQ (earlier.loadFileAsString(), "an earlier render");
-    EXPECT_EQ (strayFiles (fixture.out, { "one.7.1.wav", "two.7.1.wav", "three.7.1.wav", "notaudio.7.1.wav" }).joinIntoString (", "), "");
+    EXPECT_EQ (strayFiles (fixture.out, { "one.7.1.wav", "two.7.1.wav", "three.7.1.wav", "nan.7.1.wav", "notaudio.7.1.wav" })
+                   .joinIntoString (", "),
+               "");
 }
 
 struct PlanCase
