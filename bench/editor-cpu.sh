@@ -16,7 +16,8 @@ sleep 1
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$xvfb/stat"; }
 before="$(ticks)"
-DISPLAY="$display" "$root/scripts/with-window-atoms.sh" "$host" "$seconds"
+# The editor creates its preset folder under HOME; keep that in the scratch folder.
+HOME="$work" DISPLAY="$display" "$root/scripts/with-window-atoms.sh" "$host" "$seconds"
 after="$(ticks)"
 awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
     'BEGIN { printf "X server: %.2f %% of one core\n", 100 * t / hz / s }'
