@@ -407,7 +407,8 @@ const HalcyraAudioProcessorEditor::PairControls* HalcyraAudioProcessorEditor::fi
 //==============================================================================
 void HalcyraAudioProcessorEditor::setupPresetBar()
 {
-    presetDir.createDirectory();
+    // The folder is made by the first save, not here: the framework's LV2 build step and
+    // plug-in scanners open the editor, and must not leave folders in the user's home.
     presetBox.setTextWhenNothingSelected ("Preset...");
     presetBox.onChange = [this] { loadSelectedPreset(); };
     loadPresetList();

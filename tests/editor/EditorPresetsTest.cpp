@@ -65,7 +65,14 @@ TEST_F (EditorPresets, ListsFactoryThenUserPresetsAndSelectsAMatchingFactoryPres
     rig.editor->loadPresetList();
     EXPECT_EQ (box.getSelectedId(), 0);
     EXPECT_EQ (box.getText(), "");
-    EXPECT_TRUE (folder.isDirectory()) << "the editor creates the folder";
+
+}
+
+TEST_F (EditorPresets, OpeningTheEditorCreatesNoFolder)
+{
+    EditorRig rig;
+    EXPECT_FALSE (home.getChildFile (".config").exists()) << "only a save makes the preset folder";
+    EXPECT_EQ (rig.editor->presetBox.getNumItems(), 4);
 }
 
 TEST_F (EditorPresets, LoadingAPresetSetsEveryParameterItHolds)
