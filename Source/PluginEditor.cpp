@@ -3,9 +3,9 @@
 #include "editor/BackgroundTexture.h"
 #include "editor/ValueText.h"
 #include "lookandfeel/BlurredCopy.h"
-#include "processor/FactoryPresets.h"
 #include "lookandfeel/Fonts.h"
 #include "lookandfeel/Theme.h"
+#include "processor/FactoryPresets.h"
 
 #include <algorithm>
 #include <cmath>
