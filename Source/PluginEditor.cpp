@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "editor/BackgroundTexture.h"
+#include "editor/CardRim.h"
 #include "editor/ValueText.h"
 #include "lookandfeel/BlurredCopy.h"
 #include "lookandfeel/Fonts.h"
@@ -16,9 +17,11 @@ namespace
 constexpr int kTimerMs = 16;
 constexpr float kSliderTolerance = 0.0001f;
 constexpr float kDesignWidth = 740.0f;
+constexpr float kDesignHeight = 600.0f;
 
-const char* const kSpeakerNames[orvane::kNumSpeakers] = { "L",  "R",  "C",   "LFE", "Ls",  "Rs",
-                                                          "Lrs", "Rrs", "Ltf", "Rtf", "Ltb", "Rtb" };
+// Built once: the timer hands all twelve to the panner sixty times a second.
+const juce::String kSpeakerNames[orvane::kNumSpeakers] = { "L",  "R",  "C",   "LFE", "Ls",  "Rs",
+                                                           "Lrs", "Rrs", "Ltf", "Rtf", "Ltb", "Rtb" };
 
 // Correlation slider degrees per unit of effective correlation; the panner's correlation runs the other way.
 constexpr float kCorrelSliderDegrees = -180.0f;
@@ -276,11 +279,7 @@ void HalcyraAudioProcessorEditor::setupPannerConnections()
 
 void HalcyraAudioProcessorEditor::setupDoubleClickValues()
 {
-    const auto defaultOf = [this] (const char* id)
-    {
-        auto* p = processorRef.parameters.getParameter (id);
-        return p != nullptr ? (double) p->convertFrom0to1 (p->getDefaultValue()) : 0.0;
-    };
+    const auto defaultOf = [this] (const char* id) { return (double) parameterDefault (id); };
     const auto resetTo = [] (juce::Slider& slider, double value)
     {
         slider.setDoubleClickReturnValue (true, value, juce::ModifierKeys::altModifier);
@@ -323,6 +322,12 @@ float HalcyraAudioProcessorEditor::parameterValue (const char* id) const
 {
     auto* p = processorRef.parameters.getParameter (id);
     return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
+}
+
+float HalcyraAudioProcessorEditor::parameterDefault (const char* id) const
+{
+    auto* p = processorRef.parameters.getParameter (id);
+    return p != nullptr ? p->convertFrom0to1 (p->getDefaultValue()) : 0.0f;
 }
 
 void HalcyraAudioProcessorEditor::syncInitialValues()
@@ -605,8 +610,7 @@ void HalcyraAudioProcessorEditor::resetPair (const juce::String& pairName)
             if (id == nullptr)
                 continue;
 
-            auto* p = processorRef.parameters.getParameter (id);
-            float value = p != nullptr ? p->convertFrom0to1 (p->getDefaultValue()) : 0.0f;
+            float value = parameterDefault (id);
 
             if (preset != nullptr)
                 for (const auto& v : preset->values)
@@ -652,9 +656,7 @@ void HalcyraAudioProcessorEditor::showShortcuts()
     };
 
     addAndMakeVisible (*shortcutsPanel);
-    shortcutsPanel->setBounds (0, 0, 740, 600);
-    for (auto* child : getChildren())
-        child->setTransform (juce::AffineTransform::scale (kScale));
+    resized();  // places the card over the whole design space, at the scale every child has
     shortcutsPanel->grabKeyboardFocus();
 }
 
@@ -814,14 +816,11 @@ void HalcyraAudioProcessorEditor::drawCard (juce::Graphics& g, float top, float 
     constexpr float kLeft = 6.0f;
     constexpr float kCardWidth = kDesignWidth - 2.0f * kLeft;
     constexpr float kCorner = 14.0f;
-    constexpr float kRimFade = 40.0f;
 
+    const juce::Rectangle<float> card (kLeft, top, kCardWidth, height);
     g.setColour (juce::Colour (0x9e26262a));
-    g.fillRoundedRectangle (kLeft, top, kCardWidth, height, kCorner);
-
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x24ffffff), kLeft, top, juce::Colour (0x12ffffff), kLeft,
-                                             top + juce::jmin (kRimFade, height), false));
-    g.drawRoundedRectangle (kLeft + 0.25f, top + 0.25f, kCardWidth - 0.5f, juce::jmax (height - 0.5f, 0.0f), kCorner, 0.5f);
+    g.fillRoundedRectangle (card, kCorner);
+    orvane::drawCardRim (g, card, kCorner);
 }
 
 void HalcyraAudioProcessorEditor::resized()
@@ -840,7 +839,7 @@ void HalcyraAudioProcessorEditor::resized()
     metersToggle.setBounds (goniometerToggle.getX() - 110, 50, 104, 26);
     lfeModeBox.setBounds (570, 456, 150, 24);
     if (shortcutsPanel != nullptr)
-        shortcutsPanel->setBounds (0, 0, 740, 600);
+        shortcutsPanel->setBounds (0, 0, (int) kDesignWidth, (int) kDesignHeight);
 
     constexpr int kFirstColumn = 24;
     constexpr int kColumnStep = 101;

@@ -144,6 +144,7 @@ private:
     juce::Label* labelOf (const juce::Slider&) const;
     const PairControls* findPair (const juce::String& name) const;
     float parameterValue (const char* id) const;
+    float parameterDefault (const char* id) const;
     bool pollParameters();
 
     std::vector<PairControls> pairControls;

@@ -1,11 +1,25 @@
 #pragma once
 
+#include <PluginProcessor.h>
 #include <presets/PresetLibrary.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 #include <memory>
+
+/** The state block of a fresh processor with these parameters set, in their own units. */
+inline juce::MemoryBlock stateWith (std::initializer_list<std::pair<const char*, float>> values)
+{
+    SimpleGainAudioProcessor p;
+    for (auto [id, value] : values)
+        p.setJuceParam (id, value);
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
 
 /** Points HOME at `folder` while it lives, so that the user preset folder (of
     this process and of the programs it starts) lies inside it. */

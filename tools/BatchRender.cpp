@@ -1,5 +1,6 @@
 #include "BatchRender.h"
 
+#include "Console.h"
 #include "ProgressBar.h"
 #include "RenderJob.h"
 
@@ -44,12 +45,6 @@ int usableCores()
     if (::sched_getaffinity (0, sizeof (set), &set) == 0)
         return std::max (1, CPU_COUNT (&set));
     return (int) std::max (1u, std::thread::hardware_concurrency());
-}
-
-void print (const juce::String& text)
-{
-    std::fputs (text.toRawUTF8(), stdout);
-    std::fflush (stdout);
 }
 
 juce::String quoted (const juce::File& file)

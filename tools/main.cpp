@@ -1,6 +1,7 @@
 #include "BatchRender.h"
 #include "CancelSignals.h"
 #include "CommandLine.h"
+#include "Console.h"
 #include "DemoSignal.h"
 #include "Listings.h"
 #include "RenderJob.h"
@@ -11,6 +12,8 @@
 
 #include <cstdio>
 #include <cstring>
+
+using orvane::cli::print;
 
 namespace
 {
@@ -27,11 +30,6 @@ int reportError (const juce::String& message, int code)
     return code;
 }
 
-void print (const juce::String& text, std::FILE* stream = stdout)
-{
-    std::fputs (text.toRawUTF8(), stream);
-    std::fflush (stream);
-}
 } // namespace
 
 int main (int argc, char** argv)

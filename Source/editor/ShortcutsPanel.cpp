@@ -1,5 +1,7 @@
 #include "ShortcutsPanel.h"
 
+#include "CardRim.h"
+
 #include "lookandfeel/Fonts.h"
 
 namespace
@@ -78,8 +80,7 @@ void ShortcutsPanel::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xb81f1f22));
     g.fillRoundedRectangle (card, kCorner);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x24ffffff), x0, y0, juce::Colour (0x12ffffff), x0, y0 + 40.0f, false));
-    g.drawRoundedRectangle (x0 + 0.25f, y0 + 0.25f, kCardWidth - 0.5f, kCardHeight - 0.5f, kCorner, 0.5f);
+    orvane::drawCardRim (g, card, kCorner);
 
     g.setColour (juce::Colour (0x99000000));
     g.drawRoundedRectangle (x0 - 0.5f, y0 - 0.5f, kCardWidth + 1.0f, kCardHeight + 1.0f, kCorner + 0.5f, 0.5f);

@@ -48,12 +48,7 @@ TEST (EditorPainting, WindowShowsHeaderCardsAndValues)
     const auto image = e.createComponentSnapshot (e.getLocalBounds());
     ASSERT_EQ (image.getWidth(), 888);
     ASSERT_EQ (image.getHeight(), 720);
-    image.convertedToFormat (juce::Image::RGB);
-    juce::PNGImageFormat png;
-    auto out = testOutputFolder().getChildFile ("editor.png");
-    out.deleteFile();
-    if (auto stream = out.createOutputStream())
-        png.writeImageToStream (image, *stream);
+    writeTestPicture (image, "editor.png");
 
     // The title in white, the layout in the muted grey.
     EXPECT_GT (countPixels (image, pixelsOf (14, 10, 90, 20), nearlyWhite), 40);

@@ -16,16 +16,6 @@ void applyFactory (SimpleGainAudioProcessor& p, int index)
         p.setJuceParam (v.id, v.value);
 }
 
-juce::MemoryBlock stateWith (std::initializer_list<std::pair<const char*, float>> values)
-{
-    SimpleGainAudioProcessor p;
-    for (auto [id, v] : values)
-        p.setJuceParam (id, v);
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
 juce::StringArray itemTexts (const juce::ComboBox& box)
 {
     juce::StringArray texts;
@@ -210,6 +200,6 @@ TEST_F (EditorPresets, ADoubleClickInThePannerResetsThatPair)
     rig->tick();
 
     const auto ls = rig->sourcePosition ("Ls");
-    e.panner.mouseDoubleClick (rig->mouseEvent (e.panner, ls, {}, 2));
+    e.panner.mouseDoubleClick (mouseEventAt (e.panner, ls, {}, 2));
     EXPECT_EQ (rig->param ("weight-LsRs"), -3.0f);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SyntheticMouse.h"
+
 #include <PluginEditor.h>
 #include <PluginProcessor.h>
 
@@ -74,10 +76,7 @@ struct EditorRig : private juce::AudioProcessorParameter::Listener
     /** Where the panner draws a source, in the panner's own coordinates. */
     juce::Point<float> sourcePosition (const juce::String& name) const
     {
-        for (const auto& s : editor->panner.getSources())
-            if (s.name == name)
-                return editor->panner.geometry().positionOf (s);
-        throw std::logic_error ("no such source");
+        return editor->panner.geometry().positionOf (source (name));
     }
 
     const PannerSource& source (const juce::String& name) const
@@ -86,16 +85,6 @@ struct EditorRig : private juce::AudioProcessorParameter::Listener
             if (s.name == name)
                 return s;
         throw std::logic_error ("no such source");
-    }
-
-    juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position, juce::ModifierKeys mods = {},
-                                 int clicks = 1)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &target, &target, now, position, now, clicks, false };
     }
 
     SimpleGainAudioProcessor processor;

@@ -117,9 +117,9 @@ TEST (EditorWiring, DraggingASourceInThePannerWritesItsPair)
     const float correlBefore = rig.param ("Correl-LsRs");
     rig.clearWrites();
 
-    panner.mouseDown (rig.mouseEvent (panner, from));
-    panner.mouseDrag (rig.mouseEvent (panner, to));
-    panner.mouseUp (rig.mouseEvent (panner, to));
+    panner.mouseDown (mouseEventAt (panner, from));
+    panner.mouseDrag (mouseEventAt (panner, to));
+    panner.mouseUp (mouseEventAt (panner, to));
 
     EXPECT_GT (rig.writesOf ("Correl-LsRs"), 0);
     EXPECT_NE (rig.param ("Correl-LsRs"), correlBefore);
@@ -182,12 +182,12 @@ TEST (EditorWiring, DoubleClickAndAltClickReturnToTheParameterDefaults)
 
     e.outGainSlider.setValue (-12.0, juce::sendNotificationSync);
     e.outGainSlider.setBounds (0, 0, 85, 22);
-    e.outGainSlider.mouseDoubleClick (rig.mouseEvent (e.outGainSlider, { 40.0f, 11.0f }, {}, 2));
+    e.outGainSlider.mouseDoubleClick (mouseEventAt (e.outGainSlider, { 40.0f, 11.0f }, {}, 2));
     EXPECT_NEAR (rig.param ("out_gain"), 0.0f, kTolerance);
 
     e.lfeFreqSlider.setValue (120.0, juce::sendNotificationSync);
     e.lfeFreqSlider.setBounds (0, 0, 85, 22);
-    e.lfeFreqSlider.mouseDown (rig.mouseEvent (e.lfeFreqSlider, { 40.0f, 11.0f }, juce::ModifierKeys::altModifier));
-    e.lfeFreqSlider.mouseUp (rig.mouseEvent (e.lfeFreqSlider, { 40.0f, 11.0f }, juce::ModifierKeys::altModifier));
+    e.lfeFreqSlider.mouseDown (mouseEventAt (e.lfeFreqSlider, { 40.0f, 11.0f }, juce::ModifierKeys::altModifier));
+    e.lfeFreqSlider.mouseUp (mouseEventAt (e.lfeFreqSlider, { 40.0f, 11.0f }, juce::ModifierKeys::altModifier));
     EXPECT_NEAR (rig.param ("lfe_freq"), 80.0f, kTolerance);
 }

@@ -305,13 +305,7 @@ TEST (PannerPictures, TypicalScenesAreWrittenForReview)
         scene.setUp (rig);
         const auto image = rig.render (kEditorScale);
 
-        const auto file = folder.getChildFile (scene.file);
-        file.deleteFile();
-        {
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk());
-            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-        }
-        EXPECT_GT (file.getSize(), 20000);
+        ASSERT_TRUE (writeTestPicture (image, scene.file));
+        EXPECT_GT (folder.getChildFile (scene.file).getSize(), 20000);
     }
 }

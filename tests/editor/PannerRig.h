@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SyntheticMouse.h"
+
 #include <PannerComponent.h>
 
 #include <lookandfeel/Theme.h>
@@ -44,11 +46,7 @@ struct PannerRig
 
     juce::MouseEvent event (juce::Point<float> position, juce::ModifierKeys mods = {}, int clicks = 1)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                 juce::MouseInputSource::defaultTiltY, &panner, &panner, now, position, now, clicks, false };
+        return mouseEventAt (panner, position, mods, clicks);
     }
 
     void press (juce::Point<float> p, juce::ModifierKeys mods = {}) { panner.mouseDown (event (p, mods)); }

@@ -23,14 +23,6 @@ protected:
         pumpMessages (200);
     }
 
-    juce::MemoryBlock someState()
-    {
-        SimpleGainAudioProcessor p;
-        juce::MemoryBlock block;
-        p.getStateInformation (block);
-        return block;
-    }
-
     /** The menu the glass look-and-feel opened last, if it is still open. */
     static juce::Component* openMenu (HalcyraAudioProcessorEditor& e) { return e.glassLookAndFeel.menuWindow.get(); }
 };
@@ -74,8 +66,8 @@ TEST_F (PresetWindow, TypeANameIntoTheSaveDialogAndConfirm)
 
 TEST_F (PresetWindow, ChooseDeletePresetFromTheDotsMenu)
 {
-    const auto doomed = write ("Doomed.xml", someState());
-    const auto kept = write ("Kept.xml", someState());
+    const auto doomed = write ("Doomed.xml", stateWith ({}));
+    const auto kept = write ("Kept.xml", stateWith ({}));
     auto rig = std::make_unique<EditorRig>();
     auto& e = *rig->editor;
     show (e);

@@ -5,16 +5,6 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-juce::MouseEvent clickAt (juce::Component& c, juce::Point<float> p)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), p, {}, juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c, now, p, now, 1, false };
-}
-} // namespace
 
 TEST (ShortcutsPanel, OpensOnceOverTheWholeWindowAboveEverything)
 {
@@ -51,14 +41,14 @@ TEST (ShortcutsPanel, ClosesOnTheCloseBoxOutsideTheCardOrEscape)
     };
     const auto cardCentre = [] (ShortcutsPanel& p) { return p.cardBounds().getCentre(); };
 
-    EXPECT_FALSE (openThen ([&] (ShortcutsPanel& p) { p.mouseDown (clickAt (p, cardCentre (p))); })) << "inside the card";
-    EXPECT_FALSE (openThen ([&] (ShortcutsPanel& p) { p.mouseDown (clickAt (p, p.cardBounds().getBottomRight() - juce::Point<float> (1, 1))); }));
+    EXPECT_FALSE (openThen ([&] (ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, cardCentre (p))); })) << "inside the card";
+    EXPECT_FALSE (openThen ([&] (ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, p.cardBounds().getBottomRight() - juce::Point<float> (1, 1))); }));
     EXPECT_FALSE (openThen ([] (ShortcutsPanel& p) { EXPECT_FALSE (p.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0))); }));
     EXPECT_FALSE (openThen ([] (ShortcutsPanel& p) { EXPECT_FALSE (p.keyPressed (juce::KeyPress ('a'))); }));
     EXPECT_TRUE (openThen ([] (ShortcutsPanel& p) { EXPECT_TRUE (p.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); }));
-    EXPECT_TRUE (openThen ([&] (ShortcutsPanel& p) { p.mouseDown (clickAt (p, p.closeBoxBounds().getCentre())); }));
-    EXPECT_TRUE (openThen ([&] (ShortcutsPanel& p) { p.mouseDown (clickAt (p, p.cardBounds().getBottomRight())); })) << "the far edge is outside";
-    EXPECT_TRUE (openThen ([] (ShortcutsPanel& p) { p.mouseDown (clickAt (p, { 5.0f, 5.0f })); }));
+    EXPECT_TRUE (openThen ([&] (ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, p.closeBoxBounds().getCentre())); }));
+    EXPECT_TRUE (openThen ([&] (ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, p.cardBounds().getBottomRight())); })) << "the far edge is outside";
+    EXPECT_TRUE (openThen ([] (ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, { 5.0f, 5.0f })); }));
 }
 
 TEST (ShortcutsPanel, AQueuedCloseClosesOnlyThePanelThatAskedForIt)
@@ -118,9 +108,5 @@ TEST (ShortcutsPanel, PaintsTheCardOverADarkenedWindow)
             light += after.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
     EXPECT_GT (light, 400);
 
-    juce::PNGImageFormat png;
-    const auto out = testOutputFolder().getChildFile ("shortcuts.png");
-    out.deleteFile();
-    if (auto stream = out.createOutputStream())
-        png.writeImageToStream (after, *stream);
+    writeTestPicture (after, "shortcuts.png");
 }

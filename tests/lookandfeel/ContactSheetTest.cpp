@@ -232,14 +232,6 @@ TEST (ContactSheet, EveryControlInItsStatesIsWrittenForReview)
 
     const auto folder = testOutputFolder();
     ASSERT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile ("lookandfeel-contact-sheet.png");
-    file.deleteFile();
-
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
-
-    EXPECT_GT (file.getSize(), 10000);
+    ASSERT_TRUE (writeTestPicture (image, "lookandfeel-contact-sheet.png"));
+    EXPECT_GT (folder.getChildFile ("lookandfeel-contact-sheet.png").getSize(), 10000);
 }

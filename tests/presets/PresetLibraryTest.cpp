@@ -13,11 +13,7 @@ namespace
 {
 juce::MemoryBlock stateOf (float outGain)
 {
-    SimpleGainAudioProcessor p;
-    p.setJuceParam ("out_gain", outGain);
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
+    return stateWith ({ { "out_gain", outGain } });
 }
 
 juce::StringArray namesOf (const std::vector<juce::File>& files)

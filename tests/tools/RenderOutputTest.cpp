@@ -174,11 +174,7 @@ TEST (RenderOutput, UserPresetsByNameWhereTheFactoryNameWins)
 
     const auto save = [&] (const char* name, const char* id, float value)
     {
-        SimpleGainAudioProcessor p;
-        p.setJuceParam (id, value);
-        juce::MemoryBlock state;
-        p.getStateInformation (state);
-        ASSERT_TRUE (PresetLibrary (folder).save (name, state).wasOk());
+        ASSERT_TRUE (PresetLibrary (folder).save (name, stateWith ({ { id, value } })).wasOk());
     };
     save ("Film", "Correl-LR", 0.25f);
     save ("5.1 Speakers", "weight-C", -40.0f);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdio>
+
+namespace orvane::cli
+{
+/** Writes text as it is and flushes at once, so lines from parallel renders and
+    the progress bar come out in the order they were written. */
+inline void print (const juce::String& text, std::FILE* stream = stdout)
+{
+    std::fputs (text.toRawUTF8(), stream);
+    std::fflush (stream);
+}
+} // namespace orvane::cli
