@@ -33,7 +33,10 @@ TEST_F (PresetLibraryTest, ListsVisibleRegularXmlFilesSortedIgnoringCase)
     for (auto name : { "beta.xml", "Alpha.xml", "~old.xml", "gamma.XML", ".hidden.xml", "notes.txt" })
         write (name, state);
     folder.getChildFile ("folder.xml").createDirectory();
-    ASSERT_EQ (symlink ("/etc/hostname", folder.getChildFile ("link.xml").getFullPathName().toRawUTF8()), 0);
+    // A link to a good preset outside the folder.
+    const auto elsewhere = home.getChildFile ("elsewhere.xml");
+    ASSERT_TRUE (elsewhere.replaceWithData (state.getData(), state.getSize()));
+    ASSERT_EQ (symlink (elsewhere.getFullPathName().toRawUTF8(), folder.getChildFile ("link.xml").getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (mkfifo (folder.getChildFile ("pipe.xml").getFullPathName().toRawUTF8(), 0600), 0);
 
     PresetLibrary library (folder);
@@ -78,8 +81,11 @@ TEST_F (PresetLibraryTest, SavesWhatLoadsAndReplacesInOneStep)
     EXPECT_EQ (loaded, stateOf (-9.0f));
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*").size(), 1) << "no temporary file left";
 
-    for (auto name : { "../escape", "a/b", "/tmp/x" })
+    // Had a path got through, it would still land in this test's own folder.
+    const auto absolute = home.getChildFile ("absolute").getFullPathName();
+    for (auto name : { juce::String ("../escape"), juce::String ("a/b"), absolute })
         EXPECT_TRUE (library.save (name, stateOf (0.0f)).failed()) << name;
+    EXPECT_FALSE (home.getChildFile ("absolute.xml").exists());
     EXPECT_FALSE (home.getChildFile ("escape.xml").exists());
     EXPECT_FALSE (folder.getParentDirectory().getChildFile ("escape.xml").exists());
 }
