@@ -6,7 +6,8 @@
 #include "lookandfeel/BlurredCopy.h"
 #include "lookandfeel/Fonts.h"
 #include "lookandfeel/Theme.h"
-#include "processor/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
+#include "processor/ParameterAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -320,14 +321,12 @@ void HalcyraAudioProcessorEditor::updateSlider (juce::Slider& slider, double tar
 
 float HalcyraAudioProcessorEditor::parameterValue (const char* id) const
 {
-    auto* p = processorRef.parameters.getParameter (id);
-    return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
+    return orvane::ParameterAccess::get (processorRef, id);
 }
 
 float HalcyraAudioProcessorEditor::parameterDefault (const char* id) const
 {
-    auto* p = processorRef.parameters.getParameter (id);
-    return p != nullptr ? p->convertFrom0to1 (p->getDefaultValue()) : 0.0f;
+    return orvane::ParameterAccess::defaultOf (processorRef, id);
 }
 
 void HalcyraAudioProcessorEditor::syncInitialValues()
@@ -494,8 +493,7 @@ void HalcyraAudioProcessorEditor::loadSelectedPreset()
     }
     else if (id >= kFirstFactoryId && id < kFirstFactoryId + orvane::kNumFactoryPresets)
     {
-        for (const auto& v : orvane::kFactoryPresets[id - kFirstFactoryId].values)
-            processorRef.setJuceParam (v.id, v.value);
+        orvane::applyFactoryPreset (orvane::kFactoryPresets[id - kFirstFactoryId], processorRef);
         syncInitialValues();
     }
 }

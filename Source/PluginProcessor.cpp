@@ -3,6 +3,7 @@
 #include "PluginEditor.h"
 
 #include "processor/ChannelRouting.h"
+#include "processor/ParameterAccess.h"
 #include "processor/ParameterTable.h"
 #include "processor/PeakMagnitude.h"
 #include "processor/StateBlock.h"
@@ -225,8 +226,7 @@ void SimpleGainAudioProcessor::setEffectiveWeight (int pair, float normalisedEff
 
 void SimpleGainAudioProcessor::setJuceParam (const char* id, float value)
 {
-    if (auto* p = parameters.getParameter (id))
-        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    orvane::ParameterAccess::set (*this, id, value);
 }
 
 float SimpleGainAudioProcessor::getJuceParam (const char* id) const

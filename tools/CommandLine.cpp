@@ -4,7 +4,7 @@
 #include "OutputTarget.h"
 #include "PresetSource.h"
 
-#include "processor/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "processor/ParameterTable.h"
 #include "processor/SpeakerLayout.h"
 

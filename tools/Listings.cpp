@@ -1,7 +1,7 @@
 #include "Listings.h"
 
 #include "presets/PresetLibrary.h"
-#include "processor/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "processor/ParameterTable.h"
 
 namespace orvane::cli

@@ -1,6 +1,5 @@
 #include "PresetSource.h"
 
-#include "ParameterAccess.h"
 #include "presets/PresetLibrary.h"
 #include "processor/StateFile.h"
 
@@ -49,8 +48,7 @@ void PresetSource::applyTo (juce::AudioProcessor& processor) const
 {
     if (factory != nullptr)
     {
-        for (const auto& value : factory->values)
-            ParameterAccess::set (processor, value.id, value.value);
+        orvane::applyFactoryPreset (*factory, processor);
         return;
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

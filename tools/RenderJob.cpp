@@ -3,7 +3,7 @@
 #include "ExtensibleWavWriter.h"
 #include "InputAudio.h"
 #include "OutputFile.h"
-#include "ParameterAccess.h"
+#include "processor/ParameterAccess.h"
 #include "PresetSource.h"
 #include "ProgressBar.h"
 #include "SignalReport.h"
@@ -69,7 +69,7 @@ bool RenderJob::run()
     if (preset != nullptr)
         preset->applyTo (*processor);
     for (const auto& assignment : options.assignments)
-        ParameterAccess::set (*processor, assignment.id, assignment.value);
+        orvane::ParameterAccess::set (*processor, assignment.id, assignment.value);
 
     // Both files are open before any audio is processed, so an unwritable destination fails
     // at once rather than after a long render.
@@ -189,7 +189,7 @@ bool RenderJob::run()
     settings->setProperty ("preset", preset != nullptr ? juce::var (preset->description()) : juce::var());
     auto* values = new juce::DynamicObject();
     for (const auto& info : orvane::kParameters)
-        values->setProperty (info.id, ParameterAccess::get (*processor, info.id));
+        values->setProperty (info.id, orvane::ParameterAccess::get (*processor, info.id));
     settings->setProperty ("parameters", values);
     json->setProperty ("settings", settings);
 

@@ -2,7 +2,7 @@
 
 #include <MessagePump.h>
 #include <PresetFolder.h>
-#include <processor/FactoryPresets.h>
+#include <presets/FactoryPresets.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <PresetFolder.h>
 
-#include "processor/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "processor/ParameterTable.h"
 
 using namespace toolharness;

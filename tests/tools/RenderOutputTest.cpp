@@ -1,6 +1,6 @@
 #include "ToolHarness.h"
 
-#include "processor/FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 
 #include <PresetFolder.h>
 

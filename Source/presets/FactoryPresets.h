@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+namespace juce
+{
+class AudioProcessor;
+}
+
 /** The four built-in presets: parameter values in their own units, applied in
     this order. The output gain is in none of them, so a preset keeps it. */
 namespace orvane
@@ -52,4 +57,7 @@ inline const FactoryPreset* findFactoryPreset (const char* name) noexcept
 
     return nullptr;
 }
+
+/** Writes every value of `preset` through the parameter tree, as a user's edits would arrive. */
+void applyFactoryPreset (const FactoryPreset& preset, juce::AudioProcessor& processor);
 } // namespace orvane

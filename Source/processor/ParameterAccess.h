@@ -2,10 +2,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace orvane::cli
+namespace orvane
 {
 /** Reads and writes a processor's parameters by ID, in the parameter's own
-    units, through the same parameter objects a host automates. */
+    units, through the same parameter objects a host automates. The one way
+    the editor, the presets and the renderer reach a parameter by name. */
 struct ParameterAccess
 {
     static juce::RangedAudioParameter* find (juce::AudioProcessor& processor, const juce::String& id)
@@ -18,6 +19,7 @@ struct ParameterAccess
         return nullptr;
     }
 
+    /** Writes and notifies the host; false if there is no such parameter. */
     static bool set (juce::AudioProcessor& processor, const juce::String& id, float value)
     {
         auto* parameter = find (processor, id);
@@ -28,10 +30,18 @@ struct ParameterAccess
         return true;
     }
 
+    /** The current value, or 0 if there is no such parameter. */
     static float get (juce::AudioProcessor& processor, const juce::String& id)
     {
         auto* parameter = find (processor, id);
         return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getValue()) : 0.0f;
     }
+
+    /** The default value, or 0 if there is no such parameter. */
+    static float defaultOf (juce::AudioProcessor& processor, const juce::String& id)
+    {
+        auto* parameter = find (processor, id);
+        return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : 0.0f;
+    }
 };
-} // namespace orvane::cli
+} // namespace orvane
