@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+namespace orvane
+{
+
 using namespace orvane::panner;
 
 namespace
@@ -49,7 +52,7 @@ void PannerComponent::setWeight (const juce::String& groupName, float w)
 {
     constexpr double kLowestDb = -90.0;
     const juce::ScopedValueSetter<bool> external (applyingExternal, true);
-    const auto db = juce::jlimit (kLowestDb, kMaxLevelDb, (kMaxLevelDb - kOffDb) * (double) w + kOffDb);
+    const auto db = juce::jlimit (kLowestDb, kMaxLevelDb, orvane::level::dbOfWeight ((double) w));
 
     for (auto i : groupMembers (groupName))
         sources[(size_t) i].gainDb = db;
@@ -417,3 +420,4 @@ void PannerComponent::timerCallback()
 
     repaint();
 }
+} // namespace orvane

@@ -10,6 +10,9 @@
 #include <map>
 #include <vector>
 
+namespace orvane
+{
+
 /** The circular field seen from above with the listener at the centre: every
     speaker is a source whose angle is its azimuth and whose distance is its
     level. The user drags, wheels and clicks the sources and the legend; the
@@ -98,3 +101,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PannerComponent)
 };
+} // namespace orvane

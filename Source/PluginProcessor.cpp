@@ -6,70 +6,50 @@
 #include "processor/ParameterAccess.h"
 #include "processor/ParameterTable.h"
 #include "processor/PeakMagnitude.h"
-#include "processor/StateBlock.h"
+#include "processor/SavedState.h"
 
 #include <cmath>
 
+namespace orvane
+{
 namespace
 {
-constexpr const char* kPairValuesMarker = "pairValues";
-constexpr const char* kStateTag = "PARAMETERS";
-constexpr const char* kParamTag = "PARAM";
-constexpr int kScopePointsPerBlock = 16;
 constexpr float kMeterDecay = 0.95f;
 constexpr float kOutputGainFloorDb = -100.0f;
 constexpr float kGainTolerance = 1.0e-6f;
 constexpr int kMaxLfeMode = 2;
 
-juce::XmlElement* findParamElement (juce::XmlElement& root, const char* id)
-{
-    for (auto* e : root.getChildIterator())
-        if (e->getTagName().equalsIgnoreCase (kParamTag) && e->getStringAttribute ("id") == id)
-            return e;
+constexpr int kSpread = parameterIndex ("ui_spread");
+constexpr int kTilt = parameterIndex ("ui_tilt");
+constexpr int kKeepLR = parameterIndex ("keep_LR");
+constexpr int kAmbiance = parameterIndex ("ambiance");
+constexpr int kHeightLevel = parameterIndex ("height_level");
+constexpr int kLfeMode = parameterIndex ("lfe_mode");
+constexpr int kLfeFreq = parameterIndex ("lfe_freq");
+constexpr int kLfeGain = parameterIndex ("lfe_gain");
+constexpr int kOutGain = parameterIndex ("out_gain");
+static_assert (kSpread >= 0 && kTilt >= 0 && kKeepLR >= 0 && kAmbiance >= 0 && kHeightLevel >= 0
+               && kLfeMode >= 0 && kLfeFreq >= 0 && kLfeGain >= 0 && kOutGain >= 0);
 
-    return nullptr;
-}
-
-// A value the parameter would read as NaN or infinity counts as missing, so it takes its default.
-void dropNonFiniteValues (juce::XmlElement& root)
-{
-    for (auto* e : root.getChildIterator())
-        if (e->hasAttribute ("value") && ! std::isfinite ((float) e->getDoubleAttribute ("value")))
-            e->removeAttribute ("value");
-}
+constexpr int kCorrelParams[kNumCorrelations] = { parameterIndex (kCorrelIds[0]), parameterIndex (kCorrelIds[1]),
+                                                  parameterIndex (kCorrelIds[2]), parameterIndex (kCorrelIds[3]),
+                                                  parameterIndex (kCorrelIds[4]) };
+constexpr int kWeightParams[kNumWeights] = { parameterIndex (kWeightIds[0]), parameterIndex (kWeightIds[1]),
+                                             parameterIndex (kWeightIds[2]), parameterIndex (kWeightIds[3]),
+                                             parameterIndex (kWeightIds[4]), parameterIndex (kWeightIds[5]) };
 } // namespace
 
 SimpleGainAudioProcessor::SimpleGainAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::create7point1point4(), true)),
-      parameters (*this, nullptr, kStateTag, createParameterLayout()),
-      scopeLeft ((size_t) kScopeSize, 0.0f),
-      scopeRight ((size_t) kScopeSize, 0.0f)
+      parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
-    const std::pair<std::atomic<float>**, const char*> pointers[] = {
-        { &correlLRParam, "Correl-LR" },         { &weightLRParam, "weight-LR" },
-        { &weightCParam, "weight-C" },           { &correlLsRsParam, "Correl-LsRs" },
-        { &weightLsRsParam, "weight-LsRs" },     { &correlLrsRrsParam, "Correl-LrsRrs" },
-        { &weightLrsRrsParam, "weight-LrsRrs" }, { &correlLtfRtfParam, "Correl-LtfRtf" },
-        { &weightLtfRtfParam, "weight-LtfRtf" }, { &correlLtbRtbParam, "Correl-LtbRtb" },
-        { &weightLtbRtbParam, "weight-LtbRtb" }, { &ambianceParam, "ambiance" },
-        { &heightLevelParam, "height_level" },   { &keepLRParam, "keep_LR" },
-        { &lfeModeParam, "lfe_mode" },           { &lfeFreqParam, "lfe_freq" },
-        { &lfeGainParam, "lfe_gain" },           { &spreadParam, "ui_spread" },
-        { &tiltParam, "ui_tilt" },               { &outGainParam, "out_gain" },
-    };
-
-    for (const auto& [member, id] : pointers)
-        *member = parameters.getRawParameterValue (id);
-
-    for (int i = 0; i < orvane::kNumParameters; ++i)
-        rawValues[i] = parameters.getRawParameterValue (orvane::kParameters[i].id);
+    for (int i = 0; i < kNumParameters; ++i)
+        rawValues[i] = parameters.getRawParameterValue (kParameters[i].id);
 
     for (auto& level : speakerLevels)
         level.store (0.0f);
-
-    std::fill (std::begin (speakerChannel), std::end (speakerChannel), -1);
 }
 
 SimpleGainAudioProcessor::~SimpleGainAudioProcessor() = default;
@@ -79,12 +59,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout SimpleGainAudioProcessor::cr
     constexpr int versionHint = 0;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    for (int g = 0; g < orvane::kNumParameterGroups; ++g)
+    for (int g = 0; g < kNumParameterGroups; ++g)
     {
-        const auto& groupInfo = orvane::kParameterGroups[g];
+        const auto& groupInfo = kParameterGroups[g];
         auto group = std::make_unique<juce::AudioProcessorParameterGroup> (groupInfo.id, groupInfo.name, "|");
 
-        for (const auto& info : orvane::kParameters)
+        for (const auto& info : kParameters)
             if (info.group == g)
                 group->addChild (std::make_unique<juce::AudioParameterFloat> (
                     juce::ParameterID { info.id, versionHint },
@@ -120,7 +100,7 @@ juce::AudioProcessorEditor* SimpleGainAudioProcessor::createEditor()
 //==============================================================================
 std::optional<int> SimpleGainAudioProcessor::layoutFor (const juce::AudioChannelSet& set)
 {
-    return orvane::layoutKindOf (set);
+    return layoutKindOf (set);
 }
 
 bool SimpleGainAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -140,22 +120,22 @@ void SimpleGainAudioProcessor::updateRouting()
     const auto input = layout.getMainInputChannelSet();
     const auto output = layout.getMainOutputChannelSet();
 
-    routedInputCount = input.size();
-    routedOutputCount = output.size();
-    layoutKind = layoutFor (output).value_or (orvane::Layout714);
+    route.routedInputCount = input.size();
+    route.routedOutputCount = output.size();
+    route.layoutKind = layoutFor (output).value_or (Layout714);
 
     if (input.isDisabled())
     {
-        inputLeftChannel = inputRightChannel = 0;
+        route.inputLeftChannel = route.inputRightChannel = 0;
     }
     else
     {
-        inputLeftChannel = juce::jmax (0, input.getChannelIndexForType (juce::AudioChannelSet::left));
+        route.inputLeftChannel = juce::jmax (0, input.getChannelIndexForType (juce::AudioChannelSet::left));
         const int right = input.getChannelIndexForType (juce::AudioChannelSet::right);
-        inputRightChannel = right >= 0 ? right : inputLeftChannel;
+        route.inputRightChannel = right >= 0 ? right : route.inputLeftChannel;
     }
 
-    orvane::routeSpeakers (output, layoutKind, wrapperType == wrapperType_VST3, speakerChannel);
+    routeSpeakers (output, route.layoutKind, wrapperType == wrapperType_VST3, route.speakerChannel);
 }
 
 //==============================================================================
@@ -166,80 +146,65 @@ SimpleGainAudioProcessor::PairValues SimpleGainAudioProcessor::applyMacros (cons
 }
 
 // A host may pass NaN or infinity through a parameter's setValue; nothing downstream ever sees it.
-float SimpleGainAudioProcessor::read (const std::atomic<float>* parameter) const noexcept
+float SimpleGainAudioProcessor::read (int parameter) const noexcept
 {
-    const float value = parameter->load();
-    return std::isfinite (value) ? value : defaultOf (parameter);
-}
-
-float SimpleGainAudioProcessor::defaultOf (const std::atomic<float>* parameter) const noexcept
-{
-    for (int i = 0; i < orvane::kNumParameters; ++i)
-        if (rawValues[i] == parameter)
-            return orvane::kParameters[i].defaultValue;
-
-    return 0.0f;
+    const float value = rawValues[parameter]->load();
+    return std::isfinite (value) ? value : kParameters[parameter].defaultValue;
 }
 
 SimpleGainAudioProcessor::PairValues SimpleGainAudioProcessor::readBasePairValues() const noexcept
 {
     PairValues base;
-    const std::atomic<float>* correls[] = { correlLRParam, correlLsRsParam, correlLrsRrsParam,
-                                            correlLtfRtfParam, correlLtbRtbParam };
-    const std::atomic<float>* weights[] = { weightLRParam, weightCParam, weightLsRsParam,
-                                            weightLrsRrsParam, weightLtfRtfParam, weightLtbRtbParam };
 
-    for (int i = 0; i < orvane::kNumCorrelations; ++i)
-        base.correl[i] = read (correls[i]);
+    for (int i = 0; i < kNumCorrelations; ++i)
+        base.correl[i] = read (kCorrelParams[i]);
 
-    for (int j = 0; j < orvane::kNumWeights; ++j)
-        base.weight[j] = read (weights[j]);
+    for (int j = 0; j < kNumWeights; ++j)
+        base.weight[j] = read (kWeightParams[j]);
 
     return base;
 }
 
 void SimpleGainAudioProcessor::setEffectiveCorrelation (int pair, float effective)
 {
-    if ((unsigned) pair >= (unsigned) orvane::kNumCorrelations)
+    if ((unsigned) pair >= (unsigned) kNumCorrelations)
         return;
 
-    setJuceParam (orvane::kCorrelIds[pair], orvane::baseCorrelationFor (effective, read (spreadParam)));
+    setJuceParam (kCorrelIds[pair], baseCorrelationFor (effective, read (kSpread)));
 }
 
 void SimpleGainAudioProcessor::setEffectiveWeight (int pair, float normalisedEffective)
 {
-    using namespace orvane;
-
     if ((unsigned) pair >= (unsigned) kNumWeights)
         return;
 
     const float wantedDb = normalisedEffective < 0.0f
                                ? kWeightFloorDb
-                               : std::min (normalisedEffective, 1.0f) * kNormalisedWeightSpanDb - kNormalisedWeightSpanDb;
-    const float tilt = read (tiltParam);
+                               : level::dbOfWeight (std::min (normalisedEffective, 1.0f));
+    const float tilt = read (kTilt);
     const int slot = kWeightPanSlot[pair];
     const float correlation = slot < 0 ? 0.0f
-                                       : orvane::applyMacros (readBasePairValues(), read (spreadParam), tilt).correl[slot];
+                                       : orvane::applyMacros (readBasePairValues(), read (kSpread), tilt).correl[slot];
 
     setJuceParam (kWeightIds[pair], baseWeightFor (wantedDb, correlation, tilt));
 }
 
 void SimpleGainAudioProcessor::setJuceParam (const char* id, float value)
 {
-    orvane::ParameterAccess::set (*this, id, value);
+    ParameterAccess::set (*this, id, value);
 }
 
 float SimpleGainAudioProcessor::getJuceParam (const char* id) const
 {
-    const auto* value = parameters.getRawParameterValue (id);
-    return value != nullptr ? read (value) : 0.0f;
+    const int index = parameterIndex (id);
+    return index >= 0 ? read (index) : 0.0f;
 }
 
 //==============================================================================
 void SimpleGainAudioProcessor::refreshEngineInputs (bool onlyIfChanged) noexcept
 {
-    const auto e = orvane::applyMacros (readBasePairValues(), read (spreadParam), read (tiltParam));
-    const int lfeMode = juce::jlimit (0, kMaxLfeMode, (int) std::lround (read (lfeModeParam)));
+    const auto e = orvane::applyMacros (readBasePairValues(), read (kSpread), read (kTilt));
+    const int lfeMode = juce::jlimit (0, kMaxLfeMode, (int) std::lround (read (kLfeMode)));
 
     bool changed = false;
     const auto update = [&changed] (auto& field, auto value)
@@ -251,7 +216,7 @@ void SimpleGainAudioProcessor::refreshEngineInputs (bool onlyIfChanged) noexcept
         }
     };
 
-    update (engine.layout, layoutKind);
+    update (engine.layout, route.layoutKind);
     update (engine.correlLR, e.correl[0]);
     update (engine.weightLR, e.weight[0]);
     update (engine.weightC, e.weight[1]);
@@ -263,12 +228,12 @@ void SimpleGainAudioProcessor::refreshEngineInputs (bool onlyIfChanged) noexcept
     update (engine.weightLtfRtf, e.weight[4]);
     update (engine.correlLtbRtb, e.correl[4]);
     update (engine.weightLtbRtb, e.weight[5]);
-    update (engine.ambiance, read (ambianceParam));
-    update (engine.heightDb, read (heightLevelParam));
-    update (engine.keepLR, read (keepLRParam) > 0.5f);
+    update (engine.ambiance, read (kAmbiance));
+    update (engine.heightDb, read (kHeightLevel));
+    update (engine.keepLR, read (kKeepLR) > 0.5f);
     update (engine.lfeMode, lfeMode);
-    update (engine.lfeFreq, read (lfeFreqParam));
-    update (engine.lfeGainDb, read (lfeGainParam));
+    update (engine.lfeFreq, read (kLfeFreq));
+    update (engine.lfeGainDb, read (kLfeGain));
 
     if (! changed && onlyIfChanged)
         return;
@@ -299,7 +264,7 @@ void SimpleGainAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
     refreshEngineInputs (false);
 
     const auto n = (size_t) juce::jmax (1, maximumExpectedSamplesPerBlock);
-    speakerBuffers.assign (orvane::kNumSpeakers, std::vector<float> (n, 0.0f));
+    speakerBuffers.assign (kNumSpeakers, std::vector<float> (n, 0.0f));
     inputLeft.assign (n, 0.0f);
     inputRight.assign (n, 0.0f);
 }
@@ -316,7 +281,7 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     const int n = buffer.getNumSamples();
     const int numInputs = getTotalNumInputChannels();
 
-    if (numInputs != routedInputCount || getTotalNumOutputChannels() != routedOutputCount)
+    if (numInputs != route.routedInputCount || getTotalNumOutputChannels() != route.routedOutputCount)
         updateRouting();
 
     const auto copyInput = [&] (std::vector<float>& dest, int channel)
@@ -329,13 +294,13 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         else
             juce::FloatVectorOperations::clear (dest.data(), n);
     };
-    copyInput (inputLeft, inputLeftChannel);
-    copyInput (inputRight, inputRightChannel);
+    copyInput (inputLeft, route.inputLeftChannel);
+    copyInput (inputRight, route.inputRightChannel);
 
-    writeScopePoints (n);
+    scope.write (inputLeft.data(), inputRight.data(), n);
 
-    if (speakerBuffers.size() != (size_t) orvane::kNumSpeakers || speakerBuffers[0].size() < (size_t) n)
-        speakerBuffers.assign (orvane::kNumSpeakers, std::vector<float> ((size_t) n, 0.0f));
+    if (speakerBuffers.size() != (size_t) kNumSpeakers || speakerBuffers[0].size() < (size_t) n)
+        speakerBuffers.assign (kNumSpeakers, std::vector<float> ((size_t) n, 0.0f));
 
     // The very first block starts at the current settings; only later changes glide.
     if (! anyBlockProcessed)
@@ -354,8 +319,8 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     if (n > 0)
     {
-        float* speakers[orvane::kNumSpeakers];
-        for (int k = 0; k < orvane::kNumSpeakers; ++k)
+        float* speakers[kNumSpeakers];
+        for (int k = 0; k < kNumSpeakers; ++k)
             speakers[k] = speakerBuffers[(size_t) k].data();
 
         engine.render (inputLeft.data(), inputRight.data(), speakers, n);
@@ -366,32 +331,9 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     publishAndCopyOut (buffer, n);
 }
 
-void SimpleGainAudioProcessor::writeScopePoints (int numSamples) noexcept
-{
-    if (numSamples <= 0)
-        return;
-
-    // The goniometer only ever sees finite points, whatever the host sends.
-    const auto finiteOrZero = [] (float x) { return std::isfinite (x) ? x : 0.0f; };
-    const int step = juce::jmax (1, numSamples / kScopePointsPerBlock);
-    int w = scopeWriteIndex.load (std::memory_order_relaxed);
-    std::uint32_t written = 0;
-
-    for (int i = 0; i < numSamples; i += step, ++written)
-    {
-        storeScopePoint (scopeLeft[(size_t) w], finiteOrZero (inputLeft[(size_t) i]));
-        storeScopePoint (scopeRight[(size_t) w], finiteOrZero (inputRight[(size_t) i]));
-        w = (w + 1) % kScopeSize;
-    }
-
-    // Published once the points are in place, so a reader never sees a count ahead of its data.
-    scopeWriteIndex.store (w, std::memory_order_release);
-    scopePointsWritten.fetch_add (written, std::memory_order_release);
-}
-
 float SimpleGainAudioProcessor::outputGainTarget() const noexcept
 {
-    const float db = read (outGainParam);
+    const float db = read (kOutGain);
     return db <= kOutputGainFloorDb ? 0.0f : std::pow (10.0f, 0.05f * db);
 }
 
@@ -427,15 +369,15 @@ void SimpleGainAudioProcessor::publishAndCopyOut (juce::AudioBuffer<float>& buff
 {
     const int numOutputs = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
 
-    for (int k = 0; k < orvane::kNumSpeakers; ++k)
+    for (int k = 0; k < kNumSpeakers; ++k)
     {
         const float* samples = speakerBuffers[(size_t) k].data();
-        const float peak = orvane::peakMagnitude (samples, numSamples);
+        const float peak = peakMagnitude (samples, numSamples);
 
         const float level = speakerLevels[k].load();
         speakerLevels[k].store (std::isfinite (peak) && level < peak ? peak : level * kMeterDecay);
 
-        const int channel = speakerChannel[k];
+        const int channel = route.speakerChannel[k];
         if (juce::isPositiveAndBelow (channel, numOutputs))
             buffer.copyFrom (channel, 0, samples, numSamples);
     }
@@ -444,75 +386,18 @@ void SimpleGainAudioProcessor::publishAndCopyOut (juce::AudioBuffer<float>& buff
 //==============================================================================
 void SimpleGainAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = parameters.copyState();
-
-    if (auto xml = state.createXml())
-    {
-        xml->setAttribute (kPairValuesMarker, "base");
-        copyXmlToBinary (*xml, destData);
-    }
+    writeSavedState (parameters.copyState(), destData);
 }
 
 void SimpleGainAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = orvane::parseStateBlock (data, sizeInBytes);
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (kStateTag))
-        return;
-
-    dropNonFiniteValues (*xml);
-
-    if (! xml->hasAttribute (kPairValuesMarker))
-    {
-        migrateEffectiveToBase (*xml);
-        dropNonFiniteValues (*xml);
-    }
-
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    if (auto xml = readSavedState (data, sizeInBytes))
+        parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
-void SimpleGainAudioProcessor::migrateEffectiveToBase (juce::XmlElement& root)
-{
-    using namespace orvane;
+} // namespace orvane
 
-    const auto valueOf = [&root] (const char* id, float fallback)
-    {
-        auto* e = findParamElement (root, id);
-        return e != nullptr && e->hasAttribute ("value") ? (float) e->getDoubleAttribute ("value") : fallback;
-    };
-    const auto write = [] (juce::XmlElement& e, float value) { e.setAttribute ("value", (double) value); };
-
-    const float spread = valueOf ("ui_spread", 0.0f);
-    const float tilt = valueOf ("ui_tilt", 0.0f);
-
-    if (spread == 0.0f && tilt == 0.0f)
-        return;
-
-    constexpr float defaultCorrelation = 0.5f;
-    float effectiveAngle[kNumCorrelations];
-
-    for (int i = 0; i < kNumCorrelations; ++i)
-    {
-        const float e = valueOf (kCorrelIds[i], defaultCorrelation);
-        effectiveAngle[i] = e < 0.0f ? 0.0f : std::min (e, 1.0f) * kDegreesPerCorrelation;
-
-        if (auto* element = findParamElement (root, kCorrelIds[i]))
-            write (*element, baseCorrelationFor (e, spread));
-    }
-
-    for (int j = 0; j < kNumWeights; ++j)
-    {
-        if (auto* element = findParamElement (root, kWeightIds[j]))
-        {
-            const int slot = kWeightPanSlot[j];
-            const float correlation = slot < 0 ? 0.0f : std::min (effectiveAngle[slot] / kDegreesPerCorrelation, 1.0f);
-            write (*element, baseWeightFor (valueOf (kWeightIds[j], kWeightFloorDb), correlation, tilt));
-        }
-    }
-}
-
-//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new SimpleGainAudioProcessor();
+    return new orvane::SimpleGainAudioProcessor();
 }

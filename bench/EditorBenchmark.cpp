@@ -1,3 +1,4 @@
+#include "editor/EditorInternals.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
@@ -15,11 +16,11 @@ struct BusyEditor
         for (const char* id : orvane::kWeightIds)
             processor.setJuceParam (id, -6.0f);
 
-        editor = std::make_unique<HalcyraAudioProcessorEditor> (processor);
+        editor = std::make_unique<orvane::HalcyraAudioProcessorEditor> (processor);
         editor->timerCallback();
 
         juce::Random random (5);
-        auto& panner = editor->panner;
+        auto& panner = orvane::EditorInternals::panner (*editor);
         for (size_t i = 0; i < panner.goniometerPoints.size(); ++i)
         {
             panner.goniometerPoints[i] = { (random.nextFloat() - 0.5f) * 1.1f, (random.nextFloat() - 0.5f) * 0.3f };
@@ -29,8 +30,8 @@ struct BusyEditor
             panner.setSourceLevel (s.name, 0.5f);
     }
 
-    SimpleGainAudioProcessor processor;
-    std::unique_ptr<HalcyraAudioProcessorEditor> editor;
+    orvane::SimpleGainAudioProcessor processor;
+    std::unique_ptr<orvane::HalcyraAudioProcessorEditor> editor;
 };
 
 /** One whole frame of the window, every child included, into a software image. */

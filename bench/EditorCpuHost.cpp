@@ -37,7 +37,7 @@ int main (int argc, char** argv)
     const int seconds = argc > 1 ? std::max (1, std::atoi (argv[1])) : 30;
     juce::ScopedJuceInitialiser_GUI juce;
 
-    SimpleGainAudioProcessor processor;
+    orvane::SimpleGainAudioProcessor processor;
     processor.prepareToPlay (kSampleRate, kBlockSize);
 
     std::atomic<bool> running { true };
@@ -68,7 +68,7 @@ int main (int argc, char** argv)
         audioCpu = threadCpuSeconds() - start;
     });
 
-    auto editor = std::make_unique<HalcyraAudioProcessorEditor> (processor);
+    auto editor = std::make_unique<orvane::HalcyraAudioProcessorEditor> (processor);
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);

@@ -11,7 +11,7 @@ constexpr float kEditorScale = 1.2f;
     and the focus line are drawn, into a software image at the editor's scale. */
 void paintFrame (benchmark::State& state)
 {
-    PannerComponent panner;
+    orvane::PannerComponent panner;
     panner.setSize (724, 448);
 
     juce::Random random (5);

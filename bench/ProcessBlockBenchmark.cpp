@@ -12,7 +12,7 @@ void processBlock (benchmark::State& state, juce::AudioChannelSet output)
 {
     const int blockSize = (int) state.range (0);
 
-    SimpleGainAudioProcessor processor;
+    orvane::SimpleGainAudioProcessor processor;
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (juce::AudioChannelSet::stereo());
     layout.outputBuses.add (output);

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    SimpleGainAudioProcessor processor;
+    orvane::SimpleGainAudioProcessor processor;
     processor.setStateInformation (data, (int) size);
 
     for (auto* parameter : processor.getParameters())

@@ -13,7 +13,7 @@
 /** The state block of a fresh processor with these parameters set, in their own units. */
 inline juce::MemoryBlock stateWith (std::initializer_list<std::pair<const char*, float>> values)
 {
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
     for (auto [id, value] : values)
         p.setJuceParam (id, value);
     juce::MemoryBlock block;
@@ -47,7 +47,7 @@ protected:
         home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvane-home", {});
         ASSERT_TRUE (home.createDirectory());
         scopedHome = std::make_unique<ScopedHome> (home);
-        folder = PresetLibrary::defaultFolder();
+        folder = orvane::PresetLibrary::defaultFolder();
         ASSERT_TRUE (folder.isAChildOf (home));
     }
 

@@ -3,6 +3,10 @@
 #include "CardRim.h"
 
 #include "lookandfeel/Fonts.h"
+#include "lookandfeel/Theme.h"
+
+namespace orvane
+{
 
 namespace
 {
@@ -14,7 +18,7 @@ constexpr float kPadding = 18.0f;
 constexpr float kRowHeight = 26.0f;
 constexpr float kFirstRowOffset = 46.0f;
 
-const juce::Colour kTitleColour { 0xffeeeff4 };
+const juce::Colour kTitleColour { darkTheme.text };
 const juce::Colour kDescriptionColour { 0xff9a9dab };
 const juce::Colour kSeparatorColour { 0x12ffffff };
 
@@ -93,7 +97,7 @@ void ShortcutsPanel::paint (juce::Graphics& g)
                 juce::Justification::centredLeft, true);
 
     const auto box = closeBoxBounds();
-    g.setColour (juce::Colour (0xff888b99));
+    g.setColour (darkTheme.muted);
     g.drawLine (box.getX() + 8.0f, box.getY() + 8.0f, box.getX() + 16.0f, box.getY() + 16.0f, 1.4f);
     g.drawLine (box.getX() + 16.0f, box.getY() + 8.0f, box.getX() + 8.0f, box.getY() + 16.0f, 1.4f);
 
@@ -155,3 +159,4 @@ bool ShortcutsPanel::keyPressed (const juce::KeyPress& key)
         onClose();
     return true;
 }
+} // namespace orvane

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+namespace orvane
+{
+
 /** The card of mouse and keyboard gestures drawn over the editor, on a frosted
     copy of the window. A click on its close box or outside the card, or Escape,
     asks the owner to close it through `onClose`. */
@@ -23,3 +26,4 @@ public:
     std::function<void()> onClose;
     juce::Image backdrop;
 };
+} // namespace orvane

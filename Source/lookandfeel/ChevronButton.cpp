@@ -1,5 +1,8 @@
 #include "ChevronButton.h"
 
+namespace orvane
+{
+
 void ChevronButton::paintButton (juce::Graphics& g, bool highlighted, bool isDown)
 {
     constexpr float kHalfDepth = 2.25f;
@@ -28,3 +31,4 @@ void ChevronButton::paintButton (juce::Graphics& g, bool highlighted, bool isDow
     g.setColour (highlighted || isDown ? hoverColour : normalColour);
     g.strokePath (chevron, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
+} // namespace orvane

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace orvane
+{
+
 /** A small arrow-only button, such as the previous and next preset buttons:
     a thin open chevron pointing left, right, up or down that lights up on hover. */
 class ChevronButton : public juce::Button
@@ -26,3 +29,4 @@ public:
     juce::Colour normalColour { 0xff888b99 };
     juce::Colour hoverColour { 0xffeeeff4 };
 };
+} // namespace orvane

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+namespace orvane
+{
+
 void DotsButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     constexpr float kDotRadiusPerHeight = 0.085f;
@@ -34,3 +37,4 @@ void DotsButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
     for (const auto x : { cx - gap, cx, cx + gap })
         g.fillEllipse (x - dot, cy - dot, 2.0f * dot, 2.0f * dot);
 }
+} // namespace orvane

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace orvane
+{
+
 /** The round menu button of the preset bar: a pill with three dots in a row,
     darker while pressed and lighter on hover. */
 class DotsButton : public juce::Button
@@ -15,3 +18,4 @@ public:
     juce::Colour dotColour { 0xffefeef7 };
     juce::Colour outlineColour { 0xff2e2e36 };
 };
+} // namespace orvane

@@ -3,6 +3,9 @@
 #include "BlurredCopy.h"
 #include "Fonts.h"
 
+namespace orvane
+{
+
 namespace
 {
 constexpr float kMenuScale = 1.2f;
@@ -83,3 +86,4 @@ void GlassMenuLnf::captureBackdrop()
         backdrop = orvane::blurredCopy (menuParent->createComponentSnapshot (menuParent->getLocalBounds()),
                                         kBlurRadius);
 }
+} // namespace orvane

@@ -2,6 +2,9 @@
 
 #include "LookAndFeel.h"
 
+namespace orvane
+{
+
 /** The editor's look-and-feel: popup menus opened inside the editor are drawn
     as frosted glass over a blurred snapshot of it, at the editor's 1.2 scale.
 
@@ -30,3 +33,4 @@ protected:
 private:
     static constexpr MenuMetrics glassMenu { 9.6f, 6.0f, 6.0f, 15.6f, 16.0f, 13.8f, 14.0f };
 };
+} // namespace orvane

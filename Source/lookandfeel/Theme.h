@@ -29,7 +29,7 @@ inline const Theme darkTheme { juce::Colour (0xff050507), juce::Colour (0xff1616
 } // namespace orvane
 
 /** One colour per speaker pair and the LFE, for slider tracks and captions. */
-namespace r4
+namespace orvane::r4
 {
 inline const juce::Colour lr { 0xff2fa8e0 };
 inline const juce::Colour c { 0xff6cc4f0 };
@@ -38,4 +38,4 @@ inline const juce::Colour lsRs { 0xff3fc6b8 };
 inline const juce::Colour lrsRrs { 0xff6fd49a };
 inline const juce::Colour ltfRtf { 0xfff08a5d };
 inline const juce::Colour ltbRtb { 0xffe85d75 };
-} // namespace r4
+} // namespace orvane::r4

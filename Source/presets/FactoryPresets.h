@@ -7,6 +7,11 @@ namespace juce
 class AudioProcessor;
 }
 
+namespace orvane
+{
+class SimpleGainAudioProcessor;
+}
+
 /** The four built-in presets: parameter values in their own units, applied in
     this order. The output gain is in none of them, so a preset keeps it. */
 namespace orvane
@@ -41,7 +46,7 @@ constexpr FactoryPreset makeFactoryPreset (const char* name, float keepLR, float
 }
 } // namespace detail
 
-constexpr FactoryPreset kFactoryPresets[kNumFactoryPresets] = {
+inline constexpr FactoryPreset kFactoryPresets[kNumFactoryPresets] = {
     detail::makeFactoryPreset ("5.1 Speakers", 0.0f, -70.0f, -70.0f),
     detail::makeFactoryPreset ("5.1 Speakers + Keep L/R", 1.0f, -70.0f, -70.0f),
     detail::makeFactoryPreset ("7.1.4 Speakers", 0.0f, -12.0f, 0.0f),
@@ -60,4 +65,7 @@ inline const FactoryPreset* findFactoryPreset (const char* name) noexcept
 
 /** Writes every value of `preset` through the parameter tree, as a user's edits would arrive. */
 void applyFactoryPreset (const FactoryPreset& preset, juce::AudioProcessor& processor);
+
+/** The first factory preset whose values the parameters hold, or nullptr. */
+const FactoryPreset* findMatchingFactoryPreset (const SimpleGainAudioProcessor& processor);
 } // namespace orvane

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace orvane
+{
+
 namespace
 {
 constexpr const char* kExtension = ".xml";
@@ -130,3 +133,4 @@ bool PresetLibrary::remove (const juce::File& file) const
 {
     return holds (file) && file.deleteFile();
 }
+} // namespace orvane

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+namespace orvane
+{
+
 /** The folder of user presets: one saved state per file, named after the
     preset. It lists, reads, writes and deletes only regular files directly
     inside the folder, so no name or listed file can reach anywhere else, and
@@ -42,3 +45,4 @@ public:
 
     const juce::File folder;
 };
+} // namespace orvane

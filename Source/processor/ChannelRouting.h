@@ -9,6 +9,16 @@
 /** Which host channel carries which speaker, for the four surround layouts. */
 namespace orvane
 {
+/** Where the processor reads its input and writes each speaker, for the buses
+    the host negotiated. */
+struct Routing
+{
+    int layoutKind = Layout714;
+    int speakerChannel[kNumSpeakers] { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };  // -1: none
+    int inputLeftChannel = 0, inputRightChannel = 1;
+    int routedInputCount = -1, routedOutputCount = -1;  // the channel counts routed for
+};
+
 /** The layout kind of an output set (by its channel types only), or none. */
 std::optional<int> layoutKindOf (const juce::AudioChannelSet& set);
 

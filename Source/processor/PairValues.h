@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Level.h"
+
 /** The eleven pair values of the upmix and the two macros that act on them.
 
     The pair parameters store base values; spread (degrees) shifts every
@@ -32,9 +34,8 @@ constexpr int kWeightPanSlot[kNumWeights] = { 0, -1, 1, 2, 3, 4 };
 constexpr int kCentreWeight = 1;
 constexpr float kDegreesPerCorrelation = 180.0f;
 constexpr float kTiltRangeDb = 24.0f;
-constexpr float kWeightFloorDb = -70.0f;
+constexpr float kWeightFloorDb = (float) level::kFloorDb;
 constexpr float kWeightCeilingDb = 0.0f;
-constexpr float kNormalisedWeightSpanDb = 70.0f;
 
 PairValues applyMacros (const PairValues& base, float spread, float tilt) noexcept;
 

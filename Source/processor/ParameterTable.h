@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string_view>
+
 /** The twenty automatable parameters: IDs, names, groups, ranges and defaults,
     in the order the host enumerates them. Everything that lists, builds or
     validates parameters reads this one table. */
@@ -56,6 +58,16 @@ constexpr ParameterInfo kParameters[kNumParameters] = {
     { "lfe_mode",      "Mode",                4, 0.0f,   2.0f,   1.0f, 0.0f,       "" },
     { "out_gain",      "Output",              5, -24.0f, 6.0f,   0.0f, 0.0f,       "dB" },
 };
+
+/** The position of `id` in kParameters, or -1; usable in constant expressions. */
+constexpr int parameterIndex (std::string_view id) noexcept
+{
+    for (int i = 0; i < kNumParameters; ++i)
+        if (id == kParameters[i].id)
+            return i;
+
+    return -1;
+}
 
 /** The entry for `id`, or nullptr. */
 const ParameterInfo* findParameterInfo (const juce::String& id) noexcept;

@@ -27,4 +27,5 @@ enum LayoutKind : int
 constexpr int kNumLayoutKinds = 4;
 
 constexpr const char* kLayoutNames[kNumLayoutKinds] = { "7.1.4", "7.1.2", "7.1", "5.1" };
+constexpr int kLayoutChannels[kNumLayoutKinds] = { 12, 10, 8, 6 };
 } // namespace orvane

@@ -1,5 +1,7 @@
 #include "UpmixEngine.h"
 
+#include "Level.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,7 +11,6 @@ namespace orvane
 namespace
 {
 constexpr double kQuarterTurn = 1.5707963;   // deliberately this value, not full-precision pi / 2
-constexpr double kSilentDb = -70.0;
 constexpr double kMonoSumScale = 0.70710678;
 constexpr double kHeightFold = 0.70710678;
 constexpr double kBusGainScale = 0.705;
@@ -22,7 +23,6 @@ constexpr double kAzimuthLimit = 0.99;
 // Chunk length of the settled path: its scratch arrays live on the stack.
 constexpr int kChunk = 64;
 
-inline double linearGain (double db) noexcept         { return db <= kSilentDb ? 0.0 : std::pow (10.0, db / 20.0); }
 inline double round3 (double x) noexcept              { return std::round (x * 1000.0) * 0.001; }
 inline double clamp01 (double x) noexcept             { return x < 0.0 ? 0.0 : std::min (x, 1.0); }
 inline double azimuthOf (float correlation) noexcept  { return clamp01 (correlation) * 180.0; }
@@ -64,7 +64,7 @@ void UpmixEngine::computeBus (const Out* sources, int count, const int* speakers
         mid[i] = std::cos (p * kQuarterTurn);
         leftSide[i] = p < 0.0 ? std::cos ((-1.0 - p) * kQuarterTurn) : 0.0;
         rightSide[i] = p > 0.0 ? std::cos ((1.0 - p) * kQuarterTurn) : 0.0;
-        level[i] = linearGain (sources[i].gainDb);
+        level[i] = orvane::level::gainOf (sources[i].gainDb);
 
         sumMid += mid[i] * level[i];
         sumLeft += leftSide[i] * level[i];
@@ -94,7 +94,7 @@ void UpmixEngine::computeTargets() noexcept
     static constexpr int horizDst[] = { L, R, C, Ls, Rs, Lrs, Rrs };
     static constexpr int heightDst[] = { Ltf, Rtf, Ltb, Rtb };
 
-    const double rearDb = layout == Layout51 ? kSilentDb : (double) weightLrsRrs;
+    const double rearDb = layout == Layout51 ? level::kFloorDb : (double) weightLrsRrs;
     const Out horizontal[] = {
         { -azimuthOf (correlLR), weightLR },     { azimuthOf (correlLR), weightLR },
         { 0.0, weightC },
@@ -104,8 +104,8 @@ void UpmixEngine::computeTargets() noexcept
     computeBus (horizontal, 7, horizDst, 1.0, 1.0, 1.0);
 
     const bool hasHeights = layout != Layout71 && layout != Layout51;
-    const double frontDb = hasHeights ? (double) weightLtfRtf : kSilentDb;
-    const double backDb = hasHeights ? (double) weightLtbRtb : kSilentDb;
+    const double frontDb = hasHeights ? (double) weightLtfRtf : level::kFloorDb;
+    const double backDb = hasHeights ? (double) weightLtbRtb : level::kFloorDb;
     const Out height[] = {
         { -azimuthOf (correlLtfRtf), frontDb }, { azimuthOf (correlLtfRtf), frontDb },
         { -azimuthOf (correlLtbRtb), backDb },  { azimuthOf (correlLtbRtb), backDb },
@@ -113,7 +113,7 @@ void UpmixEngine::computeTargets() noexcept
     constexpr double halfPi = 1.5707963267948966;
     constexpr double sqrt2 = 1.4142135623730951;
     const double theta = clamp01 (ambiance) * halfPi;
-    computeBus (height, 4, heightDst, linearGain (heightDb), sqrt2 * std::cos (theta), sqrt2 * std::sin (theta));
+    computeBus (height, 4, heightDst, level::gainOf (heightDb), sqrt2 * std::cos (theta), sqrt2 * std::sin (theta));
 
     if (layout == Layout712)
     {
@@ -132,7 +132,7 @@ void UpmixEngine::computeTargets() noexcept
         target.gainL[L] = target.gainL[R] = target.gainR[L] = target.gainR[R] = 0.0;
     target.keep = keepLR ? 1.0 : 0.0;
 
-    const double lfe = linearGain (lfeGainDb);
+    const double lfe = level::gainOf (lfeGainDb);
     const bool fullNoSub = lfeMode == 1;
     const bool fullPlusSub = lfeMode >= 2;
     target.mainDry = fullNoSub ? 1.0 : 0.0;

@@ -1,3 +1,4 @@
+#include "EditorInternals.h"
 #include "EditorRig.h"
 
 #include <TestOutput.h>
@@ -30,7 +31,7 @@ TEST (EditorPainting, HeaderNamesTheOutputLayout)
     const std::pair<int, const char*> cases[] = { { 12, "7.1.4" }, { 10, "7.1.2" }, { 8, "7.1" }, { 6, "5.1" },
                                                   { 2, "Stereo" }, { 9, "9 ch" },   { 0, "0 ch" } };
     for (auto [channels, name] : cases)
-        EXPECT_EQ (HalcyraAudioProcessorEditor::layoutName (channels), name);
+        EXPECT_EQ (orvane::EditorBackdrop::layoutName (channels), name);
 }
 
 TEST (EditorPainting, WindowShowsHeaderCardsAndValues)
@@ -42,8 +43,8 @@ TEST (EditorPainting, WindowShowsHeaderCardsAndValues)
 
     EXPECT_EQ (e.getWidth(), 888);
     EXPECT_EQ (e.getHeight(), 720);
-    EXPECT_EQ (e.panner.getBounds(), juce::Rectangle<int> (8, 42, 724, 448)) << "children are placed in design units";
-    EXPECT_EQ (e.panner.getTransform(), juce::AffineTransform::scale (1.2f));
+    EXPECT_EQ (orvane::EditorInternals::panner (e).getBounds(), juce::Rectangle<int> (8, 42, 724, 448)) << "children are placed in design units";
+    EXPECT_EQ (orvane::EditorInternals::panner (e).getTransform(), juce::AffineTransform::scale (1.2f));
 
     const auto image = e.createComponentSnapshot (e.getLocalBounds());
     ASSERT_EQ (image.getWidth(), 888);

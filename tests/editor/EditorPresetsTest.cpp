@@ -1,3 +1,4 @@
+#include "EditorInternals.h"
 #include "EditorRig.h"
 
 #include <MessagePump.h>
@@ -10,7 +11,7 @@ namespace
 {
 constexpr float kTolerance = 1.0e-4f;
 
-void applyFactory (SimpleGainAudioProcessor& p, int index)
+void applyFactory (orvane::SimpleGainAudioProcessor& p, int index)
 {
     for (const auto& v : orvane::kFactoryPresets[index].values)
         p.setJuceParam (v.id, v.value);
@@ -44,15 +45,15 @@ TEST_F (EditorPresets, ListsFactoryThenUserPresetsAndSelectsAMatchingFactoryPres
     EditorRig rig;
     applyFactory (rig.processor, 2);
     rig.automate ("out_gain", -5.0f);
-    rig.editor->loadPresetList();
+    orvane::EditorInternals::presets (*rig.editor).loadPresetList();
 
-    auto& box = rig.editor->presetBox;
+    auto& box = orvane::EditorInternals::presets (*rig.editor).presetBox;
     EXPECT_EQ (itemTexts (box).joinIntoString ("|"),
                "5.1 Speakers#1000|5.1 Speakers + Keep L/R#1001|7.1.4 Speakers#1002|7.1.4 Speakers + Keep L/R#1003|A#1|b#2");
     EXPECT_EQ (box.getSelectedId(), 1002) << "the output gain is not part of a preset";
 
     rig.automate ("weight-C", -20.0f);
-    rig.editor->loadPresetList();
+    orvane::EditorInternals::presets (*rig.editor).loadPresetList();
     EXPECT_EQ (box.getSelectedId(), 0);
     EXPECT_EQ (box.getText(), "");
 
@@ -62,14 +63,14 @@ TEST_F (EditorPresets, OpeningTheEditorCreatesNoFolder)
 {
     EditorRig rig;
     EXPECT_FALSE (home.getChildFile (".config").exists()) << "only a save makes the preset folder";
-    EXPECT_EQ (rig.editor->presetBox.getNumItems(), 4);
+    EXPECT_EQ (orvane::EditorInternals::presets (*rig.editor).presetBox.getNumItems(), 4);
 }
 
 TEST_F (EditorPresets, LoadingAPresetSetsEveryParameterItHolds)
 {
     write ("Loud.xml", stateWith ({ { "out_gain", -7.0f }, { "ui_spread", 20.0f }, { "weight-LsRs", -15.0f } }));
     auto rig = open();
-    auto& box = rig->editor->presetBox;
+    auto& box = orvane::EditorInternals::presets (*rig->editor).presetBox;
     rig->automate ("out_gain", -2.0f);
 
     box.setSelectedId (1000, juce::sendNotificationSync);
@@ -81,7 +82,7 @@ TEST_F (EditorPresets, LoadingAPresetSetsEveryParameterItHolds)
     EXPECT_NEAR (rig->param ("out_gain"), -7.0f, kTolerance);
     EXPECT_NEAR (rig->param ("ui_spread"), 20.0f, kTolerance);
     EXPECT_NEAR (rig->param ("weight-LsRs"), -15.0f, kTolerance);
-    EXPECT_NEAR (rig->editor->outGainSlider.getValue(), -7.0, kTolerance) << "the controls follow at once";
+    EXPECT_NEAR (orvane::EditorInternals::controls (*rig->editor).outGainSlider.getValue(), -7.0, kTolerance) << "the controls follow at once";
 }
 
 TEST_F (EditorPresets, AnOldPresetIsMigratedToBaseValues)
@@ -93,9 +94,9 @@ TEST_F (EditorPresets, AnOldPresetIsMigratedToBaseValues)
     write ("Old.xml", block);
 
     auto rig = open();
-    rig->editor->presetBox.setSelectedId (1, juce::sendNotificationSync);
+    orvane::EditorInternals::presets (*rig->editor).presetBox.setSelectedId (1, juce::sendNotificationSync);
     EXPECT_NEAR (rig->param ("Correl-LR"), orvane::baseCorrelationFor (0.5f, 30.0f), kTolerance);
-    EXPECT_NEAR (rig->editor->rowLR.correlSlider.getValue(), -90.0, 0.5) << "the effective value is what was saved";
+    EXPECT_NEAR (orvane::EditorInternals::controls (*rig->editor).rowLR.correlSlider.getValue(), -90.0, 0.5) << "the effective value is what was saved";
 }
 
 TEST_F (EditorPresets, ListedNamesThatLookLikePathsLoadTheirOwnFile)
@@ -104,9 +105,9 @@ TEST_F (EditorPresets, ListedNamesThatLookLikePathsLoadTheirOwnFile)
     write (".xml", stateWith ({ { "out_gain", -13.0f } }));
     auto rig = open();
 
-    EXPECT_EQ (itemTexts (rig->editor->presetBox).joinIntoString ("|").fromLastOccurrenceOf ("1003|", false, false), "~old#1")
+    EXPECT_EQ (itemTexts (orvane::EditorInternals::presets (*rig->editor).presetBox).joinIntoString ("|").fromLastOccurrenceOf ("1003|", false, false), "~old#1")
         << "hidden files are not listed";
-    rig->editor->presetBox.setSelectedId (1, juce::sendNotificationSync);
+    orvane::EditorInternals::presets (*rig->editor).presetBox.setSelectedId (1, juce::sendNotificationSync);
     EXPECT_NEAR (rig->param ("out_gain"), -11.0f, kTolerance);
 }
 
@@ -116,19 +117,19 @@ TEST_F (EditorPresets, PreviousAndNextWrapAroundTheList)
     auto rig = open();
     auto& e = *rig->editor;
     rig->automate ("weight-C", -30.0f);
-    e.loadPresetList();
-    ASSERT_EQ (e.presetBox.getSelectedId(), 0);
+    orvane::EditorInternals::presets (e).loadPresetList();
+    ASSERT_EQ (orvane::EditorInternals::presets (e).presetBox.getSelectedId(), 0);
 
-    e.prevPresetButton.triggerClick();
+    orvane::EditorInternals::presets (e).prevPresetButton.triggerClick();
     pumpMessages (20);
-    EXPECT_EQ (e.presetBox.getSelectedId(), 1) << "previous with nothing selected takes the last item";
-    e.nextPresetButton.triggerClick();
+    EXPECT_EQ (orvane::EditorInternals::presets (e).presetBox.getSelectedId(), 1) << "previous with nothing selected takes the last item";
+    orvane::EditorInternals::presets (e).nextPresetButton.triggerClick();
     pumpMessages (20);
-    EXPECT_EQ (e.presetBox.getSelectedId(), 1000) << "next on the last takes the first";
+    EXPECT_EQ (orvane::EditorInternals::presets (e).presetBox.getSelectedId(), 1000) << "next on the last takes the first";
     EXPECT_NEAR (rig->param ("weight-C"), -8.0f, kTolerance) << "and loads it";
-    e.prevPresetButton.triggerClick();
+    orvane::EditorInternals::presets (e).prevPresetButton.triggerClick();
     pumpMessages (20);
-    EXPECT_EQ (e.presetBox.getSelectedId(), 1);
+    EXPECT_EQ (orvane::EditorInternals::presets (e).presetBox.getSelectedId(), 1);
 }
 
 TEST_F (EditorPresets, DeleteIsOfferedForUserPresetsOnlyAndDeletesThatFile)
@@ -141,24 +142,24 @@ TEST_F (EditorPresets, DeleteIsOfferedForUserPresetsOnlyAndDeletesThatFile)
     const auto deleteEnabled = [&]
     {
         // The iterator keeps a reference: the menu must outlive the loop.
-        const auto menu = e.makePresetMenu();
+        const auto menu = orvane::EditorInternals::presets (e).makePresetMenu();
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-            if (it.getItem().itemID == HalcyraAudioProcessorEditor::kDeleteMenuId)
+            if (it.getItem().itemID == orvane::PresetBar::kDeleteMenuId)
                 return it.getItem().isEnabled;
         return false;
     };
 
-    e.presetBox.setSelectedId (1000, juce::sendNotificationSync);
+    orvane::EditorInternals::presets (e).presetBox.setSelectedId (1000, juce::sendNotificationSync);
     EXPECT_FALSE (deleteEnabled());
-    e.presetBox.setSelectedId (0, juce::dontSendNotification);
+    orvane::EditorInternals::presets (e).presetBox.setSelectedId (0, juce::dontSendNotification);
     EXPECT_FALSE (deleteEnabled());
 
-    e.presetBox.setSelectedId (1, juce::sendNotificationSync);
+    orvane::EditorInternals::presets (e).presetBox.setSelectedId (1, juce::sendNotificationSync);
     EXPECT_TRUE (deleteEnabled());
-    e.presetMenuChosen (HalcyraAudioProcessorEditor::kDeleteMenuId);
+    orvane::EditorInternals::presets (e).presetMenuChosen (orvane::PresetBar::kDeleteMenuId);
     EXPECT_FALSE (mine.exists());
     EXPECT_TRUE (other.exists());
-    EXPECT_EQ (e.presetBox.getItemText (e.presetBox.getNumItems() - 1), "Other");
+    EXPECT_EQ (orvane::EditorInternals::presets (e).presetBox.getItemText (orvane::EditorInternals::presets (e).presetBox.getNumItems() - 1), "Other");
 }
 
 TEST_F (EditorPresets, ResetPairReturnsToThePresetOrTheDefaultAndKeepsItAudible)
@@ -168,25 +169,25 @@ TEST_F (EditorPresets, ResetPairReturnsToThePresetOrTheDefaultAndKeepsItAudible)
     rig->automate ("Correl-LrsRrs", 0.2f);
     rig->automate ("weight-LrsRrs", -40.0f);
     rig->automate ("ui_spread", 10.0f);
-    e.presetBox.setSelectedId (0, juce::dontSendNotification);
+    orvane::EditorInternals::presets (e).presetBox.setSelectedId (0, juce::dontSendNotification);
 
-    e.resetPair ("Lrs/Rrs");
+    orvane::EditorInternals::resetPair (e, "Lrs/Rrs");
     EXPECT_NEAR (rig->param ("Correl-LrsRrs"), 0.9111111f, kTolerance);
     EXPECT_EQ (rig->param ("weight-LrsRrs"), -12.0f) << "its default is off, so it comes back at -12 dB";
     EXPECT_NEAR (rig->param ("ui_spread"), 10.0f, kTolerance) << "the macros still apply on top";
 
     applyFactory (rig->processor, 2);
-    e.presetBox.setSelectedId (1002, juce::dontSendNotification);
+    orvane::EditorInternals::presets (e).presetBox.setSelectedId (1002, juce::dontSendNotification);
     rig->automate ("weight-LrsRrs", -40.0f);
     rig->automate ("weight-C", -30.0f);
     rig->automate ("Correl-LR", 0.1f);
     rig->clearWrites();
-    e.resetPair ("Lrs/Rrs");
+    orvane::EditorInternals::resetPair (e, "Lrs/Rrs");
     EXPECT_EQ (rig->param ("weight-LrsRrs"), -12.0f) << "the preset's value";
-    e.resetPair ("C");
+    orvane::EditorInternals::resetPair (e, "C");
     EXPECT_EQ (rig->param ("weight-C"), -8.0f);
     EXPECT_EQ (rig->param ("Correl-LR"), 0.1f);
-    e.resetPair ("l/r");
+    orvane::EditorInternals::resetPair (e, "l/r");
     EXPECT_EQ (rig->param ("Correl-LR"), 0.1f) << "names are matched exactly";
     EXPECT_EQ (rig->totalWrites(), 3);
 }
@@ -195,11 +196,11 @@ TEST_F (EditorPresets, ADoubleClickInThePannerResetsThatPair)
 {
     auto rig = open();
     auto& e = *rig->editor;
-    e.panner.setBounds (0, 0, 724, 448);
+    orvane::EditorInternals::panner (e).setBounds (0, 0, 724, 448);
     rig->automate ("weight-LsRs", -30.0f);
     rig->tick();
 
     const auto ls = rig->sourcePosition ("Ls");
-    e.panner.mouseDoubleClick (mouseEventAt (e.panner, ls, {}, 2));
+    orvane::EditorInternals::panner (e).mouseDoubleClick (mouseEventAt (orvane::EditorInternals::panner (e), ls, {}, 2));
     EXPECT_EQ (rig->param ("weight-LsRs"), -3.0f);
 }

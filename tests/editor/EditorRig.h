@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorInternals.h"
 #include "SyntheticMouse.h"
 
 #include <PluginEditor.h>
@@ -10,9 +11,9 @@
 
 /** An editor whose "mouse is down" state is set by the test, since a headless
     run has no real mouse to hold a control with. */
-struct HoldableEditor : HalcyraAudioProcessorEditor
+struct HoldableEditor : orvane::HalcyraAudioProcessorEditor
 {
-    using HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor;
+    using orvane::HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor;
 
     const juce::Component* held = nullptr;
 
@@ -67,7 +68,7 @@ struct EditorRig : private juce::AudioProcessorParameter::Listener
 
     juce::Label& labelOf (juce::Slider& slider)
     {
-        for (auto& entry : editor->valueLabels)
+        for (auto& entry : orvane::EditorInternals::controls (*editor).valueLabels)
             if (entry.slider == &slider)
                 return *entry.label;
         throw std::logic_error ("slider without a label");
@@ -76,18 +77,18 @@ struct EditorRig : private juce::AudioProcessorParameter::Listener
     /** Where the panner draws a source, in the panner's own coordinates. */
     juce::Point<float> sourcePosition (const juce::String& name) const
     {
-        return editor->panner.geometry().positionOf (source (name));
+        return orvane::EditorInternals::panner (*editor).geometry().positionOf (source (name));
     }
 
-    const PannerSource& source (const juce::String& name) const
+    const orvane::PannerSource& source (const juce::String& name) const
     {
-        for (const auto& s : editor->panner.getSources())
+        for (const auto& s : orvane::EditorInternals::panner (*editor).getSources())
             if (s.name == name)
                 return s;
         throw std::logic_error ("no such source");
     }
 
-    SimpleGainAudioProcessor processor;
+    orvane::SimpleGainAudioProcessor processor;
     std::unique_ptr<HoldableEditor> editor;
 
 private:

@@ -48,7 +48,7 @@ TEST (PannerDrag, DistanceSetsTheLevelInHalfDecibelStepsThatSnapToThree)
         double expected;
     };
 
-    const auto forDb = [] (double db) { return PannerGeometry::radiusForDb (db); };
+    const auto forDb = [] (double db) { return orvane::PannerGeometry::radiusForDb (db); };
 
     for (const auto& c : { Case { "rim", 180.0f, kNone, 0.0 },
                            Case { "beyond the rim", 230.0f, kNone, 0.0 },

@@ -76,7 +76,7 @@ std::vector<juce::Range<int>> bubbleRuns (const juce::Image& image, float y)
 
 
 /** A stereo signal a little wider than mono, as the editor would feed it, with the older points fading. */
-void fillGoniometer (PannerComponent& panner, float fade)
+void fillGoniometer (orvane::PannerComponent& panner, float fade)
 {
     juce::Random random (3);
 
@@ -157,10 +157,10 @@ TEST (PannerPainting, HoveredLegendRowDimsEveryOtherGroup)
     ASSERT_EQ (rig.panner.getHoverLegend(), "Ls/Rs");
     const auto hovered = rig.render();
 
-    EXPECT_TRUE (near (pixel (plain, lDisc), r4::lr, 2));
-    EXPECT_TRUE (near (pixel (hovered, lDisc), PannerRig::backdrop.overlaidWith (r4::lr.withAlpha (0.4f)), 12));
+    EXPECT_TRUE (near (pixel (plain, lDisc), orvane::r4::lr, 2));
+    EXPECT_TRUE (near (pixel (hovered, lDisc), PannerRig::backdrop.overlaidWith (orvane::r4::lr.withAlpha (0.4f)), 12));
     EXPECT_EQ (pixel (hovered, lsDisc), pixel (plain, lsDisc));
-    EXPECT_TRUE (near (pixel (plain, lsDisc), r4::lsRs, 2));
+    EXPECT_TRUE (near (pixel (plain, lsDisc), orvane::r4::lsRs, 2));
 
     EXPECT_GT (pixel (plain, lrArc).getBlue(), pixel (hovered, lrArc).getBlue() + 40) << "arc at alpha 0x59";
     EXPECT_EQ (pixel (hovered, lsRsArc), pixel (plain, lsRsArc));
@@ -224,21 +224,21 @@ TEST (PannerPainting, OffGroupsLeaveTheFieldForTheRingAndReadOffInTheLegend)
     const auto ringRight = rig.centre() + juce::Point<float> (9.0f, 0.0f);
 
     const auto on = rig.render();
-    EXPECT_TRUE (near (pixel (on, l + juce::Point<float> (0.0f, 9.0f)), r4::lr, 2));
-    EXPECT_TRUE (near (pixel (on, swatchCentre), r4::lr, 3)) << "filled swatch";
+    EXPECT_TRUE (near (pixel (on, l + juce::Point<float> (0.0f, 9.0f)), orvane::r4::lr, 2));
+    EXPECT_TRUE (near (pixel (on, swatchCentre), orvane::r4::lr, 3)) << "filled swatch";
 
     rig.panner.setWeight ("L/R", 0.0f);
     const auto off = rig.render();
-    EXPECT_FALSE (near (pixel (off, l + juce::Point<float> (0.0f, 9.0f)), r4::lr, 60));
+    EXPECT_FALSE (near (pixel (off, l + juce::Point<float> (0.0f, 9.0f)), orvane::r4::lr, 60));
     EXPECT_TRUE (near (pixel (off, swatchCentre), PannerRig::backdrop, 6)) << "hollow swatch";
 
     // L first on the ring, right of the centre, faint until it is the focus.
-    const auto faint = pixel (on, ringRight).overlaidWith (r4::lr.withAlpha ((juce::uint8) 0x73));
+    const auto faint = pixel (on, ringRight).overlaidWith (orvane::r4::lr.withAlpha ((juce::uint8) 0x73));
     EXPECT_TRUE (near (pixel (off, ringRight), faint, 3));
 
     rig.move (ringRight);
     ASSERT_EQ (rig.panner.getHoverIndex(), 0);
-    const auto lit = pixel (on, ringRight).overlaidWith (r4::lr.withAlpha ((juce::uint8) 0xf2));
+    const auto lit = pixel (on, ringRight).overlaidWith (orvane::r4::lr.withAlpha ((juce::uint8) 0xf2));
     EXPECT_TRUE (near (pixel (rig.render(), ringRight), lit, 3));
 }
 

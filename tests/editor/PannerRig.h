@@ -37,12 +37,12 @@ struct PannerRig
     /** Where a source of this azimuth and level is drawn. */
     juce::Point<float> at (double azimuth, double db) const
     {
-        return panner.geometry().positionOf (azimuth, PannerGeometry::radiusForDb (db));
+        return panner.geometry().positionOf (azimuth, orvane::PannerGeometry::radiusForDb (db));
     }
 
     juce::Point<float> positionOf (int index) const { return panner.geometry().positionOf (panner.getSources()[(size_t) index]); }
 
-    const PannerSource& source (int index) const { return panner.getSources()[(size_t) index]; }
+    const orvane::PannerSource& source (int index) const { return panner.getSources()[(size_t) index]; }
 
     juce::MouseEvent event (juce::Point<float> position, juce::ModifierKeys mods = {}, int clicks = 1)
     {
@@ -75,6 +75,6 @@ struct PannerRig
         return image;
     }
 
-    PannerComponent panner;
+    orvane::PannerComponent panner;
     std::vector<Call> calls;
 };

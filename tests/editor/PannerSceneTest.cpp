@@ -27,14 +27,14 @@ TEST (PannerGeometry, LevelsMapToRadiiOnTheCurve)
                            Case { -40.0, 25.2f }, Case { -60.0, 25.2f }, Case { -70.0, 25.2f } })
     {
         SCOPED_TRACE (c.db);
-        EXPECT_NEAR (PannerGeometry::radiusForDb (c.db), c.radius, 0.01f);
+        EXPECT_NEAR (orvane::PannerGeometry::radiusForDb (c.db), c.radius, 0.01f);
     }
 
     for (auto db : { -40.0, -33.3, -20.0, -7.3, -0.5, 0.0 })
-        EXPECT_NEAR (PannerGeometry::dbForRadiusFraction (PannerGeometry::radiusForDb (db) / 180.0), db, 1e-3) << db;
+        EXPECT_NEAR (orvane::PannerGeometry::dbForRadiusFraction (orvane::PannerGeometry::radiusForDb (db) / 180.0), db, 1e-3) << db;
 
-    EXPECT_EQ (PannerGeometry::dbForRadiusFraction (0.0), -40.0);
-    EXPECT_EQ (PannerGeometry::dbForRadiusFraction (1.5), 0.0);
+    EXPECT_EQ (orvane::PannerGeometry::dbForRadiusFraction (0.0), -40.0);
+    EXPECT_EQ (orvane::PannerGeometry::dbForRadiusFraction (1.5), 0.0);
 }
 
 TEST (PannerGeometry, CentreAndLegendFollowTheSize)
@@ -52,8 +52,8 @@ TEST (PannerGeometry, CentreAndLegendFollowTheSize)
         EXPECT_EQ (rows[i].bounds, juce::Rectangle<float> (6.0f, 332.0f + 18.0f * (float) i, 152.0f, 17.0f));
     }
 
-    EXPECT_EQ (rows[0].colour, r4::lr);
-    EXPECT_EQ (rows[5].colour, r4::ltbRtb);
+    EXPECT_EQ (rows[0].colour, orvane::r4::lr);
+    EXPECT_EQ (rows[5].colour, orvane::r4::ltbRtb);
 
     rig.panner.setSize (500, 300);
     expectAt (rig.centre(), { 286.0f, 154.0f });

@@ -47,7 +47,7 @@ TEST (PannerText, LevelShowsOneDecimalWithATrueMinusSign)
 TEST (PannerText, MonoDigitsKeepTheirColumns)
 {
     // "-1.1 dB" and "-8.8 dB" must put their characters in the same columns.
-    const MonoText mono (font (10.0f, true), 20.0f);
+    const orvane::MonoText mono (font (10.0f, true), 20.0f);
     const auto columns = [&] (const juce::String& text)
     {
         juce::Image image (juce::Image::ARGB, 120, 20, true, juce::SoftwareImageType());

@@ -1,5 +1,6 @@
 // The preset dialog, the dots menu and the shortcuts card in a real window,
 // driven by real X input. Runs under xvfb-run (see CMakeLists.txt); elsewhere it skips.
+#include "EditorInternals.h"
 #include "EditorRig.h"
 #include "RealWindow.h"
 
@@ -24,7 +25,7 @@ protected:
     }
 
     /** The menu the glass look-and-feel opened last, if it is still open. */
-    static juce::Component* openMenu (HalcyraAudioProcessorEditor& e) { return e.glassLookAndFeel.menuWindow.get(); }
+    static juce::Component* openMenu (orvane::HalcyraAudioProcessorEditor& e) { return orvane::EditorInternals::glassLookAndFeel (e).menuWindow.get(); }
 };
 
 TEST_F (PresetWindow, TypeANameIntoTheSaveDialogAndConfirm)
@@ -34,29 +35,29 @@ TEST_F (PresetWindow, TypeANameIntoTheSaveDialogAndConfirm)
     show (e);
     rig->automate ("out_gain", -4.0f);
 
-    input (moveTo (centreOf (e.saveButton)) + " click 1");
-    ASSERT_NE (e.saveDialog, nullptr);
-    auto* field = e.saveDialog->getTextEditor ("name");
+    input (moveTo (centreOf (orvane::EditorInternals::presets (e).saveButton)) + " click 1");
+    ASSERT_NE (orvane::EditorInternals::presets (e).saveDialog, nullptr);
+    auto* field = orvane::EditorInternals::presets (e).saveDialog->getTextEditor ("name");
     ASSERT_NE (field, nullptr);
 
     // A name that is a path is refused, and the dialog stays open with the reason.
     input (moveTo (centreOf (*field)) + " click 1 key ctrl+a");
     input ("type --delay 30 -- ../escape");
     input ("key Return");
-    ASSERT_NE (e.saveDialog, nullptr) << "still open";
+    ASSERT_NE (orvane::EditorInternals::presets (e).saveDialog, nullptr) << "still open";
     EXPECT_FALSE (home.getChildFile (".config/Orvane Audio/Orvane Upmix/escape.xml").exists());
     EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false).isEmpty());
 
-    input (moveTo (centreOf (*e.saveDialog->getTextEditor ("name"))) + " click 1 key ctrl+a");
+    input (moveTo (centreOf (*orvane::EditorInternals::presets (e).saveDialog->getTextEditor ("name"))) + " click 1 key ctrl+a");
     input ("type --delay 30 -- 'Film mix'");
     input ("key Return");
-    EXPECT_EQ (e.saveDialog, nullptr);
+    EXPECT_EQ (orvane::EditorInternals::presets (e).saveDialog, nullptr);
 
     const auto saved = folder.getChildFile ("Film mix.xml");
     ASSERT_TRUE (saved.existsAsFile());
-    EXPECT_EQ (e.presetBox.getItemText (e.presetBox.getNumItems() - 1), "Film mix");
+    EXPECT_EQ (orvane::EditorInternals::presets (e).presetBox.getItemText (orvane::EditorInternals::presets (e).presetBox.getNumItems() - 1), "Film mix");
 
-    SimpleGainAudioProcessor restored;
+    orvane::SimpleGainAudioProcessor restored;
     juce::MemoryBlock block;
     ASSERT_TRUE (saved.loadFileAsData (block));
     restored.setStateInformation (block.getData(), (int) block.getSize());
@@ -71,9 +72,9 @@ TEST_F (PresetWindow, ChooseDeletePresetFromTheDotsMenu)
     auto rig = std::make_unique<EditorRig>();
     auto& e = *rig->editor;
     show (e);
-    e.presetBox.setSelectedId (1, juce::sendNotificationSync);
+    orvane::EditorInternals::presets (e).presetBox.setSelectedId (1, juce::sendNotificationSync);
 
-    input (moveTo (centreOf (e.menuButton)) + " click 1");
+    input (moveTo (centreOf (orvane::EditorInternals::presets (e).menuButton)) + " click 1");
     auto* menu = openMenu (e);
     ASSERT_NE (menu, nullptr) << "the menu opened";
 
@@ -85,7 +86,7 @@ TEST_F (PresetWindow, ChooseDeletePresetFromTheDotsMenu)
 
     EXPECT_FALSE (doomed.exists());
     EXPECT_TRUE (kept.exists());
-    EXPECT_EQ (e.presetBox.getItemText (e.presetBox.getNumItems() - 1), "Kept");
+    EXPECT_EQ (orvane::EditorInternals::presets (e).presetBox.getItemText (orvane::EditorInternals::presets (e).presetBox.getNumItems() - 1), "Kept");
     e.removeFromDesktop();
 }
 
@@ -95,11 +96,11 @@ TEST_F (PresetWindow, EscapeClosesACardOpenedAtStart)
     auto rig = std::make_unique<EditorRig>();
     unsetenv ("ORVANE_SNAP_SHORTCUTS");
     auto& e = *rig->editor;
-    ASSERT_NE (e.shortcutsPanel, nullptr);
+    ASSERT_NE (orvane::EditorInternals::shortcutsPanel (e), nullptr);
 
     show (e);
     input (moveTo (centreOf (e)) + " key Escape");
-    EXPECT_EQ (e.shortcutsPanel, nullptr) << "no click was needed first";
+    EXPECT_EQ (orvane::EditorInternals::shortcutsPanel (e), nullptr) << "no click was needed first";
     e.removeFromDesktop();
 }
 
@@ -107,15 +108,15 @@ TEST_F (PresetWindow, ClosingTheEditorWithTheDialogOrMenuOpenIsHarmless)
 {
     auto rig = std::make_unique<EditorRig>();
     show (*rig->editor);
-    input (moveTo (centreOf (rig->editor->saveButton)) + " click 1");
-    ASSERT_NE (rig->editor->saveDialog, nullptr);
+    input (moveTo (centreOf (orvane::EditorInternals::presets (*rig->editor).saveButton)) + " click 1");
+    ASSERT_NE (orvane::EditorInternals::presets (*rig->editor).saveDialog, nullptr);
     rig.reset();
     pumpMessages (300);
     EXPECT_FALSE (folder.exists() && ! folder.findChildFiles (juce::File::findFiles, false).isEmpty()) << "nothing was saved";
 
     rig = std::make_unique<EditorRig>();
     show (*rig->editor);
-    input (moveTo (centreOf (rig->editor->menuButton)) + " click 1");
+    input (moveTo (centreOf (orvane::EditorInternals::presets (*rig->editor).menuButton)) + " click 1");
     ASSERT_NE (openMenu (*rig->editor), nullptr);
     rig.reset();
     pumpMessages (300);

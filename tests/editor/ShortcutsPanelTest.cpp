@@ -1,3 +1,4 @@
+#include "EditorInternals.h"
 #include "EditorRig.h"
 
 #include <MessagePump.h>
@@ -10,13 +11,13 @@ TEST (ShortcutsPanel, OpensOnceOverTheWholeWindowAboveEverything)
 {
     EditorRig rig;
     auto& e = *rig.editor;
-    const auto pannerBounds = e.panner.getBounds();
+    const auto pannerBounds = orvane::EditorInternals::panner (e).getBounds();
 
     e.showShortcuts();
-    auto* panel = e.shortcutsPanel.get();
+    auto* panel = orvane::EditorInternals::shortcutsPanel (e).get();
     ASSERT_NE (panel, nullptr);
     e.showShortcuts();
-    EXPECT_EQ (e.shortcutsPanel.get(), panel) << "a second open stacks nothing";
+    EXPECT_EQ (orvane::EditorInternals::shortcutsPanel (e).get(), panel) << "a second open stacks nothing";
     EXPECT_EQ (e.getChildren().getLast(), panel);
     EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 740, 600));
     EXPECT_EQ (panel->getTransform(), juce::AffineTransform::scale (1.2f));
@@ -24,7 +25,7 @@ TEST (ShortcutsPanel, OpensOnceOverTheWholeWindowAboveEverything)
 
     e.resized();
     EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 740, 600));
-    EXPECT_EQ (e.panner.getBounds(), pannerBounds) << "the rest of the layout is untouched";
+    EXPECT_EQ (orvane::EditorInternals::panner (e).getBounds(), pannerBounds) << "the rest of the layout is untouched";
 }
 
 TEST (ShortcutsPanel, ClosesOnTheCloseBoxOutsideTheCardOrEscape)
@@ -32,23 +33,23 @@ TEST (ShortcutsPanel, ClosesOnTheCloseBoxOutsideTheCardOrEscape)
     EditorRig rig;
     auto& e = *rig.editor;
 
-    const auto openThen = [&] (const std::function<void (ShortcutsPanel&)>& action)
+    const auto openThen = [&] (const std::function<void (orvane::ShortcutsPanel&)>& action)
     {
         e.showShortcuts();
-        action (*e.shortcutsPanel);
+        action (*orvane::EditorInternals::shortcutsPanel (e));
         pumpMessages (30);
-        return e.shortcutsPanel == nullptr;
+        return orvane::EditorInternals::shortcutsPanel (e) == nullptr;
     };
-    const auto cardCentre = [] (ShortcutsPanel& p) { return p.cardBounds().getCentre(); };
+    const auto cardCentre = [] (orvane::ShortcutsPanel& p) { return p.cardBounds().getCentre(); };
 
-    EXPECT_FALSE (openThen ([&] (ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, cardCentre (p))); })) << "inside the card";
-    EXPECT_FALSE (openThen ([&] (ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, p.cardBounds().getBottomRight() - juce::Point<float> (1, 1))); }));
-    EXPECT_FALSE (openThen ([] (ShortcutsPanel& p) { EXPECT_FALSE (p.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0))); }));
-    EXPECT_FALSE (openThen ([] (ShortcutsPanel& p) { EXPECT_FALSE (p.keyPressed (juce::KeyPress ('a'))); }));
-    EXPECT_TRUE (openThen ([] (ShortcutsPanel& p) { EXPECT_TRUE (p.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); }));
-    EXPECT_TRUE (openThen ([&] (ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, p.closeBoxBounds().getCentre())); }));
-    EXPECT_TRUE (openThen ([&] (ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, p.cardBounds().getBottomRight())); })) << "the far edge is outside";
-    EXPECT_TRUE (openThen ([] (ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, { 5.0f, 5.0f })); }));
+    EXPECT_FALSE (openThen ([&] (orvane::ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, cardCentre (p))); })) << "inside the card";
+    EXPECT_FALSE (openThen ([&] (orvane::ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, p.cardBounds().getBottomRight() - juce::Point<float> (1, 1))); }));
+    EXPECT_FALSE (openThen ([] (orvane::ShortcutsPanel& p) { EXPECT_FALSE (p.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0))); }));
+    EXPECT_FALSE (openThen ([] (orvane::ShortcutsPanel& p) { EXPECT_FALSE (p.keyPressed (juce::KeyPress ('a'))); }));
+    EXPECT_TRUE (openThen ([] (orvane::ShortcutsPanel& p) { EXPECT_TRUE (p.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); }));
+    EXPECT_TRUE (openThen ([&] (orvane::ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, p.closeBoxBounds().getCentre())); }));
+    EXPECT_TRUE (openThen ([&] (orvane::ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, p.cardBounds().getBottomRight())); })) << "the far edge is outside";
+    EXPECT_TRUE (openThen ([] (orvane::ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, { 5.0f, 5.0f })); }));
 }
 
 TEST (ShortcutsPanel, AQueuedCloseClosesOnlyThePanelThatAskedForIt)
@@ -57,21 +58,21 @@ TEST (ShortcutsPanel, AQueuedCloseClosesOnlyThePanelThatAskedForIt)
     auto& e = *rig.editor;
 
     e.showShortcuts();
-    e.shortcutsPanel->onClose();          // queued, not yet run
-    e.removeChildComponent (e.shortcutsPanel.get());
-    e.shortcutsPanel.reset();             // closed another way meanwhile
+    orvane::EditorInternals::shortcutsPanel (e)->onClose();          // queued, not yet run
+    e.removeChildComponent (orvane::EditorInternals::shortcutsPanel (e).get());
+    orvane::EditorInternals::shortcutsPanel (e).reset();             // closed another way meanwhile
     e.showShortcuts();                    // and opened again
-    auto* reopened = e.shortcutsPanel.get();
+    auto* reopened = orvane::EditorInternals::shortcutsPanel (e).get();
 
     pumpMessages (30);
-    EXPECT_EQ (e.shortcutsPanel.get(), reopened) << "the new panel stays open";
+    EXPECT_EQ (orvane::EditorInternals::shortcutsPanel (e).get(), reopened) << "the new panel stays open";
 }
 
 TEST (ShortcutsPanel, AQueuedCloseAfterTheEditorIsGoneDoesNothing)
 {
     auto rig = std::make_unique<EditorRig>();
     rig->editor->showShortcuts();
-    rig->editor->shortcutsPanel->onClose();
+    orvane::EditorInternals::shortcutsPanel (*rig->editor)->onClose();
     rig.reset();
     pumpMessages (30);
     SUCCEED();
@@ -83,7 +84,7 @@ TEST (ShortcutsPanel, TheEnvironmentVariableOpensItWhenNotEmpty)
     {
         setenv ("ORVANE_SNAP_SHORTCUTS", value, 1);
         EditorRig rig;
-        EXPECT_EQ (rig.editor->shortcutsPanel != nullptr, opens) << "'" << value << "'";
+        EXPECT_EQ (orvane::EditorInternals::shortcutsPanel (*rig.editor) != nullptr, opens) << "'" << value << "'";
     }
     unsetenv ("ORVANE_SNAP_SHORTCUTS");
 }
@@ -101,7 +102,7 @@ TEST (ShortcutsPanel, PaintsTheCardOverADarkenedWindow)
         << "outside the card the window is darkened";
 
     // The title and the eight rows leave light text on the card.
-    const auto card = e.shortcutsPanel->cardBounds().transformedBy (juce::AffineTransform::scale (1.2f)).toNearestInt();
+    const auto card = orvane::EditorInternals::shortcutsPanel (e)->cardBounds().transformedBy (juce::AffineTransform::scale (1.2f)).toNearestInt();
     int light = 0;
     for (int y = card.getY(); y < card.getBottom(); ++y)
         for (int x = card.getX(); x < card.getRight(); ++x)

@@ -105,11 +105,11 @@ struct Sheet : juce::Component
             bool fillFromZero, enabled;
         } sliders[] = {
             { "pan right", -90.0, 90.0, 45.0, orvane::Theme::blue, false, true },
-            { "pan left", -90.0, 90.0, -60.0, r4::lsRs, false, true },
-            { "level", -70.0, 10.0, -12.0, r4::lr, false, true },
-            { "fill from 0 dB", -70.0, 10.0, -12.0, r4::ltfRtf, true, true },
-            { "fill from 0, above", -70.0, 10.0, 6.0, r4::ltbRtb, true, true },
-            { "disabled", -70.0, 10.0, -24.0, r4::lrsRrs, false, false },
+            { "pan left", -90.0, 90.0, -60.0, orvane::r4::lsRs, false, true },
+            { "level", -70.0, 10.0, -12.0, orvane::r4::lr, false, true },
+            { "fill from 0 dB", -70.0, 10.0, -12.0, orvane::r4::ltfRtf, true, true },
+            { "fill from 0, above", -70.0, 10.0, 6.0, orvane::r4::ltbRtb, true, true },
+            { "disabled", -70.0, 10.0, -24.0, orvane::r4::lrsRrs, false, false },
         };
 
         for (int i = 0; i < 6; ++i)
@@ -135,7 +135,7 @@ struct Sheet : juce::Component
 
         for (int i = 0; i < 8; ++i)
         {
-            auto& chevron = add<ChevronButton> (kLeft + i * 30, 520, 24, 24);
+            auto& chevron = add<orvane::ChevronButton> (kLeft + i * 30, 520, 24, 24);
             chevron.direction = i % 4;
             applyState (chevron, i < 4 ? 0 : 1);
 
@@ -145,7 +145,7 @@ struct Sheet : juce::Component
 
         for (int i = 0; i < 3; ++i)
         {
-            auto& dots = add<DotsButton> (kLeft + 260 + i * 46, 518, 38, 28);
+            auto& dots = add<orvane::DotsButton> (kLeft + 260 + i * 46, 518, 38, 28);
             applyState (dots, i);
         }
 
@@ -192,7 +192,7 @@ struct Sheet : juce::Component
     {
         g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
 
-        const juce::Colour blobs[] = { r4::lr, r4::c, r4::lsRs, r4::lrsRrs, r4::ltfRtf, r4::ltbRtb };
+        const juce::Colour blobs[] = { orvane::r4::lr, orvane::r4::c, orvane::r4::lsRs, orvane::r4::lrsRrs, orvane::r4::ltfRtf, orvane::r4::ltbRtb };
 
         for (int i = 0; i < 6; ++i)
         {
@@ -215,7 +215,7 @@ struct Sheet : juce::Component
             g.drawText (title, 12, y, kLeft - 20, 26, juce::Justification::centredLeft, false);
     }
 
-    GlassMenuLnf glass;
+    orvane::GlassMenuLnf glass;
     orvane::LookAndFeel plain;
     juce::OwnedArray<juce::Component> owned;
     juce::Array<std::pair<juce::String, juce::Rectangle<int>>> captions;

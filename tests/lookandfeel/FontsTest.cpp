@@ -82,7 +82,7 @@ TEST (Fonts, EveryTextOfTheLookAndFeelIsMulish)
     };
 
     orvane::LookAndFeel lnf;
-    GlassMenuLnf glass;
+    orvane::GlassMenuLnf glass;
     juce::TextButton button;
     juce::ComboBox box;
     juce::Slider slider;

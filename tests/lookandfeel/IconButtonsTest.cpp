@@ -71,13 +71,13 @@ TEST (IconButtons, ChevronPointsWhereItsDirectionSays)
     };
 
     // A 24 by 24 button: centre (12, 12), tip 2.25 from the centre, the open side 2.25 the other way.
-    for (const auto& c : { Case { ChevronButton::pointsLeft, { 9.75f, 12.0f }, { 14.25f, 12.0f } },
-                           Case { ChevronButton::pointsRight, { 14.25f, 12.0f }, { 9.75f, 12.0f } },
-                           Case { ChevronButton::pointsUp, { 12.0f, 9.75f }, { 12.0f, 14.25f } },
-                           Case { ChevronButton::pointsDown, { 12.0f, 14.25f }, { 12.0f, 9.75f } } })
+    for (const auto& c : { Case { orvane::ChevronButton::pointsLeft, { 9.75f, 12.0f }, { 14.25f, 12.0f } },
+                           Case { orvane::ChevronButton::pointsRight, { 14.25f, 12.0f }, { 9.75f, 12.0f } },
+                           Case { orvane::ChevronButton::pointsUp, { 12.0f, 9.75f }, { 12.0f, 14.25f } },
+                           Case { orvane::ChevronButton::pointsDown, { 12.0f, 14.25f }, { 12.0f, 9.75f } } })
     {
         SCOPED_TRACE (c.direction);
-        ChevronButton button ({}, c.direction);
+        orvane::ChevronButton button ({}, c.direction);
         button.setSize (24, 24);
         const auto image = paintButton (button, canvas::transparent (24, 24));
 
@@ -89,7 +89,7 @@ TEST (IconButtons, ChevronPointsWhereItsDirectionSays)
 
 TEST (IconButtons, ChevronLightsUpOnHoverAndDrawsNothingForAnUnknownDirection)
 {
-    ChevronButton button;
+    orvane::ChevronButton button;
     button.setSize (24, 24);
     const juce::Point<float> tip { 14.25f, 12.0f };
 
@@ -130,7 +130,7 @@ TEST (IconButtons, DotsAreSizedAndSpacedFromTheBodyHeight)
     for (const auto& c : { Case { 60, 28, 2.21f, 7.514f }, Case { 40, 12, 1.0f, 3.4f } })
     {
         SCOPED_TRACE (c.height);
-        DotsButton button;
+        orvane::DotsButton button;
         button.setSize (c.width, c.height);
         const auto image = paintButton (button, canvas::black (c.width, c.height));
 
@@ -154,7 +154,7 @@ TEST (IconButtons, DotsAreSizedAndSpacedFromTheBodyHeight)
 
 TEST (IconButtons, DotsButtonDarkensWhenDownAndBrightensOnHover)
 {
-    DotsButton button;
+    orvane::DotsButton button;
     button.setSize (60, 28);
     const auto bodyAt = [&] { return paintButton (button, canvas::black (60, 28)).getPixelAt (8, 14); };
 

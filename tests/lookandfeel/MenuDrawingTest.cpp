@@ -73,7 +73,7 @@ TEST (MenuDrawing, ItemBackgroundsForHighlightTickAndSeparator)
     };
 
     orvane::LookAndFeel plain;
-    GlassMenuLnf glass;
+    orvane::GlassMenuLnf glass;
 
     const auto check = [] (orvane::LookAndFeel& lnf, const char* kind, const std::vector<Case>& cases)
     {
@@ -108,7 +108,7 @@ TEST (MenuDrawing, GlassBackgroundShowsTheBlurredEditorUnderTheMenu)
 {
     TwoToneParent parent;
     parent.setBounds (0, 0, 800, 200);
-    GlassMenuLnf glass;
+    orvane::GlassMenuLnf glass;
     glass.menuParent = &parent;
     glass.captureBackdrop();
     ASSERT_EQ (glass.backdrop.getWidth(), 200);
@@ -153,7 +153,7 @@ TEST (MenuDrawing, GlassFallsBackToThePlainCardWithoutItsIngredients)
     parent.addAndMakeVisible (*window);
     window->setBounds (100, 50, 120, 80);
 
-    const auto centreOf = [] (GlassMenuLnf& glass, const juce::PopupMenu::Options& options)
+    const auto centreOf = [] (orvane::GlassMenuLnf& glass, const juce::PopupMenu::Options& options)
     {
         auto image = canvas::black (120, 80);
         juce::Graphics g (image);
@@ -163,7 +163,7 @@ TEST (MenuDrawing, GlassFallsBackToThePlainCardWithoutItsIngredients)
 
     const auto withParent = juce::PopupMenu::Options().withParentComponent (&parent);
 
-    GlassMenuLnf glass;
+    orvane::GlassMenuLnf glass;
     glass.menuParent = &parent;
     glass.preparePopupMenuWindow (*window);
     EXPECT_TRUE (canvas::near (centreOf (glass, withParent), kPlainCard, 1)) << "no backdrop yet";
@@ -185,7 +185,7 @@ TEST (MenuDrawing, ComboBoxListsOpenAsGlassInsideTheEditorOnceItIsSet)
     box.setBounds (10, 10, 150, 24);
     auto& label = *dynamic_cast<juce::Label*> (box.getChildComponent (0));
 
-    GlassMenuLnf glass;
+    orvane::GlassMenuLnf glass;
     EXPECT_EQ (glass.getOptionsForComboBoxPopupMenu (box, label).getParentComponent(), nullptr);
     EXPECT_TRUE (glass.backdrop.isNull());
 
@@ -212,7 +212,7 @@ TEST (MenuDrawing, GlassItemsAreSizedAtTheEditorScale)
         int standardHeight;
     };
 
-    GlassMenuLnf glass;
+    orvane::GlassMenuLnf glass;
     FrameworkSizing framework;
 
     for (const auto& c : { Case { "", true, 0 }, Case { "", true, 30 }, Case { "Factory", false, 0 },
@@ -237,7 +237,7 @@ TEST (RealPopupMenu, ComboBoxListOpensAsGlassInsideTheEditor)
 
     TwoToneParent editor;
     editor.setBounds (0, 0, 400, 300);
-    GlassMenuLnf glass;
+    orvane::GlassMenuLnf glass;
     editor.setLookAndFeel (&glass);
     glass.menuParent = &editor;
 

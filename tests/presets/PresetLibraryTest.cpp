@@ -39,11 +39,11 @@ TEST_F (PresetLibraryTest, ListsVisibleRegularXmlFilesSortedIgnoringCase)
     ASSERT_EQ (symlink (elsewhere.getFullPathName().toRawUTF8(), folder.getChildFile ("link.xml").getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (mkfifo (folder.getChildFile ("pipe.xml").getFullPathName().toRawUTF8(), 0600), 0);
 
-    PresetLibrary library (folder);
+    orvane::PresetLibrary library (folder);
     EXPECT_EQ (namesOf (library.list()).joinIntoString (","), "Alpha.xml,beta.xml,gamma.XML,~old.xml");
     EXPECT_EQ (library.find ("~old").getFullPathName(), folder.getFullPathName() + "/~old.xml");
     EXPECT_FALSE (library.find ("pipe").exists());
-    EXPECT_TRUE (PresetLibrary (home.getChildFile ("none")).list().empty());
+    EXPECT_TRUE (orvane::PresetLibrary (home.getChildFile ("none")).list().empty());
 }
 
 TEST_F (PresetLibraryTest, ListsAtMost999)
@@ -52,7 +52,7 @@ TEST_F (PresetLibraryTest, ListsAtMost999)
     for (int i = 0; i < 1001; ++i)
         folder.getChildFile (juce::String::formatted ("p%04d.xml", i)).create();
 
-    const auto listed = PresetLibrary (folder).list();
+    const auto listed = orvane::PresetLibrary (folder).list();
     ASSERT_EQ (listed.size(), 999u);
     EXPECT_EQ (listed.back().getFileName(), "p0998.xml");
 }
@@ -62,16 +62,16 @@ TEST_F (PresetLibraryTest, RefusesNamesThatAreNotPlainFileNames)
     const juce::String refused[] = { "", "   ", "../x", "/tmp/x", "~/x", "a/b", "a\\b", ".x", "~x", "a:b", "a*b",
                                      "a?b", "a\"b", "a<b", "a>b", "a|b", "tab\there", juce::String::repeatedString ("n", 101) };
     for (const auto& name : refused)
-        EXPECT_TRUE (PresetLibrary::problemWithName (name).isNotEmpty()) << name;
+        EXPECT_TRUE (orvane::PresetLibrary::problemWithName (name).isNotEmpty()) << name;
 
     for (const auto& name : { juce::String ("My Preset"), juce::String ("  padded  "), juce::String ("Film 5.1 (v2)"),
                               juce::String::repeatedString ("n", 100) })
-        EXPECT_TRUE (PresetLibrary::problemWithName (name).isEmpty()) << name;
+        EXPECT_TRUE (orvane::PresetLibrary::problemWithName (name).isEmpty()) << name;
 }
 
 TEST_F (PresetLibraryTest, SavesWhatLoadsAndReplacesInOneStep)
 {
-    PresetLibrary library (folder);
+    orvane::PresetLibrary library (folder);
     ASSERT_TRUE (library.save ("  Film  ", stateOf (-3.0f)).wasOk());
     ASSERT_TRUE (library.save ("Film", stateOf (-9.0f)).wasOk());
 
@@ -92,7 +92,7 @@ TEST_F (PresetLibraryTest, SavesWhatLoadsAndReplacesInOneStep)
 
 TEST_F (PresetLibraryTest, AnEmptyStateOrAFailedWriteKeepsTheOldPreset)
 {
-    PresetLibrary library (folder);
+    orvane::PresetLibrary library (folder);
     ASSERT_TRUE (library.save ("Keep", stateOf (-3.0f)).wasOk());
     const auto file = folder.getChildFile ("Keep.xml");
 
@@ -120,7 +120,7 @@ TEST_F (PresetLibraryTest, AnEmptyStateOrAFailedWriteKeepsTheOldPreset)
 
 TEST_F (PresetLibraryTest, LoadsAndDeletesOnlyStatesInsideTheFolder)
 {
-    PresetLibrary library (folder);
+    orvane::PresetLibrary library (folder);
     const auto good = write ("good.xml", stateOf (0.0f));
     const auto outside = home.getChildFile ("outside.xml");
     outside.replaceWithData (stateOf (0.0f).getData(), stateOf (0.0f).getSize());

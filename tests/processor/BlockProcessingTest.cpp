@@ -1,3 +1,4 @@
+#include "ProcessorInternals.h"
 #include "ProcessorRig.h"
 
 #include "processor/ParameterTable.h"
@@ -22,7 +23,7 @@ float maxStep (const juce::AudioBuffer<float>& b, int channel, float previous)
 TEST (BlockProcessing, SilenceInSilenceOutAndMetersDecay)
 {
     ProcessorRig rig;
-    for (auto& level : rig.processor.speakerLevels)
+    for (auto& level : orvane::ProcessorInternals::speakerLevels (rig.processor))
         level = 1.0f;
 
     rig.process (256, silence);
@@ -30,7 +31,7 @@ TEST (BlockProcessing, SilenceInSilenceOutAndMetersDecay)
 
     for (int ch = 0; ch < 12; ++ch)
         EXPECT_EQ (rig.buffer.getMagnitude (ch, 0, 256), 0.0f) << ch;
-    for (auto& level : rig.processor.speakerLevels)
+    for (auto& level : orvane::ProcessorInternals::speakerLevels (rig.processor))
         EXPECT_FLOAT_EQ (level.load(), 0.95f * 0.95f);
 }
 
@@ -42,13 +43,13 @@ TEST (BlockProcessing, ScopePointsPerBlockLength)
     {
         ProcessorRig rig (juce::AudioChannelSet::create7point1point4(), 48000.0, 4096);
         rig.process (length, [] (int ch, juce::int64 i) { return ch == 0 ? (float) i : -(float) i; });
-        EXPECT_EQ (rig.processor.scopeWriteIndex.load(), points) << length;
-        EXPECT_EQ (rig.processor.scopeReadIndex.load(), 0);
+        EXPECT_EQ (rig.processor.scopeRing().writeIndex(), points) << length;
+        EXPECT_EQ (rig.processor.scopeRing().readIndex(), 0);
 
         if (length == 1000)
         {
-            EXPECT_EQ (rig.processor.scopeLeft[16], 992.0f) << "the last point comes from sample 992";
-            EXPECT_EQ (rig.processor.scopeRight[16], -992.0f);
+            EXPECT_EQ (rig.processor.scopeRing().left (16), 992.0f) << "the last point comes from sample 992";
+            EXPECT_EQ (rig.processor.scopeRing().right (16), -992.0f);
         }
     }
 }
@@ -58,18 +59,18 @@ TEST (BlockProcessing, ScopeRingWrapsAfter2048Points)
     ProcessorRig rig;
     for (int b = 0; b < 127; ++b)
         rig.process (512, testSine);
-    EXPECT_EQ (rig.processor.scopeWriteIndex.load(), 2032);
+    EXPECT_EQ (rig.processor.scopeRing().writeIndex(), 2032);
     rig.process (512, testSine);
-    EXPECT_EQ (rig.processor.scopeWriteIndex.load(), 0);
+    EXPECT_EQ (rig.processor.scopeRing().writeIndex(), 0);
 
-    EXPECT_EQ (rig.processor.scopePointsWritten.load(), 2048u);
+    EXPECT_EQ (rig.processor.scopeRing().pointsWritten(), 2048u);
 
     // Preparing again keeps the ring going: a reader neither replays old points nor loses its place.
-    rig.processor.scopeReadIndex = 100;
+    const int readIndex = rig.processor.scopeRing().readIndex();
     rig.processor.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (rig.processor.scopeWriteIndex.load(), 0);
-    EXPECT_EQ (rig.processor.scopeReadIndex.load(), 100);
-    EXPECT_EQ (rig.processor.scopePointsWritten.load(), 2048u);
+    EXPECT_EQ (rig.processor.scopeRing().writeIndex(), 0);
+    EXPECT_EQ (rig.processor.scopeRing().readIndex(), readIndex);
+    EXPECT_EQ (rig.processor.scopeRing().pointsWritten(), 2048u);
 }
 
 TEST (BlockProcessing, OutputGainRampsAcrossOneBlock)
@@ -119,8 +120,8 @@ TEST (BlockProcessing, DefaultsKeepTheStereoAndUpmixTheRest)
     rig.run (1.0, 512, testSine);
 
     // Replay the whole input through fresh copies of the designed filters.
-    auto allPass = rig.processor.engine.allPassLeft;
-    auto lowPass = rig.processor.engine.lowPassMono;
+    auto allPass = orvane::ProcessorInternals::engine (rig.processor).allPassLeft;
+    auto lowPass = orvane::ProcessorInternals::engine (rig.processor).lowPassMono;
     allPass.reset();
     lowPass.reset();
     std::vector<float> expectedL, expectedLfe;
@@ -169,7 +170,7 @@ TEST (BlockProcessing, SurroundInputReadsOnlyItsFrontPair)
     layout.inputBuses.add (juce::AudioChannelSet::create7point1point4());
     layout.outputBuses.add (juce::AudioChannelSet::create7point1point4());
 
-    SimpleGainAudioProcessor clean, noisy;
+    orvane::SimpleGainAudioProcessor clean, noisy;
     juce::AudioBuffer<float> a (12, 512), b (12, 512);
     juce::MidiBuffer midi;
     juce::Random random (3);
@@ -210,39 +211,39 @@ TEST (BlockProcessing, NonFiniteInputDoesNotPoisonLaterBlocks)
         for (int ch = 0; ch < 12; ++ch)
             for (int i = 0; i < 512; ++i)
                 ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << "channel " << ch << " after " << bad;
-        for (auto& level : rig.processor.speakerLevels)
+        for (auto& level : orvane::ProcessorInternals::speakerLevels (rig.processor))
             EXPECT_TRUE (std::isfinite (level.load()));
-        for (float point : rig.processor.scopeLeft)
-            ASSERT_TRUE (std::isfinite (point));
+        for (int point = 0; point < orvane::ScopeRing::kSize; ++point)
+            ASSERT_TRUE (std::isfinite (rig.processor.scopeRing().left (point)));
         EXPECT_GT (out.getMagnitude (2, 0, 512), 0.01f);
     }
 }
 
 TEST (BlockProcessing, WorksBeforePrepareAndWithEmptyBlocks)
 {
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
     juce::AudioBuffer<float> buffer (12, 300);
     juce::MidiBuffer midi;
     for (int i = 0; i < 300; ++i)
         buffer.setSample (0, i, testSine (0, i)), buffer.setSample (1, i, testSine (1, i));
 
     p.processBlock (buffer, midi);
-    EXPECT_EQ (p.routedOutputCount, 12);
-    EXPECT_EQ (p.scopeWriteIndex.load(), 17) << "the ring exists from construction";
+    EXPECT_EQ (p.routing().routedOutputCount, 12);
+    EXPECT_EQ (p.scopeRing().writeIndex(), 17) << "the ring exists from construction";
     EXPECT_GT (buffer.getMagnitude (2, 0, 300), 0.0f);
 
-    p.speakerLevels[2] = 0.5f;
+    orvane::ProcessorInternals::speakerLevel (p, 2) = 0.5f;
     p.setJuceParam ("out_gain", -12.0f);
     juce::AudioBuffer<float> empty (12, 0);
     p.processBlock (empty, midi);
-    EXPECT_FLOAT_EQ (p.speakerLevels[2].load(), 0.475f);
-    EXPECT_FLOAT_EQ (p.outputGainCurrent, std::pow (10.0f, -0.6f));
+    EXPECT_FLOAT_EQ (p.speakerLevel (2), 0.475f);
+    EXPECT_FLOAT_EQ (orvane::ProcessorInternals::outputGainCurrent (p), std::pow (10.0f, -0.6f));
 }
 /** Runs the first block of a fresh processor configured by `configure` around its prepareToPlay. */
-juce::AudioBuffer<float> firstBlock (const std::function<void (SimpleGainAudioProcessor&)>& beforePrepare,
-                                     const std::function<void (SimpleGainAudioProcessor&)>& afterPrepare)
+juce::AudioBuffer<float> firstBlock (const std::function<void (orvane::SimpleGainAudioProcessor&)>& beforePrepare,
+                                     const std::function<void (orvane::SimpleGainAudioProcessor&)>& afterPrepare)
 {
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
     beforePrepare (p);
     p.prepareToPlay (48000.0, 512);
     afterPrepare (p);
@@ -259,15 +260,15 @@ juce::AudioBuffer<float> firstBlock (const std::function<void (SimpleGainAudioPr
 
 TEST (BlockProcessing, FirstBlockStartsAtTheCurrentSettings)
 {
-    const auto nothing = [] (SimpleGainAudioProcessor&) {};
-    const auto lowered = [] (SimpleGainAudioProcessor& p)
+    const auto nothing = [] (orvane::SimpleGainAudioProcessor&) {};
+    const auto lowered = [] (orvane::SimpleGainAudioProcessor& p)
     {
         p.setJuceParam ("out_gain", -24.0f);
         p.setJuceParam ("weight-C", -40.0f);
     };
-    const auto restoreLowered = [&] (SimpleGainAudioProcessor& p)
+    const auto restoreLowered = [&] (orvane::SimpleGainAudioProcessor& p)
     {
-        SimpleGainAudioProcessor saved;
+        orvane::SimpleGainAudioProcessor saved;
         lowered (saved);
         juce::MemoryBlock state;
         saved.getStateInformation (state);
@@ -292,13 +293,13 @@ TEST (BlockProcessing, LaterPrepareStillGlides)
 {
     ProcessorRig rig;
     rig.run (0.1, 512, testSine);
-    const double before = rig.processor.engine.current.gainL[2];
+    const double before = orvane::ProcessorInternals::engine (rig.processor).current.gainL[2];
 
     rig.processor.setJuceParam ("weight-C", -40.0f);
     rig.processor.prepareToPlay (48000.0, 512);
     rig.process (1, testSine);
-    const double after = rig.processor.engine.current.gainL[2];
-    const double target = rig.processor.engine.target.gainL[2];
+    const double after = orvane::ProcessorInternals::engine (rig.processor).current.gainL[2];
+    const double target = orvane::ProcessorInternals::engine (rig.processor).target.gainL[2];
 
     ASSERT_NE (before, target);
     EXPECT_LT (std::abs (after - before), 0.01 * std::abs (target - before)) << "one sample moves only a little way";

@@ -22,7 +22,7 @@ juce::AudioProcessor::BusesLayout layoutOf (const Set& in, const Set& out)
 
 TEST (ChannelRouting, AcceptsStereoIntoTheFourSurroundLayouts)
 {
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
     const std::pair<Set, bool> outputs[] = {
         { Set::create7point1point4(), true }, { Set::create7point1point2(), true },
         { Set::create7point1(), true },       { Set::create5point1(), true },
@@ -39,7 +39,7 @@ TEST (ChannelRouting, AcceptsStereoIntoTheFourSurroundLayouts)
 
 TEST (ChannelRouting, AcceptsAnInputEqualToTheOutputOnly)
 {
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
     EXPECT_TRUE (p.checkBusesLayoutSupported (layoutOf (Set::create7point1point4(), Set::create7point1point4())));
     EXPECT_FALSE (p.checkBusesLayoutSupported (layoutOf (Set::create7point1point4(), Set::create5point1())));
     EXPECT_FALSE (p.checkBusesLayoutSupported (layoutOf (Set::mono(), Set::create5point1())));
@@ -47,13 +47,13 @@ TEST (ChannelRouting, AcceptsAnInputEqualToTheOutputOnly)
 
 TEST (ChannelRouting, ClassifiesLayouts)
 {
-    EXPECT_EQ (SimpleGainAudioProcessor::layoutFor (Set::create7point1point4()), 0);
-    EXPECT_EQ (SimpleGainAudioProcessor::layoutFor (Set::create7point1point2()), 1);
-    EXPECT_EQ (SimpleGainAudioProcessor::layoutFor (Set::create7point1()), 2);
-    EXPECT_EQ (SimpleGainAudioProcessor::layoutFor (Set::create5point1()), 3);
-    EXPECT_EQ (SimpleGainAudioProcessor::layoutFor (fiveOneSide()), 3);
-    EXPECT_FALSE (SimpleGainAudioProcessor::layoutFor (Set::create7point1point6()).has_value());
-    EXPECT_FALSE (SimpleGainAudioProcessor::layoutFor (Set::stereo()).has_value());
+    EXPECT_EQ (orvane::SimpleGainAudioProcessor::layoutFor (Set::create7point1point4()), 0);
+    EXPECT_EQ (orvane::SimpleGainAudioProcessor::layoutFor (Set::create7point1point2()), 1);
+    EXPECT_EQ (orvane::SimpleGainAudioProcessor::layoutFor (Set::create7point1()), 2);
+    EXPECT_EQ (orvane::SimpleGainAudioProcessor::layoutFor (Set::create5point1()), 3);
+    EXPECT_EQ (orvane::SimpleGainAudioProcessor::layoutFor (fiveOneSide()), 3);
+    EXPECT_FALSE (orvane::SimpleGainAudioProcessor::layoutFor (Set::create7point1point6()).has_value());
+    EXPECT_FALSE (orvane::SimpleGainAudioProcessor::layoutFor (Set::stereo()).has_value());
 }
 
 struct RoutingRow
@@ -68,12 +68,12 @@ std::vector<int> routedChannels (const Set& in, const Set& out, bool vst3)
 {
     juce::AudioProcessor::setTypeOfNextNewPlugin (vst3 ? juce::AudioProcessor::wrapperType_VST3
                                                        : juce::AudioProcessor::wrapperType_Undefined);
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
     EXPECT_TRUE (p.setBusesLayout (layoutOf (in, out)));
     p.updateRouting();
-    return { std::begin (p.speakerChannel), std::end (p.speakerChannel) };
+    return { std::begin (p.routing().speakerChannel), std::end (p.routing().speakerChannel) };
 }
 
 TEST (ChannelRouting, SpeakersLandOnTheFrameworkChannelOrder)
@@ -112,18 +112,18 @@ TEST (ChannelRouting, Vst3SwapsSideAndRearSurroundsExceptOnFiveOne)
 
 TEST (ChannelRouting, InputChannelsAndDegradedOutputs)
 {
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
     ASSERT_TRUE (p.setBusesLayout (layoutOf (Set::create7point1point4(), Set::create7point1point4())));
     p.updateRouting();
-    EXPECT_EQ (p.inputLeftChannel, 0);
-    EXPECT_EQ (p.inputRightChannel, 1);
-    EXPECT_EQ (p.routedInputCount, 12);
-    EXPECT_EQ (p.routedOutputCount, 12);
+    EXPECT_EQ (p.routing().inputLeftChannel, 0);
+    EXPECT_EQ (p.routing().inputRightChannel, 1);
+    EXPECT_EQ (p.routing().routedInputCount, 12);
+    EXPECT_EQ (p.routing().routedOutputCount, 12);
 
 }
 
 // A host that ignores the refusal and forces a layout anyway.
-struct ForcedLayoutProcessor : SimpleGainAudioProcessor
+struct ForcedLayoutProcessor : orvane::SimpleGainAudioProcessor
 {
     bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
 };
@@ -133,19 +133,19 @@ TEST (ChannelRouting, ForcedLayoutsDegradeInsteadOfFailing)
     ForcedLayoutProcessor p;
     ASSERT_TRUE (p.setBusesLayout (layoutOf (Set::mono(), Set::stereo())));
     p.updateRouting();
-    EXPECT_EQ (p.inputLeftChannel, 0);
-    EXPECT_EQ (p.inputRightChannel, 0);
+    EXPECT_EQ (p.routing().inputLeftChannel, 0);
+    EXPECT_EQ (p.routing().inputRightChannel, 0);
     const std::vector<int> stereoOnly { 0, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
-    EXPECT_EQ (std::vector<int> (std::begin (p.speakerChannel), std::end (p.speakerChannel)), stereoOnly);
+    EXPECT_EQ (std::vector<int> (std::begin (p.routing().speakerChannel), std::end (p.routing().speakerChannel)), stereoOnly);
 
     ASSERT_TRUE (p.setBusesLayout (layoutOf (Set::stereo(), Set::quadraphonic())));
     p.updateRouting();
-    for (int channel : p.speakerChannel)
+    for (int channel : p.routing().speakerChannel)
         EXPECT_EQ (channel, -1);
 
     ASSERT_TRUE (p.setBusesLayout (layoutOf (Set::stereo(), Set::create7point0())));
     p.updateRouting();
-    EXPECT_EQ (p.speakerChannel[orvane::C], 2) << "an unknown wide layout still serves its standard channels";
-    EXPECT_EQ (p.speakerChannel[orvane::LFE], -1);
+    EXPECT_EQ (p.routing().speakerChannel[orvane::C], 2) << "an unknown wide layout still serves its standard channels";
+    EXPECT_EQ (p.routing().speakerChannel[orvane::LFE], -1);
 }
 } // namespace

@@ -5,7 +5,7 @@
 
 #include <random>
 
-using PairValues = SimpleGainAudioProcessor::PairValues;
+using PairValues = orvane::SimpleGainAudioProcessor::PairValues;
 
 namespace
 {
@@ -25,7 +25,7 @@ TEST (Macros, NeutralMacrosLeaveTheBaseValues)
     std::copy (std::begin (correls), std::end (correls), base.correl);
     std::copy (std::begin (weights), std::end (weights), base.weight);
 
-    const auto e = SimpleGainAudioProcessor::applyMacros (base, 0.0f, 0.0f);
+    const auto e = orvane::SimpleGainAudioProcessor::applyMacros (base, 0.0f, 0.0f);
     for (int i = 0; i < orvane::kNumCorrelations; ++i)
         EXPECT_EQ (e.correl[i], base.correl[i]);
     for (int j = 0; j < orvane::kNumWeights; ++j)
@@ -34,27 +34,27 @@ TEST (Macros, NeutralMacrosLeaveTheBaseValues)
 
 TEST (Macros, WorkedExamples)
 {
-    EXPECT_EQ (SimpleGainAudioProcessor::applyMacros (basePairs (0.75f, -10.0f), 90.0f, 0.0f).correl[0], 1.0f);
-    EXPECT_EQ (SimpleGainAudioProcessor::applyMacros (basePairs (0.25f, -10.0f), -90.0f, 0.0f).correl[0], 0.0f);
+    EXPECT_EQ (orvane::SimpleGainAudioProcessor::applyMacros (basePairs (0.75f, -10.0f), 90.0f, 0.0f).correl[0], 1.0f);
+    EXPECT_EQ (orvane::SimpleGainAudioProcessor::applyMacros (basePairs (0.25f, -10.0f), -90.0f, 0.0f).correl[0], 0.0f);
 
-    const auto tilted = SimpleGainAudioProcessor::applyMacros (basePairs (1.0f, -10.0f), 0.0f, 1.0f);
+    const auto tilted = orvane::SimpleGainAudioProcessor::applyMacros (basePairs (1.0f, -10.0f), 0.0f, 1.0f);
     EXPECT_EQ (tilted.weight[0], 0.0f) << "+24 dB is capped at 0 dB";
 
     auto centre = basePairs (0.5f, -10.0f);
     centre.weight[orvane::kCentreWeight] = -60.0f;
-    EXPECT_EQ (SimpleGainAudioProcessor::applyMacros (centre, 0.0f, 1.0f).weight[orvane::kCentreWeight], -70.0f);
+    EXPECT_EQ (orvane::SimpleGainAudioProcessor::applyMacros (centre, 0.0f, 1.0f).weight[orvane::kCentreWeight], -70.0f);
 
-    const auto half = SimpleGainAudioProcessor::applyMacros (basePairs (0.5f, -10.0f), 0.0f, 1.0f);
+    const auto half = orvane::SimpleGainAudioProcessor::applyMacros (basePairs (0.5f, -10.0f), 0.0f, 1.0f);
     EXPECT_EQ (half.weight[0], -10.0f) << "a pair at one half is not tilted";
 
     for (float tilt : { -1.0f, 0.4f, 1.0f })
-        for (float weight : SimpleGainAudioProcessor::applyMacros (basePairs (0.9f, -70.0f), 10.0f, tilt).weight)
+        for (float weight : orvane::SimpleGainAudioProcessor::applyMacros (basePairs (0.9f, -70.0f), 10.0f, tilt).weight)
             EXPECT_EQ (weight, -70.0f) << "an off pair stays off";
 }
 
 struct Fixture : ::testing::Test
 {
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
 
     PairValues effective() const
     {
@@ -63,7 +63,7 @@ struct Fixture : ::testing::Test
             base.correl[i] = p.getJuceParam (orvane::kCorrelIds[i]);
         for (int j = 0; j < orvane::kNumWeights; ++j)
             base.weight[j] = p.getJuceParam (orvane::kWeightIds[j]);
-        return SimpleGainAudioProcessor::applyMacros (base, p.getJuceParam ("ui_spread"), p.getJuceParam ("ui_tilt"));
+        return orvane::SimpleGainAudioProcessor::applyMacros (base, p.getJuceParam ("ui_spread"), p.getJuceParam ("ui_tilt"));
     }
 };
 

@@ -39,7 +39,7 @@ const Expected kExpected[] = {
 
 TEST (Parameters, HostSeesTheTableInOrder)
 {
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
     const auto& params = p.getParameters();
     ASSERT_EQ (params.size(), 20);
 
@@ -68,7 +68,7 @@ TEST (Parameters, HostSeesTheTableInOrder)
 
 TEST (Parameters, SwitchesTakeOnlyWholeValues)
 {
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
     p.setJuceParam ("keep_LR", 0.0f);
     p.setJuceParam ("keep_LR", 0.7f);
     EXPECT_EQ (p.getJuceParam ("keep_LR"), 1.0f);
@@ -78,7 +78,7 @@ TEST (Parameters, SwitchesTakeOnlyWholeValues)
 
 TEST (Parameters, FixedProperties)
 {
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
     EXPECT_EQ (p.getName(), "Orvane Upmix");
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);

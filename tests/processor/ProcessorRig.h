@@ -40,7 +40,7 @@ struct ProcessorRig
             process (blockSize, signal);
     }
 
-    SimpleGainAudioProcessor processor;
+    orvane::SimpleGainAudioProcessor processor;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
     juce::int64 position = 0;

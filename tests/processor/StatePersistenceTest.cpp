@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "processor/ParameterTable.h"
+#include "processor/SavedState.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,12 @@ juce::MemoryBlock oldState (std::initializer_list<std::pair<const char*, const c
     return blockFromXml (xml + "</PARAMETERS>");
 }
 
-void restore (SimpleGainAudioProcessor& p, const juce::MemoryBlock& block)
+void restore (orvane::SimpleGainAudioProcessor& p, const juce::MemoryBlock& block)
 {
     p.setStateInformation (block.getData(), (int) block.getSize());
 }
 
-std::vector<float> allValues (const SimpleGainAudioProcessor& p)
+std::vector<float> allValues (const orvane::SimpleGainAudioProcessor& p)
 {
     std::vector<float> values;
     for (const auto& info : orvane::kParameters)
@@ -36,7 +37,7 @@ std::vector<float> allValues (const SimpleGainAudioProcessor& p)
 
 TEST (StatePersistence, SaveAndRestoreRoundTrips)
 {
-    SimpleGainAudioProcessor a;
+    orvane::SimpleGainAudioProcessor a;
     a.setJuceParam ("ui_spread", 12.5f);
     a.setJuceParam ("ui_tilt", -0.25f);
     a.setJuceParam ("Correl-LtbRtb", 0.4f);
@@ -56,14 +57,14 @@ TEST (StatePersistence, SaveAndRestoreRoundTrips)
     EXPECT_EQ (juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize())
                    ->getStringAttribute ("pairValues"), "base");
 
-    SimpleGainAudioProcessor b;
+    orvane::SimpleGainAudioProcessor b;
     restore (b, block);
     EXPECT_EQ (allValues (a), allValues (b));
 }
 
 TEST (StatePersistence, RefusedBlocksChangeNothing)
 {
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
     p.setJuceParam ("weight-C", -20.0f);
     const auto before = allValues (p);
 
@@ -97,7 +98,7 @@ TEST (StatePersistence, TextThatIsNotUtf8IsRefused)
     for (int i = 0; i < 201; ++i)
         out.writeByte ((char) 0xff);
 
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
     p.setJuceParam ("weight-C", -20.0f);
     p.setStateInformation (out.getData(), (int) out.getDataSize());
     EXPECT_EQ (p.getJuceParam ("weight-C"), -20.0f);
@@ -129,14 +130,14 @@ TEST (StatePersistence, ProcessingInstructionsInsideTheStateAreRefused)
     out.write (text, std::strlen (text));
     out.writeByte (0);
 
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
     p.setStateInformation (out.getData(), (int) out.getDataSize());
     EXPECT_EQ (p.getJuceParam ("weight-C"), -8.0f);
 }
 
 TEST (StatePersistence, MissingAndUnreadableValues)
 {
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
     p.setJuceParam ("out_gain", -6.0f);
     p.setJuceParam ("weight-C", -30.0f);
 
@@ -148,7 +149,7 @@ TEST (StatePersistence, MissingAndUnreadableValues)
 
 TEST (StatePersistence, NonFiniteValuesCountAsMissing)
 {
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
     restore (p, blockFromXml ("<PARAMETERS pairValues=\"base\">"
                               "<PARAM id=\"out_gain\" value=\"nan\"/><PARAM id=\"Correl-LR\" value=\"inf\"/>"
                               "<PARAM id=\"lfe_gain\" value=\"-inf\"/><PARAM id=\"weight-C\" value=\"1e39\"/>"
@@ -194,7 +195,7 @@ TEST (StatePersistence, OldStatesAreMigratedToBaseValues)
         for (auto [id, value] : c.state)
             xml << "<PARAM id=\"" << id << "\" value=\"" << value << "\"/>";
 
-        SimpleGainAudioProcessor p;
+        orvane::SimpleGainAudioProcessor p;
         restore (p, blockFromXml (xml + "</PARAMETERS>"));
         EXPECT_NEAR (p.getJuceParam (c.id), c.expected, 1e-5) << c.what;
     }
@@ -202,17 +203,17 @@ TEST (StatePersistence, OldStatesAreMigratedToBaseValues)
 
 TEST (StatePersistence, MigrationRestoresTheOldEffectiveValues)
 {
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
     restore (p, oldState ({ { "ui_spread", "-20" }, { "ui_tilt", "0.3" }, { "Correl-LR", "0.4" },
                             { "Correl-LsRs", "0.7" }, { "weight-LR", "-5" }, { "weight-C", "-12" },
                             { "weight-LsRs", "-6" } }));
 
-    SimpleGainAudioProcessor::PairValues base;
+    orvane::SimpleGainAudioProcessor::PairValues base;
     for (int i = 0; i < orvane::kNumCorrelations; ++i)
         base.correl[i] = p.getJuceParam (orvane::kCorrelIds[i]);
     for (int j = 0; j < orvane::kNumWeights; ++j)
         base.weight[j] = p.getJuceParam (orvane::kWeightIds[j]);
-    const auto e = SimpleGainAudioProcessor::applyMacros (base, -20.0f, 0.3f);
+    const auto e = orvane::SimpleGainAudioProcessor::applyMacros (base, -20.0f, 0.3f);
 
     EXPECT_NEAR (e.correl[0], 0.4f, 1e-5);
     EXPECT_NEAR (e.correl[1], 0.7f, 1e-5);
@@ -223,7 +224,7 @@ TEST (StatePersistence, MigrationRestoresTheOldEffectiveValues)
 
 TEST (StatePersistence, AnyMarkerValueSkipsTheMigration)
 {
-    SimpleGainAudioProcessor p;
+    orvane::SimpleGainAudioProcessor p;
     restore (p, blockFromXml ("<PARAMETERS pairValues=\"effective\"><PARAM id=\"ui_spread\" value=\"30\"/>"
                               "<PARAM id=\"Correl-LR\" value=\"0.5\"/></PARAMETERS>"));
     EXPECT_EQ (p.getJuceParam ("Correl-LR"), 0.5f);
@@ -233,7 +234,7 @@ TEST (StatePersistence, MigrationEditsOnlyThePairValues)
 {
     auto xml = juce::parseXML ("<PARAMETERS><PARAM id=\"ui_spread\" value=\"30\"/><PARAM id=\"ui_tilt\" value=\"0.5\"/>"
                                "<param id=\"weight-C\" value=\"-20\"/><PARAM id=\"out_gain\" value=\"-2\"/></PARAMETERS>");
-    SimpleGainAudioProcessor::migrateEffectiveToBase (*xml);
+    orvane::migrateEffectiveToBase (*xml);
 
     EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("value"), "30");
     EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("value"), "0.5");

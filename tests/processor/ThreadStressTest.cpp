@@ -103,7 +103,7 @@ TEST (ThreadStress, AutomationStateEditorAndLayoutChangesAroundTheAudioThread)
     };
 
     // The editor polls the parameters, the meters and the goniometer ring on the message thread.
-    HalcyraAudioProcessorEditor editor (processor);
+    orvane::HalcyraAudioProcessorEditor editor (processor);
     const Actor editorTimer { "editor timer", [&] (int) { editor.timerCallback(); } };
 
     // Layout changes and prepareToPlay come between runs, never during one.

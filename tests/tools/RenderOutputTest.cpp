@@ -11,7 +11,7 @@ namespace
 const juce::StringArray kSettings { "--preset", "7.1.4 Speakers", "--set", "ui_spread=20", "--set", "weight-LrsRrs=-6",
                                     "--set", "lfe_mode=2", "--set", "weight-LrsRrs=-9" };
 
-void applySettings (SimpleGainAudioProcessor& p)
+void applySettings (orvane::SimpleGainAudioProcessor& p)
 {
     for (const auto& value : orvane::findFactoryPreset ("7.1.4 Speakers")->values)
         p.setJuceParam (value.id, value.value);
@@ -149,7 +149,7 @@ TEST (RenderOutput, PresetFirstThenEverySetInCommandLineOrder)
     EXPECT_EQ ((float) settings["parameters"]["Correl-LsRs"], 0.75f);
 
     // A user preset file is a saved state, restored whole, then the sets apply on top.
-    SimpleGainAudioProcessor saved;
+    orvane::SimpleGainAudioProcessor saved;
     saved.setJuceParam ("Correl-LR", 0.25f);
     saved.setJuceParam ("out_gain", -6.0f);
     saved.setJuceParam ("lfe_mode", 1.0f);
@@ -169,12 +169,12 @@ TEST (RenderOutput, UserPresetsByNameWhereTheFactoryNameWins)
 {
     const auto dir = testFolder();
     const ScopedHome home (dir);
-    const auto folder = PresetLibrary::defaultFolder();
+    const auto folder = orvane::PresetLibrary::defaultFolder();
     ASSERT_TRUE (folder.isAChildOf (dir));
 
     const auto save = [&] (const char* name, const char* id, float value)
     {
-        ASSERT_TRUE (PresetLibrary (folder).save (name, stateWith ({ { id, value } })).wasOk());
+        ASSERT_TRUE (orvane::PresetLibrary (folder).save (name, stateWith ({ { id, value } })).wasOk());
     };
     save ("Film", "Correl-LR", 0.25f);
     save ("5.1 Speakers", "weight-C", -40.0f);

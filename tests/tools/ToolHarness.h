@@ -114,11 +114,11 @@ inline juce::int64 channelMask (const juce::File& file)
     feed it: layout set, preset and parameters applied, then blocks of `blockSize`. */
 struct Reference
 {
-    SimpleGainAudioProcessor processor;
+    orvane::SimpleGainAudioProcessor processor;
     juce::AudioBuffer<float> output;   // the processor's channel order
 
     Reference (const juce::AudioBuffer<float>& input, const juce::AudioChannelSet& layout, int blockSize,
-               const std::function<void (SimpleGainAudioProcessor&)>& configure, double rate = 48000.0)
+               const std::function<void (orvane::SimpleGainAudioProcessor&)>& configure, double rate = 48000.0)
     {
         juce::AudioProcessor::BusesLayout buses;
         buses.inputBuses.add (juce::AudioChannelSet::stereo());
@@ -149,8 +149,8 @@ struct Reference
     const float* speaker (const juce::String& name) const
     {
         for (int k = 0; k < orvane::kNumSpeakers; ++k)
-            if (name == orvane::kSpeakerNames[k] && processor.speakerChannel[k] >= 0)
-                return output.getReadPointer (processor.speakerChannel[k]);
+            if (name == orvane::kSpeakerNames[k] && processor.routing().speakerChannel[k] >= 0)
+                return output.getReadPointer (processor.routing().speakerChannel[k]);
         return nullptr;
     }
 };

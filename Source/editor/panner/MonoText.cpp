@@ -2,6 +2,9 @@
 
 #include "PannerText.h"
 
+namespace orvane
+{
+
 MonoText::MonoText (const juce::Font& fontToUse, float heightToUse)
     : font (fontToUse), height (heightToUse), digitWidth (orvane::panner::textWidth (fontToUse, "0"))
 {
@@ -33,3 +36,4 @@ const MonoText::Glyph& MonoText::glyphFor (juce::juce_wchar c) const
 
     return glyphs.emplace (c, Glyph { width, std::move (layout) }).first->second;
 }
+} // namespace orvane

@@ -4,6 +4,9 @@
 
 #include <map>
 
+namespace orvane
+{
+
 /** Draws numbers right-aligned with every ASCII digit as wide as "0", so that
     readouts do not jitter as their values change. Each character is laid out
     once and kept, since the readouts are drawn on every frame. */
@@ -29,3 +32,4 @@ private:
     float digitWidth;
     mutable std::map<juce::juce_wchar, Glyph> glyphs;
 };
+} // namespace orvane

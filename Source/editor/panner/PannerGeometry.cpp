@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace orvane
+{
+
 namespace
 {
 // Levels from -40 to 0 dB spread over the outer 86 % of the radius on a curve
@@ -60,3 +63,4 @@ juce::Rectangle<float> PannerGeometry::legendRowBounds (int row) const noexcept
     constexpr float kRowPitch = 18.0f;
     return { 6.0f, height - 116.0f + kRowPitch * (float) row, 152.0f, kLegendRowHeight };
 }
+} // namespace orvane

@@ -2,6 +2,9 @@
 
 #include "PannerSource.h"
 
+namespace orvane
+{
+
 /** Where things sit in the panner for one component size: the field's centre,
     the curve from level to radius and back, source positions, the centre zone,
     the ring of off sources and the legend rows. */
@@ -40,3 +43,4 @@ private:
     juce::Point<float> centre;
     float height;
 };
+} // namespace orvane

@@ -8,6 +8,9 @@
 
 #include <cmath>
 
+namespace orvane
+{
+
 using namespace orvane::panner;
 
 namespace
@@ -466,3 +469,4 @@ void PannerPainter::drawBubble (juce::Graphics& g, const PannerComponent& panner
     bubbleNumbers.drawMono (g, fmtPan (s.azimuth, s.pairIndex >= 0), x + kBubblePadding + bubbleName + kBubblePadding + bubblePan, y);
     bubbleNumbers.drawMono (g, fmtDb (s.gainDb), x + width - kBubblePadding, y);
 }
+} // namespace orvane

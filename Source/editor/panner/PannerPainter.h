@@ -6,6 +6,9 @@
 
 #include <vector>
 
+namespace orvane
+{
+
 class PannerComponent;
 
 /** Draws the panner from its current state, back to front: the field with its
@@ -56,3 +59,4 @@ private:
     // Bubble widths, measured once: the longest group name, the widest pan and level readouts.
     float bubbleName = 0.0f, bubblePan = 0.0f, bubbleDb = 0.0f;
 };
+} // namespace orvane

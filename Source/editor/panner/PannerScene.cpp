@@ -38,6 +38,6 @@ std::vector<SourcePair> initialPairs()
 
 float weightForDb (double db) noexcept
 {
-    return (float) juce::jlimit (0.0, 1.0, (db - kOffDb) / (kMaxLevelDb - kOffDb));
+    return (float) juce::jlimit (0.0, 1.0, level::weightOfDb (db));
 }
 } // namespace orvane::panner

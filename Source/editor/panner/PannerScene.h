@@ -2,6 +2,7 @@
 
 #include "PannerSource.h"
 #include "SourcePair.h"
+#include "processor/Level.h"
 
 #include <vector>
 
@@ -9,8 +10,8 @@
     rules that every part of the panner shares. */
 namespace orvane::panner
 {
-constexpr double kOffThresholdDb = -69.5;  // at or below this a source is off
-constexpr double kOffDb = -70.0;           // how "off" is written
+constexpr double kOffThresholdDb = level::kOffThresholdDb;
+constexpr double kOffDb = level::kFloorDb;
 constexpr double kMinLevelDb = -40.0;      // innermost level the mouse can set
 constexpr double kMaxLevelDb = 0.0;
 constexpr int kFirstHeightPair = 3;

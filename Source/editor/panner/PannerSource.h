@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace orvane
+{
+
 /** One virtual source of the panner: a speaker seen from above, whose angle
     from the front is its azimuth and whose distance from the centre is its level. */
 struct PannerSource
@@ -13,3 +16,4 @@ struct PannerSource
     float meter = 0.0f;     // smoothed output level for the halo, 0 to 1
     int pairIndex = -1;     // -1 for a source without a pair
 };
+} // namespace orvane

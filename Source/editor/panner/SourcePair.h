@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace orvane
+{
+
 /** Two sources that always sit mirror-symmetrically about the front-rear axis
     and share one level; the pair's correlation is the angle between them. */
 struct SourcePair
@@ -12,3 +15,4 @@ struct SourcePair
     double minAngle = 0.0;    // left member's azimuth at correlation 1
     double maxAngle = 180.0;  // left member's azimuth at correlation 0
 };
+} // namespace orvane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "processor/ScopeRing.h"
+
+namespace orvane
+{
+class PannerComponent;
+
+/** Moves the input points that the audio thread publishes in the processor's
+    scope ring into the panner's goniometer, a bounded number per editor tick,
+    thinned to what the goniometer shows. */
+class ScopeTransfer
+{
+public:
+    static constexpr int kMaxPointsPerTick = 256;
+    static constexpr int kShownPointsPerTick = 32;
+
+    explicit ScopeTransfer (ScopeRing&) noexcept;
+
+    /** Takes up to kMaxPointsPerTick waiting points and, if the panner shows
+        its goniometer, writes a thinned copy of them into its ring. Returns the
+        number of points taken from the ring. */
+    int pull (PannerComponent&) noexcept;
+
+private:
+    ScopeRing::Reader reader;
+};
+} // namespace orvane

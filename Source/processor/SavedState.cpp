@@ -1,0 +1,100 @@
+#include "SavedState.h"
+
+#include "PairValues.h"
+#include "StateBlock.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+
+namespace orvane
+{
+namespace
+{
+constexpr const char* kPairValuesMarker = "pairValues";
+constexpr const char* kStateTag = "PARAMETERS";
+constexpr const char* kParamTag = "PARAM";
+
+juce::XmlElement* findParamElement (juce::XmlElement& root, const char* id)
+{
+    for (auto* e : root.getChildIterator())
+        if (e->getTagName().equalsIgnoreCase (kParamTag) && e->getStringAttribute ("id") == id)
+            return e;
+
+    return nullptr;
+}
+
+// A value the parameter would read as NaN or infinity counts as missing, so it takes its default.
+void dropNonFiniteValues (juce::XmlElement& root)
+{
+    for (auto* e : root.getChildIterator())
+        if (e->hasAttribute ("value") && ! std::isfinite ((float) e->getDoubleAttribute ("value")))
+            e->removeAttribute ("value");
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> readSavedState (const void* data, int sizeInBytes)
+{
+    auto xml = parseStateBlock (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (kStateTag))
+        return nullptr;
+
+    dropNonFiniteValues (*xml);
+
+    if (! xml->hasAttribute (kPairValuesMarker))
+    {
+        migrateEffectiveToBase (*xml);
+        dropNonFiniteValues (*xml);
+    }
+
+    return xml;
+}
+
+void writeSavedState (const juce::ValueTree& parameters, juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.createXml())
+    {
+        xml->setAttribute (kPairValuesMarker, "base");
+        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+    }
+}
+
+void migrateEffectiveToBase (juce::XmlElement& root)
+{
+    const auto valueOf = [&root] (const char* id, float fallback)
+    {
+        auto* e = findParamElement (root, id);
+        return e != nullptr && e->hasAttribute ("value") ? (float) e->getDoubleAttribute ("value") : fallback;
+    };
+    const auto write = [] (juce::XmlElement& e, float value) { e.setAttribute ("value", (double) value); };
+
+    const float spread = valueOf ("ui_spread", 0.0f);
+    const float tilt = valueOf ("ui_tilt", 0.0f);
+
+    if (spread == 0.0f && tilt == 0.0f)
+        return;
+
+    constexpr float defaultCorrelation = 0.5f;
+    float effectiveAngle[kNumCorrelations];
+
+    for (int i = 0; i < kNumCorrelations; ++i)
+    {
+        const float e = valueOf (kCorrelIds[i], defaultCorrelation);
+        effectiveAngle[i] = e < 0.0f ? 0.0f : std::min (e, 1.0f) * kDegreesPerCorrelation;
+
+        if (auto* element = findParamElement (root, kCorrelIds[i]))
+            write (*element, baseCorrelationFor (e, spread));
+    }
+
+    for (int j = 0; j < kNumWeights; ++j)
+    {
+        if (auto* element = findParamElement (root, kWeightIds[j]))
+        {
+            const int slot = kWeightPanSlot[j];
+            const float correlation = slot < 0 ? 0.0f : std::min (effectiveAngle[slot] / kDegreesPerCorrelation, 1.0f);
+            write (*element, baseWeightFor (valueOf (kWeightIds[j], kWeightFloorDb), correlation, tilt));
+        }
+    }
+}
+} // namespace orvane

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+
+/** The plug-in's saved state: the parameter tree as XML in the framework's
+    envelope, marked as holding base pair values. Reading refuses what is not a
+    state, treats non-finite values as missing, and migrates states written
+    before the marker, whose pair values were effective values. */
+namespace orvane
+{
+/** The XML of a state block, ready for the parameter tree, or nullptr if it is not one. */
+std::unique_ptr<juce::XmlElement> readSavedState (const void* data, int sizeInBytes);
+
+/** The state block of a parameter tree. */
+void writeSavedState (const juce::ValueTree& parameters, juce::MemoryBlock& destData);
+
+/** Rewrites an old state's effective pair values as base values, in place. */
+void migrateEffectiveToBase (juce::XmlElement& root);
+} // namespace orvane
