@@ -1,10 +1,10 @@
-#include "BatchRender.h"
-#include "CancelSignals.h"
-#include "CommandLine.h"
-#include "Console.h"
-#include "DemoSignal.h"
-#include "Listings.h"
-#include "RenderJob.h"
+#include "render/BatchRender.h"
+#include "cli/CancelSignals.h"
+#include "cli/CommandLine.h"
+#include "cli/Console.h"
+#include "render/DemoSignal.h"
+#include "cli/Listings.h"
+#include "render/RenderJob.h"
 
 #include "processor/StateBlock.h"
 
