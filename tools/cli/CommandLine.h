@@ -4,8 +4,11 @@
 
 namespace orvane::cli
 {
+class ArgumentWalker;
+
 /** Turns the arguments after the program name into one command with checked
-    options; everything that can be judged from the text alone is judged here. */
+    options; everything that can be judged from the text alone is judged here,
+    and what needs the file system is left to PathChecks. */
 class CommandLine
 {
 public:
@@ -20,29 +23,29 @@ public:
         version
     };
 
-    /** The parsed command, or a usage error in `error`. */
-    struct Result
-    {
-        Command command = Command::help;
-        RenderOptions render;
-        BatchOptions batch;
-        DemoOptions demo;
-        juce::String error;
+    /** False with a usage error in error(). */
+    bool parse (const juce::StringArray& args);
 
-        bool ok() const { return error.isEmpty(); }
-    };
-
-    static Result parse (const juce::StringArray& args);
+    Command command() const { return parsedCommand; }
+    const RenderOptions& render() const { return renderOptions; }
+    const BatchOptions& batch() const { return batchOptions; }
+    const DemoOptions& demo() const { return demoOptions; }
+    const juce::String& error() const { return message; }
 
     /** The text `--help` prints. */
     static juce::String usage();
 
 private:
-    static Result parseRender (const juce::StringArray& args);
-    static Result finishBatch (Result result, const juce::StringArray& inputs);
-    static Result parseDemo (const juce::StringArray& args);
-};
+    bool parseRender (const juce::StringArray& args);
+    void renderOption (ArgumentWalker& walker);
+    bool finishBatch (const juce::StringArray& inputs);
+    bool parseDemo (const juce::StringArray& args);
+    bool fail (const juce::String& why);
 
-/** Strict number parsing: the whole text must be one finite number. */
-bool parseNumber (const juce::String& text, double& value);
+    Command parsedCommand = Command::help;
+    RenderOptions renderOptions;
+    BatchOptions batchOptions;
+    DemoOptions demoOptions;
+    juce::String message;
+};
 } // namespace orvane::cli

@@ -13,31 +13,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <sched.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvane::cli
 {
 namespace
 {
-using FileId = std::pair<dev_t, ino_t>;
-
-/** A file's identity on disk, so hard links and symlinks count as the same file. */
-std::optional<FileId> identity (const juce::File& file)
-{
-    struct stat info {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return std::nullopt;
-    return FileId { info.st_dev, info.st_ino };
-}
-
 /** The cores this process may run on, which a container or taskset may limit. */
 int usableCores()
 {
@@ -74,46 +60,6 @@ juce::File BatchRender::outputFor (const juce::File& input, const juce::File& ou
 juce::File BatchRender::reportFor (const juce::File& output, const juce::File& reportDir)
 {
     return reportDir.getChildFile (output.getFileNameWithoutExtension() + ".json");
-}
-
-juce::String BatchRender::checkPlan (const BatchOptions& options)
-{
-    std::map<juce::String, juce::File> inputsByPath;
-    std::map<FileId, juce::File> inputsById;
-    for (const auto& input : options.inputs)
-    {
-        inputsByPath.emplace (input.getFullPathName(), input);
-        if (const auto id = identity (input))
-            inputsById.emplace (*id, input);
-    }
-
-    std::map<juce::String, juce::File> writerOf;   // each output and report, with the input that writes it
-    for (const auto& input : options.inputs)
-    {
-        const auto output = outputFor (input, options.outputDir, options.settings.layoutKind);
-        std::vector<juce::File> targets { output };
-        if (options.reportDir != juce::File())
-            targets.push_back (reportFor (output, options.reportDir));
-
-        for (const auto& target : targets)
-        {
-            const auto [writer, fresh] = writerOf.emplace (target.getFullPathName(), input);
-            if (! fresh)
-                return writer->second == input ? "INPUT " + quoted (input) + " is given more than once"
-                                               : "INPUTs " + quoted (writer->second) + " and " + quoted (input)
-                                                     + " would both be written to " + quoted (target);
-
-            auto replaced = inputsByPath.find (target.getFullPathName());
-            if (replaced != inputsByPath.end())
-                return quoted (target) + " would replace INPUT " + quoted (replaced->second);
-
-            if (const auto id = identity (target))
-                if (const auto same = inputsById.find (*id); same != inputsById.end())
-                    return quoted (target) + " would replace INPUT " + quoted (same->second);
-        }
-    }
-
-    return {};
 }
 
 bool BatchRender::checkFolder (const juce::File& folder, const juce::String& option)

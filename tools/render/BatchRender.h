@@ -23,11 +23,6 @@ public:
     /** The report of an output, in `reportDir` ("song.7.1.4.json"). */
     static juce::File reportFor (const juce::File& output, const juce::File& reportDir);
 
-    /** Why the plan cannot run, judged before anything is read: two inputs that
-        would be written to one output, or an output or report that would replace
-        an input. Empty if it can run. */
-    static juce::String checkPlan (const BatchOptions& options);
-
     /** Checks that the folders can be written, then renders every input; false
         if anything failed, with one line per failure in errors(). */
     bool run();
