@@ -3,12 +3,12 @@
 #include "output/ExtensibleWavWriter.h"
 #include "input/InputAudio.h"
 #include "output/OutputFile.h"
-#include "processor/ParameterAccess.h"
-#include "render/PresetSource.h"
 #include "cli/ProgressBar.h"
+#include "render/PresetSource.h"
+#include "render/RenderReport.h"
 #include "render/SignalReport.h"
 
-#include "processor/ParameterTable.h"
+#include "processor/ParameterAccess.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,11 +17,6 @@ namespace orvane::cli
 {
 namespace
 {
-const char* formatName (SampleFormat format)
-{
-    return format == SampleFormat::int16 ? "16-bit" : format == SampleFormat::int24 ? "24-bit" : "32-bit float";
-}
-
 juce::String systemError()
 {
     return errno != 0 ? juce::String (std::strerror (errno)) : juce::String ("write failed");
@@ -100,7 +95,7 @@ bool RenderJob::run()
     std::vector<const float*> fileChannels (bufferChannels.size());
 
     ExtensibleWavWriter writer (output->stream(), sampleRate, outputChannels, layout.channelMask(), options.format);
-    SignalReport report (layout, inputChannels);
+    SignalReport signal (layout, inputChannels);
     const bool measuring = ! options.quiet || options.report != juce::File();   // nobody sees the figures otherwise
     ProgressBar progress (juce::jmax ((juce::int64) 0, declaredFrames), sampleRate, ! options.quiet);
     const auto writeFailed = [&]
@@ -143,7 +138,7 @@ bool RenderJob::run()
             fileChannels[c] = buffer.getReadPointer (bufferChannels[c]);
 
         if (measuring)
-            report.add (inputBlock.getReadPointer (0), inputBlock.getReadPointer (1), fileChannels.data(), n);
+            signal.add (inputBlock.getReadPointer (0), inputBlock.getReadPointer (1), fileChannels.data(), n);
 
         errno = 0;
         if (! writer.write (fileChannels.data(), n))
@@ -163,55 +158,16 @@ bool RenderJob::run()
         return writeFailed();
     clipped = writer.clippedSamples();
 
-    // Summary and report.
-    auto* json = new juce::DynamicObject();
-    const juce::var jsonHolder (json);
-
-    auto* source = new juce::DynamicObject();
-    source->setProperty ("file", input.name());
-    source->setProperty ("channels", inputChannels);
-    source->setProperty ("sampleRate", sampleRate);
-    source->setProperty ("frames", totalFrames);
-    source->setProperty ("seconds", (double) totalFrames / sampleRate);
-    source->setProperty ("nonFiniteInputSamples", input.nonFiniteSamples());
-    json->setProperty ("input", source);
-
-    auto* target = new juce::DynamicObject();
-    target->setProperty ("file", outputName);
-    target->setProperty ("layout", layout.name());
-    target->setProperty ("channelMask", "0x" + juce::String::toHexString ((juce::int64) layout.channelMask()));
-    target->setProperty ("sampleFormat", formatName (options.format));
-    target->setProperty ("blockSize", blockSize);
-    target->setProperty ("clippedSamples", (juce::int64) writer.clippedSamples());
-    json->setProperty ("output", target);
-
-    auto* settings = new juce::DynamicObject();
-    settings->setProperty ("preset", preset != nullptr ? juce::var (preset->description()) : juce::var());
-    auto* values = new juce::DynamicObject();
-    for (const auto& info : orvane::kParameters)
-        values->setProperty (info.id, orvane::ParameterAccess::get (*processor, info.id));
-    settings->setProperty ("parameters", values);
-    json->setProperty ("settings", settings);
-
-    report.addToJson (*json);
-
-    summaryText << "Rendered " << juce::File (input.name()).getFileName() << " -> " << juce::File (outputName).getFileName() << ": "
-                << layout.name() << ", " << juce::String (sampleRate, 0) << " Hz, " << formatName (options.format)
-                << ", " << juce::String ((double) totalFrames / sampleRate, 1) << " s\n"
-                << report.summaryText();
-    if (writer.clippedSamples() > 0)
-        summaryText << "Warning: " << juce::String (writer.clippedSamples())
-                    << " samples clipped; lower out_gain or use --bits 32f\n";
-
-    if (input.nonFiniteSamples() > 0)
-        warningText = juce::String (input.nonFiniteSamples())
-                      + " input samples were not finite numbers (NaN or infinity); they were replaced with 0";
+    const RenderReport report ({ input.name(), outputName, inputChannels, sampleRate, totalFrames, input.nonFiniteSamples(),
+                                 clipped, options.format, blockSize, preset != nullptr ? preset->description() : juce::String() },
+                               layout, signal);
+    summaryText = report.summary();
+    warningText = report.inputWarning();
 
     // Everything is written and closed before anything is put in place: both files or neither.
     if (reportFile != nullptr)
     {
-        const auto text = juce::JSON::toString (jsonHolder) + "\n";
-        const auto utf8 = text.toStdString();
+        const auto utf8 = report.json (*processor).toStdString();
         errno = 0;
         if (std::fwrite (utf8.data(), 1, utf8.size(), reportFile->stream()) != utf8.size())
             return fail ("cannot write '" + options.report.getFullPathName() + "': " + systemError());
