@@ -1,28 +1,11 @@
 #include "output/AtomicOutputFile.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvane::cli
 {
-namespace
-{
-constexpr mode_t kPermissionBits = 0777;
-
-mode_t currentUmask()
-{
-    const mode_t mask = ::umask (0);
-    ::umask (mask);
-    return mask;
-}
-} // namespace
-
 AtomicOutputFile::AtomicOutputFile (const juce::File& target)
-    : OutputFile (target.getFullPathName()), targetFile (target)
+    : OutputFile (target.getFullPathName()), replacing (target)
 {
 }
 
@@ -39,6 +22,7 @@ bool AtomicOutputFile::fail (const juce::String& what)
 
 bool AtomicOutputFile::open()
 {
+    const auto& targetFile = replacing.target();
     if (targetFile.isDirectory())
         return fail ("it is a folder");
 
@@ -46,36 +30,21 @@ bool AtomicOutputFile::open()
     if (targetFile.existsAsFile() && ::access (targetFile.getFullPathName().toRawUTF8(), W_OK) != 0)
         return fail ("the file is write-protected");
 
-    const auto folder = targetFile.getParentDirectory();
-    if (! folder.isDirectory())
+    if (! targetFile.getParentDirectory().isDirectory())
         return fail ("the folder does not exist");
 
-    // mkstemp opens with O_EXCL, so nothing planted under the temporary name is followed or reused.
-    auto pattern = folder.getChildFile ("." + targetFile.getFileName() + ".XXXXXX").getFullPathName().toStdString();
-    const int fd = ::mkstemp (pattern.data());
-    if (fd < 0)
-        return fail (std::strerror (errno));
+    if (! replacing.create())
+        return fail (replacing.error());
 
-    tempPath = juce::String (pattern);
-
-    // A replaced file keeps its mode; a new one gets what the umask allows.
-    struct stat existing {};
-    const bool replacing = ::stat (targetFile.getFullPathName().toRawUTF8(), &existing) == 0;
-    ::fchmod (fd, replacing ? existing.st_mode & kPermissionBits : (mode_t) 0666 & ~currentUmask());
-
-    return attach (fd);
+    return attach (replacing.releaseDescriptor());
 }
 
 bool AtomicOutputFile::publish()
 {
-    if (tempPath.isEmpty())
+    if (replacing.temporaryFile() == juce::File())
         return fail ("it was never written");
 
-    if (std::rename (tempPath.toRawUTF8(), targetFile.getFullPathName().toRawUTF8()) != 0)
-        return fail (std::strerror (errno));
-
-    tempPath.clear();
-    return true;
+    return replacing.replaceTarget() || fail (replacing.error());
 }
 
 bool AtomicOutputFile::commit()
@@ -86,11 +55,6 @@ bool AtomicOutputFile::commit()
 void AtomicOutputFile::discard()
 {
     closeStream();
-
-    if (tempPath.isNotEmpty())
-    {
-        ::unlink (tempPath.toRawUTF8());
-        tempPath.clear();
-    }
+    replacing.discard();
 }
 } // namespace orvane::cli

@@ -2,6 +2,8 @@
 
 #include "output/OutputFile.h"
 
+#include "storage/ReplacingFile.h"
+
 namespace orvane::cli
 {
 /** A file written under a temporary name beside its target and renamed over
@@ -26,12 +28,11 @@ public:
     /** Removes the temporary file; safe to call more than once. */
     void discard();
 
-    const juce::File& target() const { return targetFile; }
+    const juce::File& target() const { return replacing.target(); }
 
 private:
     bool fail (const juce::String& what) override;
 
-    juce::File targetFile;
-    juce::String tempPath;
+    orvane::ReplacingFile replacing;
 };
 } // namespace orvane::cli
