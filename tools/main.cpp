@@ -75,9 +75,10 @@ int main (int argc, char** argv)
 
         case CommandLine::Command::demo:
         {
-            juce::String error;
-            if (! orvane::cli::DemoSignal::writeFile (parsed.demo(), error))
-                return reportError (error, exitFailure);
+            const auto& options = parsed.demo();
+            orvane::cli::DemoSignal demo (options.sampleRate, options.seconds);
+            if (! demo.writeFile (options.output))
+                return reportError (demo.error(), exitFailure);
             return exitSuccess;
         }
 

@@ -81,7 +81,7 @@ int AiffDecoder::read (float* const* dest, int numFrames)
 
     if (! reader->read (dest, (int) channels, position, n) || guard->sawShortRead())
     {
-        error = "is truncated: its header promises " + juce::String (declaredFrames) + " frames but the file ends early";
+        fail ("is truncated: its header promises " + juce::String (declaredFrames) + " frames but the file ends early");
         return -1;
     }
 

@@ -19,7 +19,7 @@ public:
     explicit AiffDecoder (std::unique_ptr<FdInputStream> input);
     ~AiffDecoder() override;
 
-    /** Reads the COMM chunk; false with a message in error. */
+    /** Reads the COMM chunk; false with a message in error(). */
     bool open();
 
     int read (float* const* dest, int numFrames) override;

@@ -12,19 +12,23 @@ public:
     virtual ~AudioDecoder() = default;
 
     /** Decodes up to numFrames frames into dest[0 .. channels - 1]: the number
-        decoded, 0 at the end of the audio, or -1 with a message in error. */
+        decoded, 0 at the end of the audio, or -1 with a message in error(). */
     virtual int read (float* const* dest, int numFrames) = 0;
 
     unsigned int channels = 0;
     double sampleRate = 0.0;
     juce::int64 declaredFrames = -1;   // -1: unknown, read to the end of the stream
-    juce::String error;
+
+    const juce::String& error() const { return message; }
 
 protected:
     bool fail (const juce::String& why)
     {
-        error = why;
+        message = why;
         return false;
     }
+
+private:
+    juce::String message;
 };
 } // namespace orvane::cli

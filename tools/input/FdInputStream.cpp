@@ -14,36 +14,27 @@ namespace
 constexpr size_t kBufferBytes = 1 << 20;
 } // namespace
 
-FdInputStream::FdInputStream (int descriptor, const std::atomic<bool>& cancelFlag)
-    : fd (descriptor), cancelled (cancelFlag), buffer (kBufferBytes)
-{
-    struct stat info {};
-    seekable = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode);
-}
+FdInputStream::FdInputStream (const std::atomic<bool>& cancelFlag) : cancelled (cancelFlag), buffer (kBufferBytes) {}
 
 FdInputStream::~FdInputStream()
 {
-    ::close (fd);
+    if (fd >= 0)
+        ::close (fd);
 }
 
-std::unique_ptr<FdInputStream> FdInputStream::open (const juce::String& argument, const std::atomic<bool>& cancelled,
-                                                    juce::String& error)
+bool FdInputStream::open (const juce::String& argument)
 {
     // Opening a FIFO waits for a writer; a signal interrupts the wait.
-    const int fd = argument == "-" ? ::dup (STDIN_FILENO)
-                                   : ::open (argument.toRawUTF8(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    fd = argument == "-" ? ::dup (STDIN_FILENO) : ::open (argument.toRawUTF8(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
     {
-        error = errno == EINTR ? juce::String ("interrupted") : juce::String (std::strerror (errno));
-        return nullptr;
+        message = errno == EINTR ? juce::String ("interrupted") : juce::String (std::strerror (errno));
+        return false;
     }
 
-    return std::make_unique<FdInputStream> (fd, cancelled);
-}
-
-juce::String FdInputStream::errorText() const
-{
-    return std::strerror (readError);
+    struct stat info {};
+    seekable = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode);
+    return true;
 }
 
 int FdInputStream::fill (int wanted)
@@ -65,7 +56,10 @@ int FdInputStream::fill (int wanted)
         else
         {
             if (got < 0 && errno != EINTR)
+            {
                 readError = errno;
+                message = std::strerror (readError);
+            }
             ended = true;   // the end, an error, or a cancelled run: nothing more comes
         }
     }

@@ -14,19 +14,18 @@ namespace orvane::cli
 class FdInputStream final : public juce::InputStream
 {
 public:
-    /** Takes ownership of `fd`. */
-    FdInputStream (int fd, const std::atomic<bool>& cancelled);
+    explicit FdInputStream (const std::atomic<bool>& cancelled);
     ~FdInputStream() override;
 
-    /** Opens "-" (standard input) or a path; nullptr with the system's reason in `error`. */
-    static std::unique_ptr<FdInputStream> open (const juce::String& argument, const std::atomic<bool>& cancelled,
-                                                juce::String& error);
+    /** Opens "-" (standard input) or a path; false with the system's reason in error(). */
+    bool open (const juce::String& argument);
 
     bool isSeekable() const { return seekable; }
 
-    /** A read failed with a system error, other than being interrupted. */
+    /** A read failed with a system error, other than being interrupted; error() says which. */
     bool hadError() const { return readError != 0; }
-    juce::String errorText() const;
+
+    const juce::String& error() const { return message; }
 
     /** Copies up to n bytes ahead without consuming them; fewer only at the end of the stream. */
     int peek (void* dest, int n);
@@ -41,10 +40,11 @@ private:
     /** Makes at least `wanted` bytes available unless the stream ends first. */
     int fill (int wanted);
 
-    int fd;
+    int fd = -1;
     const std::atomic<bool>& cancelled;
     bool seekable = false, ended = false;
     int readError = 0;
+    juce::String message;
     std::vector<char> buffer;
     size_t begin = 0, end = 0;   // the unread bytes in `buffer`
     juce::int64 position = 0;

@@ -100,8 +100,8 @@ int FlacDecoder::read (float* const* dest, int numFrames)
 
     const auto truncated = [this]
     {
-        error = "is truncated: its header promises " + juce::String (declaredFrames) + " frames but the stream ends after "
-                + juce::String (decodedFrames);
+        fail ("is truncated: its header promises " + juce::String (declaredFrames) + " frames but the stream ends after "
+              + juce::String (decodedFrames));
         return -1;
     };
 
@@ -113,8 +113,8 @@ int FlacDecoder::read (float* const* dest, int numFrames)
             if (declaredFrames > decodedFrames && input->isExhausted())
                 return truncated();
 
-            error = "is corrupt: " + (decoderError.isNotEmpty() ? decoderError
-                                                                 : juce::String (FLAC__stream_decoder_get_resolved_state_string (d)));
+            fail ("is corrupt: " + (decoderError.isNotEmpty() ? decoderError
+                                                               : juce::String (FLAC__stream_decoder_get_resolved_state_string (d))));
             return -1;
         }
 
@@ -125,7 +125,7 @@ int FlacDecoder::read (float* const* dest, int numFrames)
                 return truncated();
             if (! FLAC__stream_decoder_finish (d))
             {
-                error = "is corrupt: its audio does not match the MD5 checksum in its header";
+                fail ("is corrupt: its audio does not match the MD5 checksum in its header");
                 return -1;
             }
         }

@@ -16,7 +16,7 @@ public:
     explicit FlacDecoder (std::unique_ptr<FdInputStream> input);
     ~FlacDecoder() override;
 
-    /** Reads the metadata; false with a message in error. */
+    /** Reads the metadata; false with a message in error(). */
     bool open();
 
     int read (float* const* dest, int numFrames) override;

@@ -65,10 +65,9 @@ bool InputAudio::open()
             return fail ("cannot read INPUT " + quoted + ": permission denied");
     }
 
-    juce::String why;
-    auto stream = FdInputStream::open (name(), cancelled, why);
-    if (stream == nullptr)
-        return fail ("cannot read INPUT " + quoted + ": " + why);
+    auto stream = std::make_unique<FdInputStream> (cancelled);
+    if (! stream->open (name()))
+        return fail ("cannot read INPUT " + quoted + ": " + stream->error());
 
     std::uint8_t signature[kSignatureBytes] {};
     const int got = stream->peek (signature, kSignatureBytes);
@@ -109,7 +108,7 @@ bool InputAudio::open()
     if (cancelled.load())
         return fail ("interrupted; OUTPUT was not written");
     if (! opened)
-        return fail ("INPUT " + quoted + " " + decoder->error);
+        return fail ("INPUT " + quoted + " " + decoder->error());
 
     if (decoder->channels < 1 || decoder->channels > 2)
         return fail ("INPUT " + quoted + " has " + juce::String (decoder->channels)
@@ -129,7 +128,7 @@ int InputAudio::read (float* left, float* rightOut, int numFrames)
     if (cancelled.load())
         return fail ("interrupted; OUTPUT was not written") ? 0 : -1;
     if (n < 0)
-        return fail ("INPUT '" + name() + "' " + decoder->error) ? 0 : -1;
+        return fail ("INPUT '" + name() + "' " + decoder->error()) ? 0 : -1;
 
     nonFinite += zeroNonFinite (left, n);
     if (decoder->channels == 1)

@@ -218,7 +218,7 @@ int WavDecoder::read (float* const* dest, int numFrames)
     const int got = input->read (scratch.data(), (int) scratch.size());
     if (input->hadError())
     {
-        error = "cannot be read: " + input->errorText();
+        fail ("cannot be read: " + input->error());
         return -1;
     }
 
@@ -228,8 +228,8 @@ int WavDecoder::read (float* const* dest, int numFrames)
         remainingBytes -= (juce::int64) frames * blockAlign;
         if (frames < wanted)
         {
-            error = "is truncated: its header promises " + juce::String (declaredFrames) + " frames but the "
-                    + (input->isSeekable() ? "file" : "stream") + " ends early";
+            fail ("is truncated: its header promises " + juce::String (declaredFrames) + " frames but the "
+                  + (input->isSeekable() ? "file" : "stream") + " ends early");
             return -1;
         }
     }

@@ -20,7 +20,7 @@ class WavDecoder final : public AudioDecoder
 public:
     explicit WavDecoder (std::unique_ptr<FdInputStream> input);
 
-    /** Parses the header up to the audio; false with a message in error. */
+    /** Parses the header up to the audio; false with a message in error(). */
     bool open();
 
     int read (float* const* dest, int numFrames) override;

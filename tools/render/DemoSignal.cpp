@@ -59,18 +59,17 @@ void DemoSignal::render (float* left, float* right, int numSamples)
     }
 }
 
-bool DemoSignal::writeFile (const DemoOptions& options, juce::String& error)
+bool DemoSignal::writeFile (const juce::File& file)
 {
-    AtomicOutputFile output (options.output);
+    AtomicOutputFile output (file);
     if (! output.open())
     {
-        error = output.error();
+        message = output.error();
         return false;
     }
 
-    ExtensibleWavWriter writer (output.stream(), options.sampleRate, 2, kStereoMask, SampleFormat::int24);
-    DemoSignal signal (options.sampleRate, options.seconds);
-    const auto total = (juce::int64) std::llround (options.seconds * options.sampleRate);
+    ExtensibleWavWriter writer (output.stream(), rate, 2, kStereoMask, SampleFormat::int24);
+    const auto total = (juce::int64) std::llround (lengthSeconds * rate);
 
     std::vector<float> left (kBlock), right (kBlock);
     const float* channels[] = { left.data(), right.data() };
@@ -79,19 +78,19 @@ bool DemoSignal::writeFile (const DemoOptions& options, juce::String& error)
     for (juce::int64 done = 0; ok && done < total; done += kBlock)
     {
         const int n = (int) std::min<juce::int64> (kBlock, total - done);
-        signal.render (left.data(), right.data(), n);
+        render (left.data(), right.data(), n);
         ok = writer.write (channels, n);
     }
 
     if (! ok || ! writer.finish())
     {
-        error = "cannot write '" + options.output.getFullPathName() + "': " + juce::String (std::strerror (errno));
+        message = "cannot write '" + file.getFullPathName() + "': " + juce::String (std::strerror (errno));
         return false;
     }
 
     if (! output.commit())
     {
-        error = output.error();
+        message = output.error();
         return false;
     }
 

@@ -17,13 +17,17 @@ public:
     /** The next numSamples frames. */
     void render (float* left, float* right, int numSamples);
 
-    /** Writes the whole demo as a 24-bit stereo WAV; false with a message if it cannot. */
-    static bool writeFile (const DemoOptions& options, juce::String& error);
+    /** Writes the whole demo, from a signal not yet rendered, as a 24-bit stereo WAV;
+        false with a message in error() if it cannot. */
+    bool writeFile (const juce::File& output);
+
+    const juce::String& error() const { return message; }
 
 private:
     double rate, lengthSeconds;
     juce::int64 position = 0;
     juce::Random random { 0x0a4e };
     double ambienceLeft = 0.0, ambienceRight = 0.0;
+    juce::String message;
 };
 } // namespace orvane::cli

@@ -21,14 +21,14 @@ bool PresetSource::exists() const
     return factory != nullptr || file.exists();
 }
 
-bool PresetSource::load (juce::String& error)
+bool PresetSource::load()
 {
     if (factory != nullptr)
         return true;
 
-    const auto fail = [&] (const juce::String& why)
+    const auto fail = [this] (const juce::String& why)
     {
-        error = "preset file '" + file.getFullPathName() + "' " + why;
+        message = "preset file '" + file.getFullPathName() + "' " + why;
         return false;
     };
 

@@ -19,8 +19,10 @@ public:
     /** True if there is such a factory preset, user preset or file. */
     bool exists() const;
 
-    /** Reads and checks a preset file; false with a message if it is not a state. */
-    bool load (juce::String& error);
+    /** Reads and checks a preset file; false with a message in error() if it is not a state. */
+    bool load();
+
+    const juce::String& error() const { return message; }
 
     void applyTo (juce::AudioProcessor& processor) const;
 
@@ -31,5 +33,6 @@ private:
     const orvane::FactoryPreset* factory = nullptr;
     juce::File file;
     juce::MemoryBlock state;
+    juce::String message;
 };
 } // namespace orvane::cli

@@ -48,9 +48,8 @@ bool RenderJob::run()
     if (options.preset.isNotEmpty())
     {
         preset = std::make_unique<PresetSource> (options.preset);
-        juce::String why;
-        if (! preset->load (why))
-            return fail (why);
+        if (! preset->load())
+            return fail (preset->error());
     }
 
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
