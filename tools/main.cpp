@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <cstring>
 
-using orvane::cli::print;
-
 namespace
 {
+using orvane::cli::print;
+
 enum ExitCode
 {
     exitSuccess = 0,

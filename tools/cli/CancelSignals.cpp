@@ -9,9 +9,12 @@ namespace
 {
 std::atomic<bool> cancelled { false };
 
-extern "C" void onCancelSignal (int)
+// C linkage, as a signal handler wants; static, so that the name stays in this file.
+extern "C" {
+static void onCancelSignal (int)
 {
     cancelled.store (true);
+}
 }
 } // namespace
 
