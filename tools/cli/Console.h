@@ -13,4 +13,10 @@ inline void print (const juce::String& text, std::FILE* stream = stdout)
     std::fputs (text.toRawUTF8(), stream);
     std::fflush (stream);
 }
+
+/** How messages name a file: its full path in single quotes. */
+inline juce::String quoted (const juce::File& file)
+{
+    return "'" + file.getFullPathName() + "'";
+}
 } // namespace orvane::cli

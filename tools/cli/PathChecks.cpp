@@ -1,5 +1,6 @@
 #include "cli/PathChecks.h"
 
+#include "cli/Console.h"
 #include "cli/FileIdentity.h"
 #include "output/OutputTarget.h"
 #include "render/BatchRender.h"
@@ -39,11 +40,6 @@ juce::String allPresetNames()
     for (const auto& preset : orvane::kFactoryPresets)
         names.add ("\"" + juce::String (preset.name) + "\"");
     return names.joinIntoString (", ");
-}
-
-juce::String quoted (const juce::File& file)
-{
-    return "'" + file.getFullPathName() + "'";
 }
 } // namespace
 

@@ -33,11 +33,6 @@ int usableCores()
     return (int) std::max (1u, std::thread::hardware_concurrency());
 }
 
-juce::String quoted (const juce::File& file)
-{
-    return "'" + file.getFullPathName() + "'";
-}
-
 /** What one render came to; written by its worker, read by the main thread under the lock. */
 struct Outcome
 {
