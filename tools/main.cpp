@@ -1,10 +1,11 @@
-#include "BatchRender.h"
-#include "CancelSignals.h"
-#include "CommandLine.h"
-#include "Console.h"
-#include "DemoSignal.h"
-#include "Listings.h"
-#include "RenderJob.h"
+#include "render/BatchRender.h"
+#include "cli/CancelSignals.h"
+#include "cli/CommandLine.h"
+#include "cli/Console.h"
+#include "render/DemoSignal.h"
+#include "cli/Listings.h"
+#include "cli/PathChecks.h"
+#include "render/RenderJob.h"
 
 #include "processor/StateBlock.h"
 
@@ -13,10 +14,10 @@
 #include <cstdio>
 #include <cstring>
 
-using orvane::cli::print;
-
 namespace
 {
+using orvane::cli::print;
+
 enum ExitCode
 {
     exitSuccess = 0,
@@ -47,11 +48,14 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
     }
 
-    const auto parsed = CommandLine::parse (args);
-    if (! parsed.ok())
-        return reportError (parsed.error + " (see orvane-upmix --help)", exitUsage);
+    // The text is judged first, the files it names after.
+    CommandLine parsed;
+    orvane::cli::PathChecks paths;
+    if (! parsed.parse (args) || ! paths.check (parsed))
+        return reportError ((parsed.error().isNotEmpty() ? parsed.error() : paths.error()) + " (see orvane-upmix --help)",
+                            exitUsage);
 
-    switch (parsed.command)
+    switch (parsed.command())
     {
         case CommandLine::Command::help:
             print (CommandLine::usage());
@@ -71,9 +75,10 @@ int main (int argc, char** argv)
 
         case CommandLine::Command::demo:
         {
-            juce::String error;
-            if (! orvane::cli::DemoSignal::writeFile (parsed.demo, error))
-                return reportError (error, exitFailure);
+            const auto& options = parsed.demo();
+            orvane::cli::DemoSignal demo (options.sampleRate, options.seconds);
+            if (! demo.writeFile (options.output))
+                return reportError (demo.error(), exitFailure);
             return exitSuccess;
         }
 
@@ -82,7 +87,7 @@ int main (int argc, char** argv)
             // Stop between blocks on Ctrl-C, so the temporary file is removed and OUTPUT stays as it was.
             orvane::cli::CancelSignals::install();
 
-            orvane::cli::RenderJob job (parsed.render, orvane::cli::CancelSignals::flag());
+            orvane::cli::RenderJob job (parsed.render(), orvane::cli::CancelSignals::flag());
             const bool rendered = job.run();
             if (job.warning().isNotEmpty())
                 print ("orvane-upmix: warning: " + job.warning() + "\n", stderr);
@@ -90,15 +95,15 @@ int main (int argc, char** argv)
                 return reportError (job.error(), exitFailure);
 
             // When the audio goes to standard output, the summary must not.
-            if (! parsed.render.quiet)
-                print (job.summary(), parsed.render.outputIsStdout ? stderr : stdout);
+            if (! parsed.render().quiet)
+                print (job.summary(), parsed.render().outputIsStdout ? stderr : stdout);
             return exitSuccess;
         }
 
         case CommandLine::Command::renderBatch:
         {
             orvane::cli::CancelSignals::install();
-            orvane::cli::BatchRender batch (parsed.batch, orvane::cli::CancelSignals::flag());
+            orvane::cli::BatchRender batch (parsed.batch(), orvane::cli::CancelSignals::flag());
             const bool rendered = batch.run();
             for (const auto& warning : batch.warnings())
                 print ("orvane-upmix: warning: " + warning + "\n", stderr);

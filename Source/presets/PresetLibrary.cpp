@@ -1,9 +1,9 @@
 #include "PresetLibrary.h"
 
 #include "processor/StateFile.h"
+#include "storage/ReplacingFile.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace orvane
 {
@@ -107,23 +107,16 @@ juce::Result PresetLibrary::save (const juce::String& typedName, const juce::Mem
         || (target.exists() && ! orvane::isRegularFile (target)))
         return juce::Result::fail ("\"" + target.getFileName() + "\" cannot be replaced.");
 
-    // Written beside the target and renamed over it only once complete; the destructor removes it on failure.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        const bool written = out.openedOk() && out.write (state.getData(), state.getSize());
-        out.flush();
+    // Written beside the target and renamed over it only once complete; removed on failure.
+    orvane::ReplacingFile replacing (target);
+    if (! replacing.create() || ! replacing.write (state.getData(), state.getSize()))
+        return juce::Result::fail ("The preset could not be written. " + replacing.error());
 
-        if (! written || out.getStatus().failed())
-            return juce::Result::fail ("The preset could not be written. " + out.getStatus().getErrorMessage());
-    }
-
-    // The stream does not notice a short write (a full disk), so the size is checked too.
-    if (temporary.getFile().getSize() != (juce::int64) state.getSize())
+    // What reached the disk is checked, not only what was handed over.
+    if (replacing.temporaryFile().getSize() != (juce::int64) state.getSize())
         return juce::Result::fail ("The preset could not be written completely.");
 
-    // rename() replaces the old file in one step; the framework's move deletes it first.
-    if (std::rename (temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    if (! replacing.replaceTarget())
         return juce::Result::fail ("The preset could not replace \"" + target.getFileName() + "\".");
 
     return juce::Result::ok();

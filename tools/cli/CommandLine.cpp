@@ -1,0 +1,325 @@
+#include "cli/CommandLine.h"
+
+#include "cli/ArgumentWalker.h"
+
+#include "presets/FactoryPresets.h"
+#include "processor/ParameterTable.h"
+#include "processor/SpeakerLayout.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace orvane::cli
+{
+namespace
+{
+constexpr int kMaxBlockSize = 65536;
+constexpr int kMaxJobs = 256;
+constexpr double kMaxDemoSeconds = 3600.0;
+
+juce::File resolvePath (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+
+juce::String allParameterIds()
+{
+    juce::StringArray ids;
+    for (const auto& info : orvane::kParameters)
+        ids.add (info.id);
+    return ids.joinIntoString (", ");
+}
+
+juce::String formatRange (const orvane::ParameterInfo& info)
+{
+    auto text = juce::String (info.minimum) + " to " + juce::String (info.maximum);
+    return info.label[0] != 0 ? text + " " + info.label : text;
+}
+
+/** Strict number parsing: the whole text must be one finite number. */
+bool parseNumber (const juce::String& text, double& value)
+{
+    if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
+        return false;
+
+    const auto utf8 = text.toStdString();
+    char* end = nullptr;
+    value = std::strtod (utf8.c_str(), &end);
+    return end == utf8.c_str() + utf8.size() && std::isfinite (value);
+}
+
+/** `--set ID=VALUE`, checked against the parameter table; false with the walk's error. */
+bool parseAssignment (ArgumentWalker& walker, const juce::String& text, ParameterAssignment& assignment)
+{
+    const int equals = text.indexOfChar ('=');
+    if (equals <= 0)
+        return walker.fail ("--set expects ID=VALUE, got '" + text + "'");
+
+    const auto id = text.substring (0, equals);
+    const auto* info = orvane::findParameterInfo (id);
+    if (info == nullptr)
+        return walker.fail ("unknown parameter '" + id + "' (valid: " + allParameterIds() + ")");
+
+    const auto typed = text.substring (equals + 1);
+    double value = 0.0;
+    if (! parseNumber (typed, value))
+        return walker.fail ("--set " + id + ": '" + typed + "' is not a number");
+
+    if (value < info->minimum || value > info->maximum)
+        return walker.fail ("--set " + id + ": " + typed + " is outside the range " + formatRange (*info));
+
+    // A switch or a choice would round the value silently.
+    if (info->interval > 0.0f && std::fmod (value - info->minimum, (double) info->interval) != 0.0)
+        return walker.fail ("--set " + id + ": " + typed + " is not one of the whole values from " + formatRange (*info));
+
+    assignment = { id, (float) value };
+    return true;
+}
+} // namespace
+
+bool CommandLine::fail (const juce::String& why)
+{
+    message = why;
+    return false;
+}
+
+bool CommandLine::parse (const juce::StringArray& args)
+{
+    const auto command = args.isEmpty() ? juce::String() : args[0];
+
+    if (command == "--help" || command == "-h" || command == "help" || args.contains ("--help"))
+    {
+        parsedCommand = Command::help;
+        return true;
+    }
+
+    if (command == "--version")
+    {
+        parsedCommand = Command::version;
+        return true;
+    }
+
+    if (command == "render")
+        return parseRender (args);
+
+    if (command == "demo")
+        return parseDemo (args);
+
+    if (command == "params" || command == "presets")
+    {
+        parsedCommand = command == "params" ? Command::params : Command::presets;
+        return args.size() <= 1 || fail (command + " takes no arguments");
+    }
+
+    return fail (command.isEmpty() ? juce::String ("missing command (render, params, presets or demo)")
+                                   : "unknown command '" + command + "' (render, params, presets or demo)");
+}
+
+void CommandLine::renderOption (ArgumentWalker& walker)
+{
+    auto& options = renderOptions;
+    const auto option = walker.optionName();
+    juce::String value;
+
+    if (option == "--quiet")
+    {
+        if (walker.hasInlineValue())
+            walker.fail ("--quiet takes no value");
+        options.quiet = true;
+    }
+    else if (option == "--layout")
+    {
+        if (walker.singleValue (value))
+        {
+            options.layoutKind = -1;
+            for (int kind = 0; kind < orvane::kNumLayoutKinds; ++kind)
+                if (value == orvane::kLayoutNames[kind])
+                    options.layoutKind = kind;
+
+            if (options.layoutKind < 0)
+                walker.fail ("unknown layout '" + value + "' (7.1.4, 7.1.2, 7.1 or 5.1)");
+        }
+    }
+    else if (option == "--preset")
+    {
+        if (walker.singleValue (value))
+        {
+            options.preset = value;
+            if (value.isEmpty())
+                walker.fail ("--preset needs a preset name or file");
+        }
+    }
+    else if (option == "--set")
+    {
+        ParameterAssignment assignment;
+        if (walker.value (value) && parseAssignment (walker, value, assignment))
+            options.assignments.push_back (assignment);
+    }
+    else if (option == "--block-size")
+    {
+        if (walker.singleValue (value))
+        {
+            options.blockSize = value.containsOnly ("0123456789") && value.length() <= 6 ? value.getIntValue() : 0;
+            if (options.blockSize < 1 || options.blockSize > kMaxBlockSize)
+                walker.fail ("--block-size must be a whole number from 1 to " + juce::String (kMaxBlockSize)
+                             + ", got '" + value + "'");
+        }
+    }
+    else if (option == "--bits")
+    {
+        if (walker.singleValue (value))
+        {
+            if (value == "16")       options.format = SampleFormat::int16;
+            else if (value == "24")  options.format = SampleFormat::int24;
+            else if (value == "32f") options.format = SampleFormat::float32;
+            else walker.fail ("--bits must be 16, 24 or 32f, got '" + value + "'");
+        }
+    }
+    else if (option == "--report")
+    {
+        if (walker.singleValue (value))
+        {
+            if (value.isEmpty())
+                walker.fail ("--report needs a file name");
+            options.report = value.isEmpty() ? juce::File() : resolvePath (value);
+        }
+    }
+    else if (option == "--output-dir")
+    {
+        if (walker.singleValue (value))
+        {
+            if (value.isEmpty())
+                walker.fail ("--output-dir needs a folder");
+            batchOptions.outputDir = value.isEmpty() ? juce::File() : resolvePath (value);
+        }
+    }
+    else if (option == "--jobs")
+    {
+        if (walker.singleValue (value))
+        {
+            batchOptions.jobs = value.containsOnly ("0123456789") && value.length() <= 3 ? value.getIntValue() : 0;
+            if (batchOptions.jobs < 1 || batchOptions.jobs > kMaxJobs)
+                walker.fail ("--jobs must be a whole number from 1 to " + juce::String (kMaxJobs) + ", got '" + value + "'");
+        }
+    }
+    else
+    {
+        walker.fail ("unknown option '" + option + "' for render");
+    }
+}
+
+bool CommandLine::parseRender (const juce::StringArray& args)
+{
+    parsedCommand = Command::render;
+    auto& options = renderOptions;
+
+    ArgumentWalker walker (args);
+    const auto positional = walker.walk ([this] (ArgumentWalker& w) { renderOption (w); });
+    if (walker.error().isNotEmpty())
+        return fail (walker.error());
+
+    if (batchOptions.outputDir != juce::File())
+        return finishBatch (positional);
+
+    if (batchOptions.jobs > 0)
+        return fail ("--jobs needs --output-dir");
+
+    if (positional.size() != 2)
+        return fail (positional.size() < 2 ? "render needs INPUT and OUTPUT" : "unexpected argument '" + positional[2] + "'");
+
+    if (positional[0].isEmpty() || positional[1].isEmpty())
+        return fail ("INPUT and OUTPUT must not be empty");
+
+    options.inputIsStdin = positional[0] == "-";
+    options.outputIsStdout = positional[1] == "-";
+    options.input = options.inputIsStdin ? juce::File() : resolvePath (positional[0]);
+    options.output = options.outputIsStdout ? juce::File() : resolvePath (positional[1]);
+    return true;
+}
+
+bool CommandLine::finishBatch (const juce::StringArray& inputs)
+{
+    parsedCommand = Command::renderBatch;
+
+    if (inputs.isEmpty())
+        return fail ("render --output-dir needs at least one INPUT");
+
+    for (const auto& input : inputs)
+    {
+        if (input.isEmpty() || input == "-")
+            return fail (input.isEmpty() ? juce::String ("INPUT must not be empty")
+                                         : "with --output-dir every INPUT must be a file, not '-'");
+        batchOptions.inputs.push_back (resolvePath (input));
+    }
+
+    batchOptions.reportDir = renderOptions.report;
+    batchOptions.settings = renderOptions;
+    return true;
+}
+
+bool CommandLine::parseDemo (const juce::StringArray& args)
+{
+    parsedCommand = Command::demo;
+
+    ArgumentWalker walker (args);
+    const auto positional = walker.walk ([this] (ArgumentWalker& w)
+    {
+        juce::String value;
+        double seconds = 0.0;
+
+        if (w.optionName() != "--seconds")
+            w.fail ("unknown option '" + w.optionName() + "' for demo");
+        else if (w.singleValue (value))
+        {
+            if (! parseNumber (value, seconds) || seconds <= 0.0 || seconds > kMaxDemoSeconds)
+                w.fail ("--seconds must be a number above 0 and at most " + juce::String ((int) kMaxDemoSeconds));
+            demoOptions.seconds = seconds;
+        }
+    });
+
+    if (walker.error().isNotEmpty())
+        return fail (walker.error());
+
+    if (positional.size() != 1 || positional[0].isEmpty())
+        return fail (positional.size() > 1 ? "unexpected argument '" + positional[1] + "'" : juce::String ("demo needs OUTPUT"));
+
+    demoOptions.output = resolvePath (positional[0]);
+    return true;
+}
+
+juce::String CommandLine::usage()
+{
+    return "Usage: orvane-upmix render INPUT OUTPUT [options]\n"
+           "  or:  orvane-upmix render INPUT... --output-dir DIR [--jobs N] [options]\n"
+           "  or:  orvane-upmix params\n"
+           "  or:  orvane-upmix presets\n"
+           "  or:  orvane-upmix demo OUTPUT [--seconds N]\n"
+           "\n"
+           "Commands:\n"
+           "  render     upmix mono or stereo WAV, AIFF or FLAC files\n"
+           "  params     list the parameters for --set\n"
+           "  presets    list the factory and user presets\n"
+           "  demo       write a stereo demo WAV (default 20 s)\n"
+           "\n"
+           "Render options:\n"
+           "  --layout 7.1.4|7.1.2|7.1|5.1   output layout (default 7.1.4)\n"
+           "  --preset NAME|FILE             factory preset name or user preset file\n"
+           "  --set ID=VALUE                 set a parameter in its own units; repeatable,\n"
+           "                                 applied after the preset, in order\n"
+           "  --block-size N                 processing block size (default 512)\n"
+           "  --bits 16|24|32f               output sample format (default 24)\n"
+           "  --report FILE.json             write levels and the stereo fold-down check as JSON;\n"
+           "                                 with --output-dir it names a folder that gets one\n"
+           "                                 report per output, NAME.LAYOUT.json\n"
+           "  --output-dir DIR               render every INPUT into DIR as NAME.LAYOUT.wav\n"
+           "                                 (song.flac becomes song.7.1.4.wav)\n"
+           "  --jobs N                       with --output-dir, files rendered at once\n"
+           "                                 (default: one per core)\n"
+           "  --quiet                        no progress and no summary\n"
+           "\n"
+           "INPUT may be '-' for a WAV on standard input, OUTPUT '-' for standard output.\n"
+           "OUTPUT is a WAVE_FORMAT_EXTENSIBLE file with a channel mask, in WAV speaker order.\n"
+           "With --output-dir, a failed INPUT stops no other; each failure is named at the end.\n"
+           "Exit status: 0 success, 1 failure while running (of any INPUT), 2 usage error.\n";
+}
+} // namespace orvane::cli

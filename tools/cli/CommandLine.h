@@ -1,0 +1,51 @@
+#pragma once
+
+#include "cli/RenderOptions.h"
+
+namespace orvane::cli
+{
+class ArgumentWalker;
+
+/** Turns the arguments after the program name into one command with checked
+    options; everything that can be judged from the text alone is judged here,
+    and what needs the file system is left to PathChecks. */
+class CommandLine
+{
+public:
+    enum class Command
+    {
+        render,
+        renderBatch,
+        params,
+        presets,
+        demo,
+        help,
+        version
+    };
+
+    /** False with a usage error in error(). */
+    bool parse (const juce::StringArray& args);
+
+    Command command() const { return parsedCommand; }
+    const RenderOptions& render() const { return renderOptions; }
+    const BatchOptions& batch() const { return batchOptions; }
+    const DemoOptions& demo() const { return demoOptions; }
+    const juce::String& error() const { return message; }
+
+    /** The text `--help` prints. */
+    static juce::String usage();
+
+private:
+    bool parseRender (const juce::StringArray& args);
+    void renderOption (ArgumentWalker& walker);
+    bool finishBatch (const juce::StringArray& inputs);
+    bool parseDemo (const juce::StringArray& args);
+    bool fail (const juce::String& why);
+
+    Command parsedCommand = Command::help;
+    RenderOptions renderOptions;
+    BatchOptions batchOptions;
+    DemoOptions demoOptions;
+    juce::String message;
+};
+} // namespace orvane::cli

@@ -1,0 +1,143 @@
+#include "cli/PathChecks.h"
+
+#include "cli/Console.h"
+#include "cli/FileIdentity.h"
+#include "output/OutputTarget.h"
+#include "render/BatchRender.h"
+#include "render/PresetSource.h"
+
+#include "presets/FactoryPresets.h"
+
+#include <filesystem>
+#include <map>
+
+namespace orvane::cli
+{
+namespace
+{
+// Files that do not exist yet are compared by their canonical folder and name.
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    namespace fs = std::filesystem;
+    const auto linkedA = OutputTarget::followLinks (a), linkedB = OutputTarget::followLinks (b);
+
+    if (a == b)
+        return true;
+    if (const auto identity = FileIdentity::of (linkedA); identity.has_value() && identity == FileIdentity::of (linkedB))
+        return true;
+
+    const auto canonical = [] (const juce::File& file)
+    {
+        std::error_code ignored;
+        return fs::weakly_canonical (fs::path (file.getFullPathName().toStdString()), ignored);
+    };
+    return canonical (linkedA) == canonical (linkedB);
+}
+
+juce::String allPresetNames()
+{
+    juce::StringArray names;
+    for (const auto& preset : orvane::kFactoryPresets)
+        names.add ("\"" + juce::String (preset.name) + "\"");
+    return names.joinIntoString (", ");
+}
+} // namespace
+
+bool PathChecks::fail (const juce::String& why)
+{
+    message = why;
+    return false;
+}
+
+bool PathChecks::check (const CommandLine& commandLine)
+{
+    switch (commandLine.command())
+    {
+        case CommandLine::Command::render:
+            return checkPreset (commandLine.render().preset) && checkRender (commandLine.render());
+        case CommandLine::Command::renderBatch:
+            return checkPreset (commandLine.batch().settings.preset) && checkBatch (commandLine.batch());
+        case CommandLine::Command::params:
+        case CommandLine::Command::presets:
+        case CommandLine::Command::demo:
+        case CommandLine::Command::help:
+        case CommandLine::Command::version:
+            break;
+    }
+
+    return true;
+}
+
+bool PathChecks::checkPreset (const juce::String& preset)
+{
+    if (preset.isEmpty() || PresetSource (preset).exists())
+        return true;
+
+    return fail ("unknown preset '" + preset + "': no factory preset of that name (" + allPresetNames()
+                 + "), no user preset and no such file");
+}
+
+// Hard links and symlinks count as the same file, so an output can never replace its own source.
+bool PathChecks::checkRender (const RenderOptions& options)
+{
+    const bool hasReport = options.report != juce::File();
+
+    if (! options.inputIsStdin && ! options.outputIsStdout && sameFile (options.input, options.output))
+        return fail ("OUTPUT is the same file as INPUT");
+    if (hasReport && ! options.outputIsStdout && sameFile (options.report, options.output))
+        return fail ("--report must not be the same file as OUTPUT");
+    if (hasReport && ! options.inputIsStdin && sameFile (options.report, options.input))
+        return fail ("--report must not be the same file as INPUT");
+
+    const auto target = OutputTarget::forArgument (options.outputIsStdout ? juce::String ("-") : options.output.getFullPathName());
+    if (target.kind == OutputTarget::Kind::refused)
+        return fail (target.refusal);
+
+    const auto reportTarget = OutputTarget::forArgument (options.report.getFullPathName());
+    if (hasReport && reportTarget.kind == OutputTarget::Kind::refused)
+        return fail (reportTarget.refusal);
+
+    return true;
+}
+
+// Two inputs that would be written to one output, or an output or report that would replace an input.
+bool PathChecks::checkBatch (const BatchOptions& options)
+{
+    std::map<juce::String, juce::File> inputsByPath;
+    std::map<FileIdentity, juce::File> inputsById;
+    for (const auto& input : options.inputs)
+    {
+        inputsByPath.emplace (input.getFullPathName(), input);
+        if (const auto id = FileIdentity::of (input))
+            inputsById.emplace (*id, input);
+    }
+
+    std::map<juce::String, juce::File> writerOf;   // each output and report, with the input that writes it
+    for (const auto& input : options.inputs)
+    {
+        const auto output = BatchRender::outputFor (input, options.outputDir, options.settings.layoutKind);
+        std::vector<juce::File> targets { output };
+        if (options.reportDir != juce::File())
+            targets.push_back (BatchRender::reportFor (output, options.reportDir));
+
+        for (const auto& target : targets)
+        {
+            const auto [writer, fresh] = writerOf.emplace (target.getFullPathName(), input);
+            if (! fresh)
+                return fail (writer->second == input ? "INPUT " + quoted (input) + " is given more than once"
+                                                     : "INPUTs " + quoted (writer->second) + " and " + quoted (input)
+                                                           + " would both be written to " + quoted (target));
+
+            auto replaced = inputsByPath.find (target.getFullPathName());
+            if (replaced != inputsByPath.end())
+                return fail (quoted (target) + " would replace INPUT " + quoted (replaced->second));
+
+            if (const auto id = FileIdentity::of (target))
+                if (const auto same = inputsById.find (*id); same != inputsById.end())
+                    return fail (quoted (target) + " would replace INPUT " + quoted (same->second));
+        }
+    }
+
+    return true;
+}
+} // namespace orvane::cli

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "cli/CommandLine.h"
+
+namespace orvane::cli
+{
+/** The checks of a parsed command line that look at the file system, before
+    anything is read: the preset must exist, no output or report may replace
+    an input or another output, and no target may be one the renderer refuses. */
+class PathChecks
+{
+public:
+    /** False with a usage error in error(). */
+    bool check (const CommandLine& commandLine);
+
+    const juce::String& error() const { return message; }
+
+private:
+    bool checkPreset (const juce::String& preset);
+    bool checkRender (const RenderOptions& options);
+    bool checkBatch (const BatchOptions& options);
+    bool fail (const juce::String& why);
+
+    juce::String message;
+};
+} // namespace orvane::cli

@@ -1,0 +1,60 @@
+#include "output/AtomicOutputFile.h"
+
+#include <unistd.h>
+
+namespace orvane::cli
+{
+AtomicOutputFile::AtomicOutputFile (const juce::File& target)
+    : OutputFile (target.getFullPathName()), replacing (target)
+{
+}
+
+AtomicOutputFile::~AtomicOutputFile()
+{
+    discard();
+}
+
+bool AtomicOutputFile::fail (const juce::String& what)
+{
+    discard();
+    return OutputFile::fail (what);
+}
+
+bool AtomicOutputFile::open()
+{
+    const auto& targetFile = replacing.target();
+    if (targetFile.isDirectory())
+        return fail ("it is a folder");
+
+    // rename() would replace a write-protected file without asking; refuse as cp would.
+    if (targetFile.existsAsFile() && ::access (targetFile.getFullPathName().toRawUTF8(), W_OK) != 0)
+        return fail ("the file is write-protected");
+
+    if (! targetFile.getParentDirectory().isDirectory())
+        return fail ("the folder does not exist");
+
+    if (! replacing.create())
+        return fail (replacing.error());
+
+    return attach (replacing.releaseDescriptor());
+}
+
+bool AtomicOutputFile::publish()
+{
+    if (replacing.temporaryFile() == juce::File())
+        return fail ("it was never written");
+
+    return replacing.replaceTarget() || fail (replacing.error());
+}
+
+bool AtomicOutputFile::commit()
+{
+    return complete() && publish();
+}
+
+void AtomicOutputFile::discard()
+{
+    closeStream();
+    replacing.discard();
+}
+} // namespace orvane::cli

@@ -1,0 +1,77 @@
+#include "output/OutputLayout.h"
+
+#include "processor/SpeakerLayout.h"
+
+namespace orvane::cli
+{
+namespace
+{
+using CT = juce::AudioChannelSet::ChannelType;
+
+// The rear pair goes to BL/BR and the side pair to SL/SR, as the WAV mask names them.
+const WavChannel kSevenOne[] = {
+    { "FL", "L", 0x1, CT::left },
+    { "FR", "R", 0x2, CT::right },
+    { "FC", "C", 0x4, CT::centre },
+    { "LFE", "LFE", 0x8, CT::LFE },
+    { "BL", "Lrs", 0x10, CT::leftSurroundRear },
+    { "BR", "Rrs", 0x20, CT::rightSurroundRear },
+    { "SL", "Ls", 0x200, CT::leftSurroundSide },
+    { "SR", "Rs", 0x400, CT::rightSurroundSide },
+};
+} // namespace
+
+OutputLayout OutputLayout::forKind (int layoutKind)
+{
+    OutputLayout layout;
+    layout.layoutName = orvane::kLayoutNames[juce::jlimit (0, orvane::kNumLayoutKinds - 1, layoutKind)];
+    layout.wavChannels.assign (std::begin (kSevenOne), std::end (kSevenOne));
+    auto& c = layout.wavChannels;
+
+    switch (layoutKind)
+    {
+        case orvane::Layout712:
+            layout.set = juce::AudioChannelSet::create7point1point2();
+            c.push_back ({ "TFL", "Ltf", 0x1000, CT::topSideLeft });
+            c.push_back ({ "TFR", "Rtf", 0x4000, CT::topSideRight });
+            break;
+
+        case orvane::Layout71:
+            layout.set = juce::AudioChannelSet::create7point1();
+            break;
+
+        case orvane::Layout51:
+            layout.set = juce::AudioChannelSet::create5point1();
+            c = { kSevenOne[0], kSevenOne[1], kSevenOne[2], kSevenOne[3],
+                  { "SL", "Ls", 0x200, CT::leftSurround },
+                  { "SR", "Rs", 0x400, CT::rightSurround } };
+            break;
+
+        default:
+            layout.set = juce::AudioChannelSet::create7point1point4();
+            c.push_back ({ "TFL", "Ltf", 0x1000, CT::topFrontLeft });
+            c.push_back ({ "TFR", "Rtf", 0x4000, CT::topFrontRight });
+            c.push_back ({ "TBL", "Ltb", 0x8000, CT::topRearLeft });
+            c.push_back ({ "TBR", "Rtb", 0x20000, CT::topRearRight });
+            break;
+    }
+
+    return layout;
+}
+
+std::uint32_t OutputLayout::channelMask() const
+{
+    std::uint32_t mask = 0;
+    for (const auto& channel : wavChannels)
+        mask |= channel.maskBit;
+    return mask;
+}
+
+std::vector<int> OutputLayout::bufferChannels() const
+{
+    std::vector<int> result;
+    for (const auto& channel : wavChannels)
+        result.push_back (set.getChannelIndexForType (channel.type));
+    return result;
+}
+} // namespace orvane::cli

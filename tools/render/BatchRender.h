@@ -1,0 +1,42 @@
+#pragma once
+
+#include "cli/RenderOptions.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+namespace orvane::cli
+{
+/** Renders many inputs into one folder, several at a time, each exactly as a
+    single render would: one failed file stops no other, and every failure is
+    named at the end. */
+class BatchRender
+{
+public:
+    BatchRender (BatchOptions options, const std::atomic<bool>& cancelled);
+
+    /** Where an input's render goes: its name with the layout in place of its
+        extension, as a WAV ("song.flac" becomes "song.7.1.4.wav"). */
+    static juce::File outputFor (const juce::File& input, const juce::File& outputDir, int layoutKind);
+
+    /** The report of an output, in `reportDir` ("song.7.1.4.json"). */
+    static juce::File reportFor (const juce::File& output, const juce::File& reportDir);
+
+    /** Checks that the folders can be written, then renders every input; false
+        if anything failed, with one line per failure in errors(). */
+    bool run();
+
+    const juce::StringArray& errors() const { return failures; }
+
+    /** One line per input that rendered with a warning about its contents. */
+    const juce::StringArray& warnings() const { return inputWarnings; }
+
+private:
+    bool checkFolder (const juce::File& folder, const juce::String& option);
+
+    BatchOptions options;
+    const std::atomic<bool>& cancelled;
+    juce::StringArray failures, inputWarnings;
+};
+} // namespace orvane::cli

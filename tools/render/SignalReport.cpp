@@ -1,0 +1,183 @@
+#include "render/SignalReport.h"
+
+#include <cmath>
+
+namespace orvane::cli
+{
+namespace
+{
+const float kMinus3Db = (float) (1.0 / std::sqrt (2.0));
+
+juce::var decibels (double ratio, double factor)
+{
+    return ratio > 0.0 ? juce::var (factor * std::log10 (ratio)) : juce::var();
+}
+
+// Four running sums in double: enough precision for hours of audio, and independent enough to pipeline.
+double dot (const float* a, const float* b, int n)
+{
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        s0 += (double) a[i] * b[i];
+        s1 += (double) a[i + 1] * b[i + 1];
+        s2 += (double) a[i + 2] * b[i + 2];
+        s3 += (double) a[i + 3] * b[i + 3];
+    }
+    for (; i < n; ++i)
+        s0 += (double) a[i] * b[i];
+    return (s0 + s1) + (s2 + s3);
+}
+
+juce::String formatDb (const juce::var& db)
+{
+    return db.isVoid() ? juce::String ("-inf") : juce::String ((double) db, 1);
+}
+} // namespace
+
+SignalReport::SignalReport (const OutputLayout& layout, int inputChannels)
+{
+    if (inputChannels == 1)
+        inputs.push_back ({ "M", "", 0.0, 0.0 });
+    else
+        inputs = { { "L", "", 0.0, 0.0 }, { "R", "", 0.0, 0.0 } };
+
+    for (const auto& channel : layout.channels())
+    {
+        outputs.push_back ({ channel.speaker, channel.wavName, 0.0, 0.0 });
+
+        const juce::String name (channel.wavName);
+        const bool isLfe = name == "LFE";
+        const bool isFront = name == "FL" || name == "FR";
+        const bool isCentre = name == "FC";
+        const bool onLeft = name.endsWith ("L");
+        const bool onRight = name.endsWith ("R");
+        const float gain = isLfe ? 0.0f : isFront ? 1.0f : kMinus3Db;
+
+        foldLeft.push_back (isCentre || onLeft ? gain : 0.0f);
+        foldRight.push_back (isCentre || onRight ? gain : 0.0f);
+    }
+}
+
+void SignalReport::add (const float* inputLeft, const float* inputRight, const float* const* out, int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+
+    const auto measure = [numSamples] (Level& level, const float* x)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (x, numSamples);
+        level.peak = std::max (level.peak, (double) std::max (-range.getStart(), range.getEnd()));
+        level.sumSquares += dot (x, x, numSamples);
+    };
+
+    const float* in[2] = { inputLeft, inputRight };
+    for (size_t c = 0; c < inputs.size(); ++c)
+        measure (inputs[c], in[c]);
+
+    const int numOutputs = (int) outputs.size();
+    for (int c = 0; c < numOutputs; ++c)
+        measure (outputs[(size_t) c], out[c]);
+
+    foldedLeft.assign ((size_t) numSamples, 0.0f);
+    foldedRight.assign ((size_t) numSamples, 0.0f);
+    for (int c = 0; c < numOutputs; ++c)
+    {
+        if (foldLeft[(size_t) c] != 0.0f)
+            juce::FloatVectorOperations::addWithMultiply (foldedLeft.data(), out[c], foldLeft[(size_t) c], numSamples);
+        if (foldRight[(size_t) c] != 0.0f)
+            juce::FloatVectorOperations::addWithMultiply (foldedRight.data(), out[c], foldRight[(size_t) c], numSamples);
+    }
+
+    left.folded += dot (foldedLeft.data(), foldedLeft.data(), numSamples);
+    left.input += dot (inputLeft, inputLeft, numSamples);
+    left.cross += dot (foldedLeft.data(), inputLeft, numSamples);
+    right.folded += dot (foldedRight.data(), foldedRight.data(), numSamples);
+    right.input += dot (inputRight, inputRight, numSamples);
+    right.cross += dot (foldedRight.data(), inputRight, numSamples);
+
+    frames += numSamples;
+}
+
+juce::var SignalReport::levelJson (const Level& level) const
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("name", level.name);
+    if (level.wavName.isNotEmpty())
+        object->setProperty ("wavChannel", level.wavName);
+    object->setProperty ("peakDbfs", decibels (level.peak, 20.0));
+    object->setProperty ("rmsDbfs", decibels (frames > 0 ? level.sumSquares / (double) frames : 0.0, 10.0));
+    return object;
+}
+
+juce::var SignalReport::sideJson (const Side& side)
+{
+    auto* object = new juce::DynamicObject();
+    const bool measurable = side.folded > 0.0 && side.input > 0.0;
+    object->setProperty ("levelDifferenceDb", measurable ? decibels (side.folded / side.input, 10.0) : juce::var());
+    object->setProperty ("correlation", measurable ? juce::var (side.cross / std::sqrt (side.folded * side.input))
+                                                   : juce::var());
+    return object;
+}
+
+void SignalReport::addToJson (juce::DynamicObject& report) const
+{
+    juce::Array<juce::var> in, out;
+    for (const auto& level : inputs)
+        in.add (levelJson (level));
+    for (const auto& level : outputs)
+        out.add (levelJson (level));
+
+    auto* fold = new juce::DynamicObject();
+    fold->setProperty ("method", "ITU-R BS.775: centre and surrounds at -3 dB, LFE left out, "
+                                 "each height into its side at -3 dB; compared with the input");
+    fold->setProperty ("left", sideJson (left));
+    fold->setProperty ("right", sideJson (right));
+
+    report.setProperty ("inputChannels", in);
+    report.setProperty ("outputChannels", out);
+    report.setProperty ("foldDown", fold);
+}
+
+juce::String SignalReport::summaryText() const
+{
+    juce::String text;
+    const auto line = [&] (const juce::String& label, const Level& level)
+    {
+        const auto json = levelJson (level);
+        text << "  " << label.paddedRight (' ', 10) << "peak " << formatDb (json["peakDbfs"]).paddedLeft (' ', 6)
+             << " dBFS   RMS " << formatDb (json["rmsDbfs"]).paddedLeft (' ', 6) << " dBFS\n";
+    };
+
+    text << "Input\n";
+    for (const auto& level : inputs)
+        line (level.name, level);
+
+    text << "Output\n";
+    for (const auto& level : outputs)
+        line (level.name + " (" + level.wavName + ")", level);
+
+    text << "Fold-down to stereo vs input (ITU-R BS.775)\n";
+    for (const auto* side : { &left, &right })
+    {
+        const auto json = sideJson (*side);
+        const auto difference = json["levelDifferenceDb"];
+        const auto correlation = json["correlation"];
+        text << "  " << juce::String (side == &left ? "left" : "right").paddedRight (' ', 10)
+             << "level " << (difference.isVoid() ? juce::String ("n/a") : juce::String ((double) difference, 1) + " dB")
+             << "   correlation "
+             << (correlation.isVoid() ? juce::String ("n/a") : juce::String ((double) correlation, 3)) << "\n";
+    }
+
+    return text;
+}
+
+double SignalReport::outputPeakDb() const
+{
+    double peak = 0.0;
+    for (const auto& level : outputs)
+        peak = std::max (peak, level.peak);
+    return peak > 0.0 ? 20.0 * std::log10 (peak) : -std::numeric_limits<double>::infinity();
+}
+} // namespace orvane::cli

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "output/OutputLayout.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace orvane::cli
+{
+/** Measures a render as it runs: peak and RMS of every input and output
+    channel, and the output folded back to stereo (ITU-R BS.775: centre and
+    surrounds at -3 dB, LFE left out, heights into their side at -3 dB)
+    against the input, as level difference and correlation per side. */
+class SignalReport
+{
+public:
+    SignalReport (const OutputLayout& layout, int inputChannels);
+
+    /** One block: the stereo signal the processor was fed and the file channels it produced. */
+    void add (const float* inputLeft, const float* inputRight, const float* const* outputs, int numSamples);
+
+    /** "inputChannels", "outputChannels" and "foldDown" members for the report. */
+    void addToJson (juce::DynamicObject& report) const;
+
+    /** The same figures as lines of text. */
+    juce::String summaryText() const;
+
+    /** Peak of the loudest output channel, in dBFS; -inf for silence. */
+    double outputPeakDb() const;
+
+private:
+    struct Level
+    {
+        juce::String name, wavName;
+        double peak = 0.0, sumSquares = 0.0;
+    };
+
+    struct Side
+    {
+        double folded = 0.0, input = 0.0, cross = 0.0;   // sums of squares and of the product
+    };
+
+    juce::var levelJson (const Level& level) const;
+    static juce::var sideJson (const Side& side);
+
+    std::vector<Level> inputs, outputs;
+    std::vector<float> foldLeft, foldRight;              // per output channel
+    std::vector<float> foldedLeft, foldedRight;          // per sample of the current block
+    Side left, right;
+    juce::int64 frames = 0;
+};
+} // namespace orvane::cli
