@@ -96,7 +96,9 @@ TEST_F (Fixture, InversesReachTheWantedEffectiveValue)
         const float wantedDb = wantedWeight * 70.0f - 70.0f;
         const float neededBase = wantedDb - (2.0f * k - 1.0f) * 24.0f * p.getJuceParam ("ui_tilt");
         if (neededBase <= 0.0f && neededBase > -70.0f)
+        {
             EXPECT_NEAR (e.weight[weightPair], wantedDb, 1e-3) << "pair " << weightPair;
+        }
     }
 }
 

@@ -178,7 +178,7 @@ TEST (OutputTargets, ReplacedFileKeepsItsMode)
 {
     Fixture f;
     const auto out = f.dir.getChildFile ("out.wav");
-    for (mode_t mode : { 0600, 0640, 0604 })
+    for (mode_t mode : { mode_t (0600), mode_t (0640), mode_t (0604) })
     {
         out.replaceWithText (kSentinel);
         ASSERT_EQ (::chmod (out.getFullPathName().toRawUTF8(), mode), 0);

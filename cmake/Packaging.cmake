@@ -2,6 +2,9 @@
 # builds from the same rules (scripts/package.sh).
 include(GNUInstallDirs)
 
+set(orvane_packaging_dir "${PROJECT_SOURCE_DIR}/packaging")
+set(orvane_packaging_build_dir "${CMAKE_BINARY_DIR}/packaging")
+
 set(ORVANE_MAINTAINER "Orvane Audio <support@orvane.audio>")
 set(ORVANE_HOMEPAGE "https://orvane.audio")
 set(orvane_doc_dir "${CMAKE_INSTALL_DATADIR}/doc/orvane-upmix")
@@ -41,8 +44,8 @@ install(CODE "
         endforeach()
     endif()")
 
-install(FILES orvane-upmix.desktop DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-install(FILES orvane-upmix.svg DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
+install(FILES "${orvane_packaging_dir}/orvane-upmix.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${orvane_packaging_dir}/orvane-upmix.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 
 # Man pages and the changelog are installed compressed, as Debian and most
 # distributions ship them; `man` reads either form.
@@ -51,14 +54,14 @@ set(orvane_gzip gzip -9 -n -f)
 # The renderer's page comes from its own --help and --version, so it never falls behind.
 find_program(HELP2MAN_PROGRAM help2man)
 if(HELP2MAN_PROGRAM)
-    set(page "${CMAKE_CURRENT_BINARY_DIR}/orvane-upmix.1")
+    set(page "${orvane_packaging_build_dir}/orvane-upmix.1")
     add_custom_command(OUTPUT "${page}.gz"
         COMMAND "${HELP2MAN_PROGRAM}" --no-info --section=1
                 "--name=stereo-to-surround upmix renderer"
-                "--include=${CMAKE_CURRENT_SOURCE_DIR}/orvane-upmix.h2m"
+                "--include=${orvane_packaging_dir}/orvane-upmix.h2m"
                 "--output=${page}" "$<TARGET_FILE:orvane-upmix>"
         COMMAND ${orvane_gzip} "${page}"
-        DEPENDS orvane-upmix orvane-upmix.h2m
+        DEPENDS orvane-upmix "${orvane_packaging_dir}/orvane-upmix.h2m"
         COMMENT "Writing the orvane-upmix man page from its --help"
         VERBATIM)
     add_custom_target(orvane-upmix-man ALL DEPENDS "${page}.gz")
@@ -68,12 +71,12 @@ else()
 endif()
 
 set(orvane_compressed
-    "${CMAKE_CURRENT_SOURCE_DIR}/orvane-upmix-standalone.1"
-    "${CMAKE_CURRENT_SOURCE_DIR}/changelog")
+    "${orvane_packaging_dir}/orvane-upmix-standalone.1"
+    "${orvane_packaging_dir}/changelog")
 set(orvane_compressed_outputs)
 foreach(source IN LISTS orvane_compressed)
     get_filename_component(name "${source}" NAME)
-    set(copy "${CMAKE_CURRENT_BINARY_DIR}/compressed/${name}")
+    set(copy "${orvane_packaging_build_dir}/compressed/${name}")
     add_custom_command(OUTPUT "${copy}.gz"
         COMMAND "${CMAKE_COMMAND}" -E copy "${source}" "${copy}"
         COMMAND ${orvane_gzip} "${copy}"
@@ -82,11 +85,11 @@ foreach(source IN LISTS orvane_compressed)
     list(APPEND orvane_compressed_outputs "${copy}.gz")
 endforeach()
 add_custom_target(orvane-packaging-docs ALL DEPENDS ${orvane_compressed_outputs})
-install(FILES "${CMAKE_CURRENT_BINARY_DIR}/compressed/orvane-upmix-standalone.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
-install(FILES "${CMAKE_CURRENT_BINARY_DIR}/compressed/changelog.gz" DESTINATION "${orvane_doc_dir}")
+install(FILES "${orvane_packaging_build_dir}/compressed/orvane-upmix-standalone.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${orvane_packaging_build_dir}/compressed/changelog.gz" DESTINATION "${orvane_doc_dir}")
 
 # A release bump must bring its changelog entry along.
-file(STRINGS changelog orvane_changelog_top LIMIT_COUNT 1)
+file(STRINGS "${orvane_packaging_dir}/changelog" orvane_changelog_top LIMIT_COUNT 1)
 if(NOT orvane_changelog_top MATCHES "^orvane-upmix \\(${PROJECT_VERSION}\\) ")
     message(FATAL_ERROR "packaging/changelog starts with '${orvane_changelog_top}'; add an entry for ${PROJECT_VERSION}")
 endif()
@@ -108,8 +111,8 @@ if(EXISTS "${orvane_font_licence}")
     string(REGEX REPLACE "\n +\n" "\n .\n" text "${text}")
     set(ORVANE_FONT_LICENSE "\nLicense: OFL-1.1${text}")
 endif()
-configure_file(copyright.in copyright @ONLY)
-install(FILES "${CMAKE_CURRENT_BINARY_DIR}/copyright" DESTINATION "${orvane_doc_dir}")
+configure_file("${orvane_packaging_dir}/copyright.in" "${orvane_packaging_build_dir}/copyright" @ONLY)
+install(FILES "${orvane_packaging_build_dir}/copyright" DESTINATION "${orvane_doc_dir}")
 
 add_custom_target(orvane-package-contents)
 add_dependencies(orvane-package-contents
