@@ -11,7 +11,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang-14 libclang-rt-14-dev
-    lilv-utils ffmpeg sox xvfb xauth xdotool x11-utils imagemagick
+    lilv-utils lv2-dev sordi python3 ffmpeg sox xvfb xauth xdotool x11-utils imagemagick
     dpkg-dev help2man lintian
 )
 
