@@ -3,6 +3,7 @@
 #include "editor/panner/PannerColours.h"
 
 #include <cmath>
+#include <utility>
 
 namespace orvane
 {
@@ -254,6 +255,9 @@ void PannerComponent::mouseDown (const juce::MouseEvent& e)
     else
         dragIndex = hitSource (e.position);
 
+    if (dragIndex >= 0 && onDragStart)
+        onDragStart();
+
     repaint();
 }
 
@@ -366,7 +370,9 @@ void PannerComponent::dragAngle (const SourcePair& pair, juce::Point<float> offs
 
 void PannerComponent::mouseUp (const juce::MouseEvent& e)
 {
-    dragIndex = -1;
+    if (std::exchange (dragIndex, -1) >= 0 && onDragEnd)
+        onDragEnd();
+
     hoverIndex = hitSource (e.position);
     repaint();
 }
@@ -402,6 +408,8 @@ void PannerComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
     if (amount < 0.0f)
         db = std::min (db, current);
 
+    if (onWheelTurn)
+        onWheelTurn();
     setGroupDb (groupName (hit), db);
     hoverIndex = hit;
     repaint();

@@ -73,6 +73,10 @@ public:
     std::function<void (const juce::String&, float)> onWeightChanged;
     std::function<void (const juce::String&)> onDoubleClick;
 
+    /** Bound a press on a source, from mouse-down to mouse-up, and announce a
+        wheel turn before its change, so that the changes can be grouped. */
+    std::function<void()> onDragStart, onDragEnd, onWheelTurn;
+
     bool showMeters = true;
     bool showGoniometer = true;
     bool goniometerFeed = true;

@@ -53,6 +53,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
 HalcyraAudioProcessorEditor::~HalcyraAudioProcessorEditor()
 {
     stopTimer();
+    processorRef.changeGestures().release();  // a drag cut short by closing the window never sees its mouse-up
     presetBar.saveDialog.reset();
     setLookAndFeel (nullptr);
 }

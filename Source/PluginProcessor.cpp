@@ -391,6 +391,7 @@ void SimpleGainAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void SimpleGainAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    gestures.endAll();
     if (auto xml = readSavedState (data, sizeInBytes))
         parameters.replaceState (juce::ValueTree::fromXml (*xml));
 }

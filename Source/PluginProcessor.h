@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/ChangeGestures.h"
 #include "processor/ChannelRouting.h"
 #include "processor/PairValues.h"
 #include "processor/ParameterTable.h"
@@ -62,6 +63,9 @@ public:
     void setJuceParam (const char* id, float value);
     float getJuceParam (const char* id) const;
 
+    /** The host change gestures around the editor's writes; a state restore closes them. */
+    ChangeGestures& changeGestures() noexcept { return gestures; }
+
     /** Where the input is read and each speaker written, as last routed. */
     const Routing& routing() const noexcept { return route; }
 
@@ -95,6 +99,7 @@ private:
 
     std::atomic<float> speakerLevels[kNumSpeakers];
     ScopeRing scope;
+    ChangeGestures gestures { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimpleGainAudioProcessor)
 };

@@ -43,11 +43,13 @@ constexpr double toAmbianceSlider (double value) { return 2.0 * value - 1.0; }
 ControlStrip::ControlStrip (SimpleGainAudioProcessor& p, PannerComponent& pannerToDrive, HeldByMouse held)
     : processorRef (p),
       panner (pannerToDrive),
-      isHeldByMouse (std::move (held))
+      isHeldByMouse (std::move (held)),
+      gestures (p.changeGestures())
 {
     setupControls();
     setupPannerConnections();
     setupDoubleClickValues();
+    setupGestures();
 }
 
 ControlStrip::~ControlStrip() = default;
@@ -74,7 +76,7 @@ void ControlStrip::setupControls()
     setupSlider (spreadSlider, spreadRange.getStart(), spreadRange.getEnd(), 0.0, kDegrees, 1, 26.0f, juce::Justification::centredRight);
     spreadSlider.onValueChange = [this]
     {
-        processorRef.setJuceParam ("ui_spread", (float) spreadSlider.getValue());
+        write ("ui_spread", (float) spreadSlider.getValue());
         syncInitialValues();
     };
 
@@ -82,12 +84,12 @@ void ControlStrip::setupControls()
     setupSlider (tiltSlider, tiltRange.getStart(), tiltRange.getEnd(), 0.0, {}, 2, 26.0f, juce::Justification::centredRight);
     tiltSlider.onValueChange = [this]
     {
-        processorRef.setJuceParam ("ui_tilt", (float) tiltSlider.getValue());
+        write ("ui_tilt", (float) tiltSlider.getValue());
         syncInitialValues();
     };
 
     keepLRToggle.setClickingTogglesState (true);
-    keepLRToggle.onClick = [this] { processorRef.setJuceParam ("keep_LR", keepLRToggle.getToggleState() ? 1.0f : 0.0f); };
+    keepLRToggle.onClick = [this] { write ("keep_LR", keepLRToggle.getToggleState() ? 1.0f : 0.0f); };
     stacking.push_back (&keepLRToggle);
 
     for (auto* row : { &rowLR, &rowLsRs, &rowLrsRrs, &rowLtfRtf, &rowLtbRtb })
@@ -100,7 +102,7 @@ void ControlStrip::setupControls()
 
     const auto heightRange = rangeOf ("height_level");
     setupSlider (heightSlider, heightRange.getStart(), heightRange.getEnd(), 0.0, " dB", 0, 26.0f, juce::Justification::centredRight);
-    heightSlider.onValueChange = [this] { processorRef.setJuceParam ("height_level", (float) heightSlider.getValue()); };
+    heightSlider.onValueChange = [this] { write ("height_level", (float) heightSlider.getValue()); };
 
     lfeModeBox.addItem ("Reduced + Sub", 1);
     lfeModeBox.addItem ("Full No Sub", 2);
@@ -110,7 +112,7 @@ void ControlStrip::setupControls()
     {
         const int highestMode = (int) findParameterInfo ("lfe_mode")->maximum;
         const int mode = juce::jmin (juce::jmax (lfeModeBox.getSelectedId(), 1) - 1, highestMode);
-        processorRef.setJuceParam ("lfe_mode", (float) mode);
+        write ("lfe_mode", (float) mode);
     };
     stacking.push_back (&lfeModeBox);
 
@@ -122,7 +124,7 @@ void ControlStrip::setupControls()
     const auto outGainRange = rangeOf ("out_gain");
     setupSlider (outGainSlider, outGainRange.getStart(), outGainRange.getEnd(), 0.0, " dB", 1, 19.0f, juce::Justification::centredLeft);
     outGainSlider.getProperties().set ("fillFrom", 0.0);
-    outGainSlider.onValueChange = [this] { processorRef.setJuceParam ("out_gain", (float) outGainSlider.getValue()); };
+    outGainSlider.onValueChange = [this] { write ("out_gain", (float) outGainSlider.getValue()); };
 
     const std::pair<juce::Slider*, int> visible[] = { { &spreadSlider, 1 },  { &tiltSlider, 2 },    { &heightSlider, 1 },
                                                       { &ambianceSlider, 2 }, { &lfeGainSlider, 1 }, { &lfeFreqSlider, 0 },
@@ -215,7 +217,7 @@ void ControlStrip::setupPannerConnections()
             return;
 
         pair->correlSlider->setValue (kCorrelSliderDegrees * (1.0f - c), juce::dontSendNotification);
-        processorRef.setEffectiveCorrelation (pair->correlIndex, 1.0f - c);
+        writeCorrelation (pair->correlIndex, 1.0f - c);
     };
 
     panner.onWeightChanged = [this] (const juce::String& name, float w)
@@ -225,7 +227,7 @@ void ControlStrip::setupPannerConnections()
             return;
 
         pair->weightSlider->setValue (std::round (dbOfWeight (w)), juce::dontSendNotification);
-        processorRef.setEffectiveWeight (pair->weightIndex, w);
+        writeWeight (pair->weightIndex, w);
     };
 
     for (const auto& pair : pairControls)
@@ -237,7 +239,7 @@ void ControlStrip::setupPannerConnections()
             {
                 const float k = (float) slider->getValue() / kCorrelSliderDegrees;
                 panner.setCorrelation (name, 1.0f - k);
-                processorRef.setEffectiveCorrelation (index, k);
+                writeCorrelation (index, k);
             };
 
         auto* slider = pair.weightSlider;
@@ -245,15 +247,15 @@ void ControlStrip::setupPannerConnections()
         {
             const float w = weightOfDb ((float) slider->getValue());
             panner.setWeight (name, w);
-            processorRef.setEffectiveWeight (index, w);
+            writeWeight (index, w);
         };
     }
 
-    lfeFreqSlider.onValueChange = [this] { processorRef.setJuceParam ("lfe_freq", (float) lfeFreqSlider.getValue()); };
-    lfeGainSlider.onValueChange = [this] { processorRef.setJuceParam ("lfe_gain", (float) lfeGainSlider.getValue()); };
+    lfeFreqSlider.onValueChange = [this] { write ("lfe_freq", (float) lfeFreqSlider.getValue()); };
+    lfeGainSlider.onValueChange = [this] { write ("lfe_gain", (float) lfeGainSlider.getValue()); };
     ambianceSlider.onValueChange = [this]
     {
-        processorRef.setJuceParam ("ambiance", ((float) ambianceSlider.getValue() + 1.0f) * 0.5f);
+        write ("ambiance", ((float) ambianceSlider.getValue() + 1.0f) * 0.5f);
     };
 }
 
@@ -279,6 +281,51 @@ void ControlStrip::setupDoubleClickValues()
             resetTo (*pair.correlSlider, kCorrelSliderDegrees * defaultOf (kCorrelIds[pair.correlIndex]));
         resetTo (*pair.weightSlider, defaultOf (kWeightIds[pair.weightIndex]));
     }
+}
+
+void ControlStrip::setupGestures()
+{
+    for (auto& entry : valueLabels)
+    {
+        auto& slider = *entry.slider;
+
+        // A press holds its gestures to mouse-up. A double-click or Alt-click return and a wheel
+        // step each come as one drag of their own, without a thumb: the return is over at once,
+        // the wheel's gestures wait for it to rest.
+        slider.onDragStart = [this, &slider]
+        {
+            wheelStep = slider.getThumbBeingDragged() < 0;
+            if (wheelStep)
+                gestures.holdWhileWheeling();
+            else
+                gestures.holdUntilRelease();
+        };
+        slider.onDragEnd = [this, &slider]
+        {
+            const bool returned = std::abs (slider.getValue() - slider.getDoubleClickReturnValue()) < 0.5 * slider.getInterval();
+            if (! wheelStep || returned)
+                gestures.release();
+        };
+    }
+
+    panner.onDragStart = [this] { gestures.holdUntilRelease(); };
+    panner.onDragEnd = [this] { gestures.release(); };
+    panner.onWheelTurn = [this] { gestures.holdWhileWheeling(); };
+}
+
+void ControlStrip::write (const char* id, float value)
+{
+    gestures.write (id, [&] { processorRef.setJuceParam (id, value); });
+}
+
+void ControlStrip::writeCorrelation (int index, float effective)
+{
+    gestures.write (kCorrelIds[index], [&] { processorRef.setEffectiveCorrelation (index, effective); });
+}
+
+void ControlStrip::writeWeight (int index, float normalisedEffective)
+{
+    gestures.write (kWeightIds[index], [&] { processorRef.setEffectiveWeight (index, normalisedEffective); });
 }
 
 //==============================================================================
@@ -424,7 +471,7 @@ void ControlStrip::resetPair (const juce::String& pairName, const FactoryPreset*
             if (juce::String (id).startsWith ("weight") && value <= level::kOffThresholdDb)
                 value = kAudibleDb;
 
-            processorRef.setJuceParam (id, value);
+            write (id, value);
         }
     }
 

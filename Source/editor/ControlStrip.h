@@ -10,6 +10,7 @@
 
 namespace orvane
 {
+class ChangeGestures;
 class PannerComponent;
 class SimpleGainAudioProcessor;
 
@@ -89,6 +90,10 @@ private:
     void setupPairRow (SpeakerPairRow&);
     void setupPannerConnections();
     void setupDoubleClickValues();
+    void setupGestures();
+    void write (const char* id, float value);
+    void writeCorrelation (int index, float effective);
+    void writeWeight (int index, float normalisedEffective);
     void updateSlider (juce::Slider&, double target, bool& deferred) const;
     const PairControls* findPair (const juce::String& name) const;
     float parameterValue (const char* id) const;
@@ -97,11 +102,15 @@ private:
     SimpleGainAudioProcessor& processorRef;
     PannerComponent& panner;
     HeldByMouse isHeldByMouse;
+    ChangeGestures& gestures;
     std::vector<juce::Component*> stacking;  // every control, in the order it is added to the window
     std::vector<PairControls> pairControls;
 
     // Set when an update skipped a control held by the mouse; it is shown once the mouse lets go.
     bool syncDeferred = false;
+
+    // Whether the slider drag under way is a one-shot step (a wheel turn or a return) rather than a press.
+    bool wheelStep = false;
 
     JUCE_DECLARE_NON_COPYABLE (ControlStrip)
 };

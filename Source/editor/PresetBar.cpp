@@ -88,6 +88,7 @@ const FactoryPreset* PresetBar::selectedFactoryPreset() const
 
 void PresetBar::loadSelectedPreset()
 {
+    processorRef.changeGestures().endAll();
     const int id = presetBox.getSelectedId();
 
     // A user preset is the file listed under its ID, never a path made from the item's text.

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 /** An editor whose "mouse is down" state is set by the test, since a headless
     run has no real mouse to hold a control with. */
@@ -64,7 +65,30 @@ struct EditorRig : private juce::AudioProcessorParameter::Listener
         return n;
     }
 
-    void clearWrites() { writes.clear(); }
+    void clearWrites()
+    {
+        writes.clear();
+        traces.clear();
+    }
+
+    /** What `id` told the host since the last `clearWrites`, in order: '[' a
+        gesture began, 'v' a value, ']' the gesture ended. */
+    std::string trace (const char* id) const
+    {
+        auto* p = processor.parameters.getParameter (id);
+        const auto it = traces.find (p != nullptr ? p->getParameterIndex() : -1);
+        return it == traces.end() ? std::string() : it->second;
+    }
+
+    /** The IDs of the parameters that told the host anything since the last `clearWrites`. */
+    juce::StringArray tracedIds() const
+    {
+        juce::StringArray ids;
+        for (const auto& [index, events] : traces)
+            if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]))
+                ids.add (p->getParameterID());
+        return ids;
+    }
 
     juce::Label& labelOf (juce::Slider& slider)
     {
@@ -92,8 +116,13 @@ struct EditorRig : private juce::AudioProcessorParameter::Listener
     std::unique_ptr<HoldableEditor> editor;
 
 private:
-    void parameterValueChanged (int index, float) override { ++writes[index]; }
-    void parameterGestureChanged (int, bool) override {}
+    void parameterValueChanged (int index, float) override
+    {
+        ++writes[index];
+        traces[index] += 'v';
+    }
+    void parameterGestureChanged (int index, bool starting) override { traces[index] += starting ? '[' : ']'; }
 
     std::map<int, int> writes;
+    std::map<int, std::string> traces;
 };

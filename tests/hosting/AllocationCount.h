@@ -1,0 +1,18 @@
+#pragma once
+
+namespace hostharness
+{
+/** Counts the heap allocations the constructing thread makes while it lives;
+    other threads are not counted. This binary's global operator new reports to it. */
+class ThreadAllocationCount
+{
+public:
+    ThreadAllocationCount();
+    ~ThreadAllocationCount();
+
+    long count() const noexcept { return allocations; }
+
+private:
+    long allocations = 0;
+};
+} // namespace hostharness

@@ -1,0 +1,46 @@
+#include "AllocationCount.h"
+#include "HostHarness.h"
+
+using namespace hostharness;
+
+TEST (AudioThreadAllocation, NoneInTheSteadyStateThroughEitherWrapper)
+{
+    constexpr int kWarmUpBlocks = 16;
+    constexpr int kCountedBlocks = 100;
+
+    for (auto format : { Format::vst3, Format::lv2 })
+    {
+        for (int blockSize : { 64, 512 })
+        {
+            SCOPED_TRACE (juce::String (formatName (format)) + " at " + juce::String (blockSize));
+            auto instance = load (format);
+            ASSERT_NE (instance, nullptr);
+            instance->prepareToPlay (kRate, blockSize);
+
+            const int width = std::max (instance->getTotalNumOutputChannels(), instance->getTotalNumInputChannels());
+            juce::AudioBuffer<float> block (width, blockSize);
+            juce::MidiBuffer midi;
+            const auto play = [&]
+            {
+                block.clear();
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample (0, i, 0.25f * std::sin (0.05f * (float) i));
+                instance->processBlock (block, midi);
+            };
+
+            for (int b = 0; b < kWarmUpBlocks; ++b)
+                play();
+
+            long allocations = 0;
+            {
+                ThreadAllocationCount count;
+                for (int b = 0; b < kCountedBlocks; ++b)
+                    play();
+                allocations = count.count();
+            }
+
+            EXPECT_EQ (allocations, 0) << (double) allocations / kCountedBlocks << " per block";
+            instance->releaseResources();
+        }
+    }
+}
