@@ -206,7 +206,10 @@ TEST (ChangeGestures, APresetOrStateRestoreMidDragClosesTheGestureFirstAndOpensN
         EXPECT_TRUE (std::regex_match (rig->trace ("ui_spread"), std::regex (R"(\[v+\]v\[v+\])"))) << rig->trace ("ui_spread");
 
         for (const auto& id : rig->tracedIds())
-            if (id != "ui_spread")
-                EXPECT_TRUE (std::regex_match (rig->trace (id.toRawUTF8()), std::regex ("v+"))) << id << ": " << rig->trace (id.toRawUTF8());
+        {
+            if (id == "ui_spread")
+                continue;
+            EXPECT_TRUE (std::regex_match (rig->trace (id.toRawUTF8()), std::regex ("v+"))) << id << ": " << rig->trace (id.toRawUTF8());
+        }
     }
 }
