@@ -36,6 +36,8 @@ constexpr ParameterGroupInfo kParameterGroups[kNumParameterGroups] = {
     { "grp_output", "Output" },
 };
 
+// One parameter a row, its columns aligned.
+// clang-format off
 constexpr ParameterInfo kParameters[kNumParameters] = {
     { "ui_spread",     "Divergence",          0, -90.0f, 90.0f,  0.0f, 0.0f,       "" },
     { "ui_tilt",       "Tilt",                0, -1.0f,  1.0f,   0.0f, 0.0f,       "" },
@@ -58,6 +60,7 @@ constexpr ParameterInfo kParameters[kNumParameters] = {
     { "lfe_mode",      "Mode",                4, 0.0f,   2.0f,   1.0f, 0.0f,       "" },
     { "out_gain",      "Output",              5, -24.0f, 6.0f,   0.0f, 0.0f,       "dB" },
 };
+// clang-format on
 
 /** The position of `id` in kParameters, or -1; usable in constant expressions. */
 constexpr int parameterIndex (std::string_view id) noexcept
