@@ -13,7 +13,7 @@ using namespace orvane::panner;
 namespace
 {
 constexpr int kTimerMs = 16;
-constexpr double kRestoreDb = -12.0;  // level of a group switched on that was never switched off here
+constexpr double kRestoreDb = -12.0; // level of a group switched on that was never switched off here
 } // namespace
 
 PannerComponent::PannerComponent()
@@ -74,9 +74,10 @@ void PannerComponent::setSourceLevel (const juce::String& sourceName, float leve
             continue;
 
         // Written so that a NaN level reads as silence instead of sticking in the meter.
-        const auto target = level > 0.0f
-                              ? juce::jlimit (0.0f, 1.0f, (std::max (20.0f * std::log10 (level), -100.0f) - kFloorDbfs) / -kFloorDbfs)
-                              : 0.0f;
+        const auto target =
+            level > 0.0f
+                ? juce::jlimit (0.0f, 1.0f, (std::max (20.0f * std::log10 (level), -100.0f) - kFloorDbfs) / -kFloorDbfs)
+                : 0.0f;
         s.meter += (target - s.meter) * (target > s.meter ? kRise : kFall);
         return;
     }
@@ -92,7 +93,7 @@ void PannerComponent::setGroupDb (const juce::String& name, double db)
     for (auto i : members)
         sources[(size_t) i].gainDb = db;
 
-    if (! applyingExternal && onWeightChanged)
+    if (!applyingExternal && onWeightChanged)
         onWeightChanged (groupName (members.front()), weightForDb (db));
 }
 
@@ -122,7 +123,7 @@ std::vector<int> PannerComponent::groupMembers (const juce::String& name) const
 
 juce::String PannerComponent::groupName (int index) const
 {
-    if (! juce::isPositiveAndBelow (index, (int) sources.size()))
+    if (!juce::isPositiveAndBelow (index, (int) sources.size()))
         return {};
 
     const auto& s = sources[(size_t) index];
@@ -155,7 +156,7 @@ int PannerComponent::hitSource (juce::Point<float> p) const
         }
     }
 
-    if (hit >= 0 || ! geo.isInCentreZone (p))
+    if (hit >= 0 || !geo.isInCentreZone (p))
         return hit;
 
     // Off sources are gathered on a tiny ring, so the whole centre zone picks the nearest of them.
@@ -163,7 +164,7 @@ int PannerComponent::hitSource (juce::Point<float> p) const
 
     for (size_t i = 0; i < sources.size(); ++i)
     {
-        if (isHidden (sources[i]) || ! isOff (sources[i]))
+        if (isHidden (sources[i]) || !isOff (sources[i]))
             continue;
 
         const auto distance = offDotPos ((int) i).getDistanceSquaredFrom (p);
@@ -184,7 +185,7 @@ juce::Point<float> PannerComponent::offDotPos (int index) const
 
     for (size_t i = 0; i < sources.size(); ++i)
     {
-        if (isHidden (sources[i]) || ! isOff (sources[i]))
+        if (isHidden (sources[i]) || !isOff (sources[i]))
             continue;
 
         if ((int) i == index)
@@ -270,7 +271,7 @@ void PannerComponent::toggleGroup (const juce::String& name)
 
     const auto& first = sources[(size_t) members.front()];
 
-    if (! isOff (first))
+    if (!isOff (first))
     {
         savedGroupDb[name] = first.gainDb;
         setGroupDb (name, kOffDb);
@@ -289,10 +290,10 @@ void PannerComponent::mouseDrag (const juce::MouseEvent& e)
     const auto& s = sources[(size_t) dragIndex];
     const auto offset = e.position - geometry().getCentre();
 
-    if (! e.mods.isAltDown())
+    if (!e.mods.isAltDown())
         dragLevel (groupName (dragIndex), offset, e.mods.isCommandDown());
 
-    if (s.pairIndex >= 0 && ! e.mods.isShiftDown())
+    if (s.pairIndex >= 0 && !e.mods.isShiftDown())
         dragAngle (pairs[(size_t) s.pairIndex], offset);
 
     repaint();
@@ -307,12 +308,13 @@ void PannerComponent::dragLevel (const juce::String& group, juce::Point<float> o
     constexpr double kSnapReachDb = 0.5;
 
     const auto& s = sources[(size_t) dragIndex];
-    const auto fraction = std::min (std::hypot ((double) offset.x, (double) offset.y) / PannerGeometry::kFieldRadius, 1.0);
+    const auto fraction =
+        std::min (std::hypot ((double) offset.x, (double) offset.y) / PannerGeometry::kFieldRadius, 1.0);
     auto newDb = s.gainDb;
 
     if (fraction < PannerGeometry::kCentreZoneFraction)
     {
-        if (! isOff (s))
+        if (!isOff (s))
             savedGroupDb[group] = s.gainDb;
 
         newDb = kOffDb;
@@ -326,7 +328,7 @@ void PannerComponent::dragLevel (const juce::String& group, juce::Point<float> o
         {
             auto level = std::round (target / step) * step;
 
-            if (! fine)
+            if (!fine)
             {
                 const auto snapped = kSnapDb * std::round (level / kSnapDb);
 
@@ -361,9 +363,10 @@ void PannerComponent::dragAngle (const SourcePair& pair, juce::Point<float> offs
     left.azimuth = azimuth;
     right.azimuth = -azimuth;
 
-    if (! applyingExternal && onCorrelationChanged)
+    if (!applyingExternal && onCorrelationChanged)
     {
-        const auto c = 1.0f - (float) (std::abs (left.azimuth) - pair.minAngle) / (float) (pair.maxAngle - pair.minAngle);
+        const auto c =
+            1.0f - (float) (std::abs (left.azimuth) - pair.minAngle) / (float) (pair.maxAngle - pair.minAngle);
         onCorrelationChanged (pair.name, juce::jlimit (0.0f, 1.0f, c));
     }
 }
@@ -402,7 +405,8 @@ void PannerComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 
     const auto step = e.mods.isCommandDown() ? 0.1 : 1.0;
     const auto current = sources[(size_t) hit].gainDb;
-    auto db = juce::jlimit (kMinLevelDb, kMaxLevelDb, std::round ((current + (amount > 0.0f ? step : -step)) * 10.0) / 10.0);
+    auto db =
+        juce::jlimit (kMinLevelDb, kMaxLevelDb, std::round ((current + (amount > 0.0f ? step : -step)) * 10.0) / 10.0);
 
     // A group set below the wheel's range from outside must not jump up to it on a turn down.
     if (amount < 0.0f)

@@ -17,8 +17,9 @@ namespace orvane
     speaker is a source whose angle is its azimuth and whose distance is its
     level. The user drags, wheels and clicks the sources and the legend; the
     panner keeps its own copy of the scene and reports changes through its callbacks. */
-class PannerComponent : public juce::Component,
-                        private juce::Timer
+class PannerComponent
+    : public juce::Component
+    , private juce::Timer
 {
 public:
     struct LegendRow

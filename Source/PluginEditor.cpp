@@ -29,8 +29,14 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
     setSize (kWidth, kHeight);
     setOpaque (true);
 
-    presetBar.onPresetApplied = [this] { controls.syncInitialValues(); };
-    presetBar.onShowShortcuts = [this] { showShortcuts(); };
+    presetBar.onPresetApplied = [this]
+    {
+        controls.syncInitialValues();
+    };
+    presetBar.onShowShortcuts = [this]
+    {
+        showShortcuts();
+    };
     presetBar.addTo (*this);
     addAndMakeVisible (panner);
     setupDisplayToggles();
@@ -53,7 +59,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
 HalcyraAudioProcessorEditor::~HalcyraAudioProcessorEditor()
 {
     stopTimer();
-    processorRef.changeGestures().release();  // a drag cut short by closing the window never sees its mouse-up
+    processorRef.changeGestures().release(); // a drag cut short by closing the window never sees its mouse-up
     presetBar.saveDialog.reset();
     setLookAndFeel (nullptr);
 }
@@ -98,20 +104,21 @@ void HalcyraAudioProcessorEditor::showShortcuts()
     shortcutsPanel->onClose = [safe = SafePointer<HalcyraAudioProcessorEditor> (this),
                                panel = SafePointer<ShortcutsPanel> (shortcutsPanel.get())]
     {
-        juce::MessageManager::callAsync ([safe, panel]
-        {
-            auto* editor = safe.getComponent();
-            if (editor == nullptr || panel == nullptr || editor->shortcutsPanel.get() != panel.getComponent())
-                return;
+        juce::MessageManager::callAsync (
+            [safe, panel]
+            {
+                auto* editor = safe.getComponent();
+                if (editor == nullptr || panel == nullptr || editor->shortcutsPanel.get() != panel.getComponent())
+                    return;
 
-            editor->removeChildComponent (editor->shortcutsPanel.get());
-            editor->shortcutsPanel.reset();
-            editor->repaint();
-        });
+                editor->removeChildComponent (editor->shortcutsPanel.get());
+                editor->shortcutsPanel.reset();
+                editor->repaint();
+            });
     };
 
     addAndMakeVisible (*shortcutsPanel);
-    resized();  // places the card over the whole design space, at the scale every child has
+    resized(); // places the card over the whole design space, at the scale every child has
     shortcutsPanel->grabKeyboardFocus();
 }
 

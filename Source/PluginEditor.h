@@ -23,8 +23,9 @@ namespace orvane
     Controls write their parameters themselves; every other change (automation,
     presets, state restores, the macros) reaches them through a 16 ms timer that
     polls the parameters. The timer also feeds the panner's meters and goniometer. */
-class HalcyraAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                    private juce::Timer
+class HalcyraAudioProcessorEditor
+    : public juce::AudioProcessorEditor
+    , private juce::Timer
 {
 public:
     explicit HalcyraAudioProcessorEditor (SimpleGainAudioProcessor&);
@@ -49,7 +50,7 @@ protected:
     virtual bool isHeldByMouse (const juce::Component&) const;
 
 private:
-    friend struct EditorInternals;  // the tests' view of the window's parts
+    friend struct EditorInternals; // the tests' view of the window's parts
 
     void setupDisplayToggles();
     void focusGained (FocusChangeType) override;

@@ -28,8 +28,8 @@ constexpr int kLfeMode = parameterIndex ("lfe_mode");
 constexpr int kLfeFreq = parameterIndex ("lfe_freq");
 constexpr int kLfeGain = parameterIndex ("lfe_gain");
 constexpr int kOutGain = parameterIndex ("out_gain");
-static_assert (kSpread >= 0 && kTilt >= 0 && kKeepLR >= 0 && kAmbiance >= 0 && kHeightLevel >= 0
-               && kLfeMode >= 0 && kLfeFreq >= 0 && kLfeGain >= 0 && kOutGain >= 0);
+static_assert (kSpread >= 0 && kTilt >= 0 && kKeepLR >= 0 && kAmbiance >= 0 && kHeightLevel >= 0 && kLfeMode >= 0 &&
+               kLfeFreq >= 0 && kLfeGain >= 0 && kOutGain >= 0);
 
 constexpr int kCorrelParams[kNumCorrelations] = { parameterIndex (kCorrelIds[0]), parameterIndex (kCorrelIds[1]),
                                                   parameterIndex (kCorrelIds[2]), parameterIndex (kCorrelIds[3]),
@@ -67,10 +67,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout SimpleGainAudioProcessor::cr
         for (const auto& info : kParameters)
             if (info.group == g)
                 group->addChild (std::make_unique<juce::AudioParameterFloat> (
-                    juce::ParameterID { info.id, versionHint },
-                    info.name,
-                    juce::NormalisableRange<float> (info.minimum, info.maximum, info.interval),
-                    info.defaultValue,
+                    juce::ParameterID { info.id, versionHint }, info.name,
+                    juce::NormalisableRange<float> (info.minimum, info.maximum, info.interval), info.defaultValue,
                     juce::AudioParameterFloatAttributes().withLabel (info.label)));
 
         layout.add (std::move (group));
@@ -80,16 +78,43 @@ juce::AudioProcessorValueTreeState::ParameterLayout SimpleGainAudioProcessor::cr
 }
 
 //==============================================================================
-const juce::String SimpleGainAudioProcessor::getName() const      { return "Orvane Upmix"; }
-double SimpleGainAudioProcessor::getTailLengthSeconds() const     { return 0.0; }
-bool SimpleGainAudioProcessor::acceptsMidi() const                { return false; }
-bool SimpleGainAudioProcessor::producesMidi() const               { return false; }
-bool SimpleGainAudioProcessor::isMidiEffect() const               { return false; }
-bool SimpleGainAudioProcessor::hasEditor() const                  { return true; }
-int SimpleGainAudioProcessor::getNumPrograms()                    { return 1; }
-int SimpleGainAudioProcessor::getCurrentProgram()                 { return 0; }
-void SimpleGainAudioProcessor::setCurrentProgram (int)            {}
-const juce::String SimpleGainAudioProcessor::getProgramName (int) { return getName(); }
+const juce::String SimpleGainAudioProcessor::getName() const
+{
+    return "Orvane Upmix";
+}
+double SimpleGainAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+bool SimpleGainAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+bool SimpleGainAudioProcessor::producesMidi() const
+{
+    return false;
+}
+bool SimpleGainAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+bool SimpleGainAudioProcessor::hasEditor() const
+{
+    return true;
+}
+int SimpleGainAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+int SimpleGainAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+void SimpleGainAudioProcessor::setCurrentProgram (int) {}
+const juce::String SimpleGainAudioProcessor::getProgramName (int)
+{
+    return getName();
+}
 void SimpleGainAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorEditor* SimpleGainAudioProcessor::createEditor()
@@ -108,7 +133,7 @@ bool SimpleGainAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
     const auto input = layouts.getMainInputChannelSet();
     const auto output = layouts.getMainOutputChannelSet();
 
-    if (! layoutFor (output).has_value())
+    if (!layoutFor (output).has_value())
         return false;
 
     return input == juce::AudioChannelSet::stereo() || input == output;
@@ -139,8 +164,8 @@ void SimpleGainAudioProcessor::updateRouting()
 }
 
 //==============================================================================
-SimpleGainAudioProcessor::PairValues SimpleGainAudioProcessor::applyMacros (const PairValues& base,
-                                                                            float spread, float tilt) noexcept
+SimpleGainAudioProcessor::PairValues SimpleGainAudioProcessor::applyMacros (const PairValues& base, float spread,
+                                                                            float tilt) noexcept
 {
     return orvane::applyMacros (base, spread, tilt);
 }
@@ -178,13 +203,12 @@ void SimpleGainAudioProcessor::setEffectiveWeight (int pair, float normalisedEff
     if ((unsigned) pair >= (unsigned) kNumWeights)
         return;
 
-    const float wantedDb = normalisedEffective < 0.0f
-                               ? kWeightFloorDb
-                               : level::dbOfWeight (std::min (normalisedEffective, 1.0f));
+    const float wantedDb =
+        normalisedEffective < 0.0f ? kWeightFloorDb : level::dbOfWeight (std::min (normalisedEffective, 1.0f));
     const float tilt = read (kTilt);
     const int slot = kWeightPanSlot[pair];
-    const float correlation = slot < 0 ? 0.0f
-                                       : orvane::applyMacros (readBasePairValues(), read (kSpread), tilt).correl[slot];
+    const float correlation =
+        slot < 0 ? 0.0f : orvane::applyMacros (readBasePairValues(), read (kSpread), tilt).correl[slot];
 
     setJuceParam (kWeightIds[pair], baseWeightFor (wantedDb, correlation, tilt));
 }
@@ -209,7 +233,7 @@ void SimpleGainAudioProcessor::refreshEngineInputs (bool onlyIfChanged) noexcept
     bool changed = false;
     const auto update = [&changed] (auto& field, auto value)
     {
-        if (! (field == value))   // a NaN always counts as a change
+        if (!(field == value)) // a NaN always counts as a change
         {
             field = value;
             changed = true;
@@ -235,7 +259,7 @@ void SimpleGainAudioProcessor::refreshEngineInputs (bool onlyIfChanged) noexcept
     update (engine.lfeFreq, read (kLfeFreq));
     update (engine.lfeGainDb, read (kLfeGain));
 
-    if (! changed && onlyIfChanged)
+    if (!changed && onlyIfChanged)
         return;
 
     engine.computeTargets();
@@ -303,7 +327,7 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         speakerBuffers.assign (kNumSpeakers, std::vector<float> ((size_t) n, 0.0f));
 
     // The very first block starts at the current settings; only later changes glide.
-    if (! anyBlockProcessed)
+    if (!anyBlockProcessed)
     {
         engine.snapPending = true;
         refreshEngineInputs (false);

@@ -78,7 +78,7 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
-    friend struct ProcessorInternals;  // the tests' view of the engine and the gain glide
+    friend struct ProcessorInternals; // the tests' view of the engine and the gain glide
 
     float read (int parameter) const noexcept;
     float outputGainTarget() const noexcept;
@@ -93,7 +93,7 @@ private:
     std::vector<std::vector<float>> speakerBuffers;
     std::vector<float> inputLeft, inputRight;
 
-    const std::atomic<float>* rawValues[kNumParameters] {};   // in the order of kParameters
+    const std::atomic<float>* rawValues[kNumParameters] {}; // in the order of kParameters
     float outputGainCurrent = 1.0f;
     bool anyBlockProcessed = false;
 

@@ -1,6 +1,6 @@
-#include "editor/EditorInternals.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "editor/EditorInternals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,7 +60,7 @@ void timerTickAfterEveryParameterChanged (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        flip = ! flip;
+        flip = !flip;
         for (auto* p : params)
             p->setValue (flip ? 0.3f : 0.7f);
         state.ResumeTiming();

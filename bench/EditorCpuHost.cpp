@@ -42,31 +42,32 @@ int main (int argc, char** argv)
 
     std::atomic<bool> running { true };
     double audioCpu = 0.0;
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (12, kBlockSize);
-        juce::MidiBuffer midi;
-        juce::Random random (1);
-        const auto blockTime = std::chrono::duration<double> (kBlockSize / kSampleRate);
-        auto next = std::chrono::steady_clock::now();
-        const double start = threadCpuSeconds();
-
-        for (juce::int64 n = 0; running; n += kBlockSize)
+    std::thread audio (
+        [&]
         {
-            for (int i = 0; i < kBlockSize; ++i)
+            juce::AudioBuffer<float> buffer (12, kBlockSize);
+            juce::MidiBuffer midi;
+            juce::Random random (1);
+            const auto blockTime = std::chrono::duration<double> (kBlockSize / kSampleRate);
+            auto next = std::chrono::steady_clock::now();
+            const double start = threadCpuSeconds();
+
+            for (juce::int64 n = 0; running; n += kBlockSize)
             {
-                const double t = (double) (n + i) / kSampleRate;
-                const float mid = 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t);
-                const float side = 0.1f * (random.nextFloat() - 0.5f);
-                buffer.setSample (0, i, mid + side);
-                buffer.setSample (1, i, mid - side);
+                for (int i = 0; i < kBlockSize; ++i)
+                {
+                    const double t = (double) (n + i) / kSampleRate;
+                    const float mid = 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t);
+                    const float side = 0.1f * (random.nextFloat() - 0.5f);
+                    buffer.setSample (0, i, mid + side);
+                    buffer.setSample (1, i, mid - side);
+                }
+                processor.processBlock (buffer, midi);
+                next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockTime);
+                std::this_thread::sleep_until (next);
             }
-            processor.processBlock (buffer, midi);
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (blockTime);
-            std::this_thread::sleep_until (next);
-        }
-        audioCpu = threadCpuSeconds() - start;
-    });
+            audioCpu = threadCpuSeconds() - start;
+        });
 
     auto editor = std::make_unique<orvane::HalcyraAudioProcessorEditor> (processor);
     editor->setTopLeftPosition (0, 0);

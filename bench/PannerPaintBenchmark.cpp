@@ -28,10 +28,21 @@ void paintFrame (benchmark::State& state)
 
     const auto hovered = panner.geometry().positionOf (panner.getSources()[4]);
     const auto now = juce::Time::getCurrentTime();
-    panner.mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(), hovered, {},
-                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                        juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                        juce::MouseInputSource::defaultTiltY, &panner, &panner, now, hovered, now, 1, false });
+    panner.mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(),
+                        hovered,
+                        {},
+                        juce::MouseInputSource::defaultPressure,
+                        juce::MouseInputSource::defaultOrientation,
+                        juce::MouseInputSource::defaultRotation,
+                        juce::MouseInputSource::defaultTiltX,
+                        juce::MouseInputSource::defaultTiltY,
+                        &panner,
+                        &panner,
+                        now,
+                        hovered,
+                        now,
+                        1,
+                        false });
 
     // Blending costs the same whatever lies underneath, so the backdrop is filled once.
     juce::Image image (juce::Image::ARGB, juce::roundToInt (724 * kEditorScale), juce::roundToInt (448 * kEditorScale),

@@ -44,8 +44,8 @@ void processBlock (benchmark::State& state, juce::AudioChannelSet output)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    state.counters["x_realtime"] = benchmark::Counter ((double) blockSize / kSampleRate,
-                                                       benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter ((double) blockSize / kSampleRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 } // namespace
 

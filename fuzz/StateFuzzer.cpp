@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         auto* p = static_cast<juce::AudioParameterFloat*> (parameter);
         const float value = p->get();
-        if (! std::isfinite (value) || value < p->range.start || value > p->range.end)
+        if (!std::isfinite (value) || value < p->range.start || value > p->range.end)
             fail ("parameter out of range", p->getParameterID() + " = " + juce::String (value));
     }
 
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             for (int i = 0; i < blockSize; ++i)
-                if (! std::isfinite (buffer.getSample (ch, i)))
+                if (!std::isfinite (buffer.getSample (ch, i)))
                     fail ("non-finite output", "channel " + juce::String (ch));
     }
 

@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 #include <initializer_list>
-#include <utility>
 #include <memory>
+#include <utility>
 
 /** The state block of a fresh processor with these parameters set, in their own units. */
 inline juce::MemoryBlock stateWith (std::initializer_list<std::pair<const char*, float>> values)

@@ -28,8 +28,8 @@ struct Run
 inline juce::File testFolder (const juce::String& area)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const auto base = juce::SystemStats::getEnvironmentVariable ("ORVANE_TEST_OUTPUT",
-                                                                 juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
+    const auto base = juce::SystemStats::getEnvironmentVariable (
+        "ORVANE_TEST_OUTPUT", juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
     const auto folder = juce::File (base).getChildFile (area).getChildFile (
         (juce::String (info->test_suite_name()) + "." + info->name()).replaceCharacter ('/', '_'));
     folder.deleteRecursively();
@@ -40,7 +40,8 @@ inline juce::File testFolder (const juce::String& area)
 /** The full path of `name` on PATH, or empty. */
 inline juce::String findProgram (const juce::String& name)
 {
-    for (const auto& dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", ""), ":", ""))
+    for (const auto& dir :
+         juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", ""), ":", ""))
         if (auto f = juce::File (dir).getChildFile (name); dir.isNotEmpty() && f.existsAsFile())
             return f.getFullPathName();
     return {};

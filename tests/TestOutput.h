@@ -6,7 +6,8 @@
 inline juce::File testOutputFolder()
 {
     const auto env = juce::SystemStats::getEnvironmentVariable ("ORVANE_TEST_OUTPUT", {});
-    const auto folder = env.isNotEmpty() ? juce::File (env) : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto folder =
+        env.isNotEmpty() ? juce::File (env) : juce::File::getSpecialLocation (juce::File::tempDirectory);
     folder.createDirectory();
     return folder;
 }

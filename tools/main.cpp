@@ -1,10 +1,10 @@
-#include "render/BatchRender.h"
 #include "cli/CancelSignals.h"
 #include "cli/CommandLine.h"
 #include "cli/Console.h"
-#include "render/DemoSignal.h"
 #include "cli/Listings.h"
 #include "cli/PathChecks.h"
+#include "render/BatchRender.h"
+#include "render/DemoSignal.h"
 #include "render/RenderJob.h"
 
 #include "processor/StateBlock.h"
@@ -43,7 +43,7 @@ int main (int argc, char** argv)
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
     {
-        if (! orvane::isStrictUtf8 (argv[i], (int) std::strlen (argv[i])))
+        if (!orvane::isStrictUtf8 (argv[i], (int) std::strlen (argv[i])))
             return reportError ("argument " + juce::String (i) + " is not valid UTF-8; name files in UTF-8", exitUsage);
         args.add (juce::String::fromUTF8 (argv[i]));
     }
@@ -51,33 +51,27 @@ int main (int argc, char** argv)
     // The text is judged first, the files it names after.
     CommandLine parsed;
     orvane::cli::PathChecks paths;
-    if (! parsed.parse (args) || ! paths.check (parsed))
-        return reportError ((parsed.error().isNotEmpty() ? parsed.error() : paths.error()) + " (see orvane-upmix --help)",
-                            exitUsage);
+    if (!parsed.parse (args) || !paths.check (parsed))
+        return reportError (
+            (parsed.error().isNotEmpty() ? parsed.error() : paths.error()) + " (see orvane-upmix --help)", exitUsage);
 
     switch (parsed.command())
     {
-        case CommandLine::Command::help:
-            print (CommandLine::usage());
-            return exitSuccess;
+        case CommandLine::Command::help: print (CommandLine::usage()); return exitSuccess;
 
         case CommandLine::Command::version:
             print (juce::String ("orvane-upmix ") + JucePlugin_VersionString + "\n");
             return exitSuccess;
 
-        case CommandLine::Command::params:
-            print (orvane::cli::Listings::parameters());
-            return exitSuccess;
+        case CommandLine::Command::params: print (orvane::cli::Listings::parameters()); return exitSuccess;
 
-        case CommandLine::Command::presets:
-            print (orvane::cli::Listings::presets());
-            return exitSuccess;
+        case CommandLine::Command::presets: print (orvane::cli::Listings::presets()); return exitSuccess;
 
         case CommandLine::Command::demo:
         {
             const auto& options = parsed.demo();
             orvane::cli::DemoSignal demo (options.sampleRate, options.seconds);
-            if (! demo.writeFile (options.output))
+            if (!demo.writeFile (options.output))
                 return reportError (demo.error(), exitFailure);
             return exitSuccess;
         }
@@ -91,11 +85,11 @@ int main (int argc, char** argv)
             const bool rendered = job.run();
             if (job.warning().isNotEmpty())
                 print ("orvane-upmix: warning: " + job.warning() + "\n", stderr);
-            if (! rendered)
+            if (!rendered)
                 return reportError (job.error(), exitFailure);
 
             // When the audio goes to standard output, the summary must not.
-            if (! parsed.render().quiet)
+            if (!parsed.render().quiet)
                 print (job.summary(), parsed.render().outputIsStdout ? stderr : stdout);
             return exitSuccess;
         }

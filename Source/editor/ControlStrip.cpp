@@ -25,7 +25,10 @@ using level::weightOfDb;
 
 const juce::String kDegrees = juce::CharPointer_UTF8 ("\xc2\xb0");
 
-juce::Font boldFont (float height) { return mulish (height, juce::Font::bold); }
+juce::Font boldFont (float height)
+{
+    return mulish (height, juce::Font::bold);
+}
 
 /** A parameter's range from the parameter table, mapped onto a slider's scale. */
 juce::Range<double> rangeOf (const char* id, double scale = 1.0, double offset = 0.0)
@@ -37,14 +40,14 @@ juce::Range<double> rangeOf (const char* id, double scale = 1.0, double offset =
 }
 
 // Ambiance is 0 to 1 as a parameter and -1 to 1 on its slider.
-constexpr double toAmbianceSlider (double value) { return 2.0 * value - 1.0; }
+constexpr double toAmbianceSlider (double value)
+{
+    return 2.0 * value - 1.0;
+}
 } // namespace
 
 ControlStrip::ControlStrip (SimpleGainAudioProcessor& p, PannerComponent& pannerToDrive, HeldByMouse held)
-    : processorRef (p),
-      panner (pannerToDrive),
-      isHeldByMouse (std::move (held)),
-      gestures (p.changeGestures())
+    : processorRef (p), panner (pannerToDrive), isHeldByMouse (std::move (held)), gestures (p.changeGestures())
 {
     setupControls();
     setupPannerConnections();
@@ -73,7 +76,8 @@ void ControlStrip::addTo (juce::Component& window)
 void ControlStrip::setupControls()
 {
     const auto spreadRange = rangeOf ("ui_spread");
-    setupSlider (spreadSlider, spreadRange.getStart(), spreadRange.getEnd(), 0.0, kDegrees, 1, 26.0f, juce::Justification::centredRight);
+    setupSlider (spreadSlider, spreadRange.getStart(), spreadRange.getEnd(), 0.0, kDegrees, 1, 26.0f,
+                 juce::Justification::centredRight);
     spreadSlider.onValueChange = [this]
     {
         write ("ui_spread", (float) spreadSlider.getValue());
@@ -81,7 +85,8 @@ void ControlStrip::setupControls()
     };
 
     const auto tiltRange = rangeOf ("ui_tilt");
-    setupSlider (tiltSlider, tiltRange.getStart(), tiltRange.getEnd(), 0.0, {}, 2, 26.0f, juce::Justification::centredRight);
+    setupSlider (tiltSlider, tiltRange.getStart(), tiltRange.getEnd(), 0.0, {}, 2, 26.0f,
+                 juce::Justification::centredRight);
     tiltSlider.onValueChange = [this]
     {
         write ("ui_tilt", (float) tiltSlider.getValue());
@@ -89,20 +94,29 @@ void ControlStrip::setupControls()
     };
 
     keepLRToggle.setClickingTogglesState (true);
-    keepLRToggle.onClick = [this] { write ("keep_LR", keepLRToggle.getToggleState() ? 1.0f : 0.0f); };
+    keepLRToggle.onClick = [this]
+    {
+        write ("keep_LR", keepLRToggle.getToggleState() ? 1.0f : 0.0f);
+    };
     stacking.push_back (&keepLRToggle);
 
     for (auto* row : { &rowLR, &rowLsRs, &rowLrsRrs, &rowLtfRtf, &rowLtbRtb })
         setupPairRow (*row);
 
     const auto weightRange = rangeOf ("weight-C");
-    setupSlider (weightCSlider, weightRange.getStart(), weightRange.getEnd(), -20.0, " dB", 0, 21.0f, juce::Justification::centredLeft);
+    setupSlider (weightCSlider, weightRange.getStart(), weightRange.getEnd(), -20.0, " dB", 0, 21.0f,
+                 juce::Justification::centredLeft);
     const auto ambianceRange = rangeOf ("ambiance", 2.0, -1.0);
-    setupSlider (ambianceSlider, ambianceRange.getStart(), ambianceRange.getEnd(), 0.0, {}, 2, 26.0f, juce::Justification::centredRight);
+    setupSlider (ambianceSlider, ambianceRange.getStart(), ambianceRange.getEnd(), 0.0, {}, 2, 26.0f,
+                 juce::Justification::centredRight);
 
     const auto heightRange = rangeOf ("height_level");
-    setupSlider (heightSlider, heightRange.getStart(), heightRange.getEnd(), 0.0, " dB", 0, 26.0f, juce::Justification::centredRight);
-    heightSlider.onValueChange = [this] { write ("height_level", (float) heightSlider.getValue()); };
+    setupSlider (heightSlider, heightRange.getStart(), heightRange.getEnd(), 0.0, " dB", 0, 26.0f,
+                 juce::Justification::centredRight);
+    heightSlider.onValueChange = [this]
+    {
+        write ("height_level", (float) heightSlider.getValue());
+    };
 
     lfeModeBox.addItem ("Reduced + Sub", 1);
     lfeModeBox.addItem ("Full No Sub", 2);
@@ -117,17 +131,24 @@ void ControlStrip::setupControls()
     stacking.push_back (&lfeModeBox);
 
     const auto lfeGainRange = rangeOf ("lfe_gain");
-    setupSlider (lfeGainSlider, lfeGainRange.getStart(), lfeGainRange.getEnd(), -10.0, " dB", 0, 21.0f, juce::Justification::centredLeft);
+    setupSlider (lfeGainSlider, lfeGainRange.getStart(), lfeGainRange.getEnd(), -10.0, " dB", 0, 21.0f,
+                 juce::Justification::centredLeft);
     const auto lfeFreqRange = rangeOf ("lfe_freq");
-    setupSlider (lfeFreqSlider, lfeFreqRange.getStart(), lfeFreqRange.getEnd(), 80.0, " Hz", 0, 11.5f, juce::Justification::centredRight);
+    setupSlider (lfeFreqSlider, lfeFreqRange.getStart(), lfeFreqRange.getEnd(), 80.0, " Hz", 0, 11.5f,
+                 juce::Justification::centredRight);
 
     const auto outGainRange = rangeOf ("out_gain");
-    setupSlider (outGainSlider, outGainRange.getStart(), outGainRange.getEnd(), 0.0, " dB", 1, 19.0f, juce::Justification::centredLeft);
+    setupSlider (outGainSlider, outGainRange.getStart(), outGainRange.getEnd(), 0.0, " dB", 1, 19.0f,
+                 juce::Justification::centredLeft);
     outGainSlider.getProperties().set ("fillFrom", 0.0);
-    outGainSlider.onValueChange = [this] { write ("out_gain", (float) outGainSlider.getValue()); };
+    outGainSlider.onValueChange = [this]
+    {
+        write ("out_gain", (float) outGainSlider.getValue());
+    };
 
-    const std::pair<juce::Slider*, int> visible[] = { { &spreadSlider, 1 },  { &tiltSlider, 2 },    { &heightSlider, 1 },
-                                                      { &ambianceSlider, 2 }, { &lfeGainSlider, 1 }, { &lfeFreqSlider, 0 },
+    const std::pair<juce::Slider*, int> visible[] = { { &spreadSlider, 1 },  { &tiltSlider, 2 },
+                                                      { &heightSlider, 1 },  { &ambianceSlider, 2 },
+                                                      { &lfeGainSlider, 1 }, { &lfeFreqSlider, 0 },
                                                       { &outGainSlider, 1 } };
     for (auto [slider, decimals] : visible)
     {
@@ -193,8 +214,14 @@ void ControlStrip::setupSlider (juce::Slider& slider, double min, double max, do
 void ControlStrip::installValueText (juce::Slider& slider, int decimals, const juce::String& suffix)
 {
     slider.setTextValueSuffix ({});
-    slider.textFromValueFunction = [decimals, suffix] (double v) { return ValueText::format (v, decimals, suffix); };
-    slider.valueFromTextFunction = [] (const juce::String& text) { return ValueText::parse (text); };
+    slider.textFromValueFunction = [decimals, suffix] (double v)
+    {
+        return ValueText::format (v, decimals, suffix);
+    };
+    slider.valueFromTextFunction = [] (const juce::String& text)
+    {
+        return ValueText::parse (text);
+    };
 }
 
 void ControlStrip::setupPairRow (SpeakerPairRow& row)
@@ -251,8 +278,14 @@ void ControlStrip::setupPannerConnections()
         };
     }
 
-    lfeFreqSlider.onValueChange = [this] { write ("lfe_freq", (float) lfeFreqSlider.getValue()); };
-    lfeGainSlider.onValueChange = [this] { write ("lfe_gain", (float) lfeGainSlider.getValue()); };
+    lfeFreqSlider.onValueChange = [this]
+    {
+        write ("lfe_freq", (float) lfeFreqSlider.getValue());
+    };
+    lfeGainSlider.onValueChange = [this]
+    {
+        write ("lfe_gain", (float) lfeGainSlider.getValue());
+    };
     ambianceSlider.onValueChange = [this]
     {
         write ("ambiance", ((float) ambianceSlider.getValue() + 1.0f) * 0.5f);
@@ -261,7 +294,10 @@ void ControlStrip::setupPannerConnections()
 
 void ControlStrip::setupDoubleClickValues()
 {
-    const auto defaultOf = [this] (const char* id) { return (double) parameterDefault (id); };
+    const auto defaultOf = [this] (const char* id)
+    {
+        return (double) parameterDefault (id);
+    };
     const auto resetTo = [] (juce::Slider& slider, double value)
     {
         slider.setDoubleClickReturnValue (true, value, juce::ModifierKeys::altModifier);
@@ -302,15 +338,25 @@ void ControlStrip::setupGestures()
         };
         slider.onDragEnd = [this, &slider]
         {
-            const bool returned = std::abs (slider.getValue() - slider.getDoubleClickReturnValue()) < 0.5 * slider.getInterval();
-            if (! wheelStep || returned)
+            const bool returned =
+                std::abs (slider.getValue() - slider.getDoubleClickReturnValue()) < 0.5 * slider.getInterval();
+            if (!wheelStep || returned)
                 gestures.release();
         };
     }
 
-    panner.onDragStart = [this] { gestures.holdUntilRelease(); };
-    panner.onDragEnd = [this] { gestures.release(); };
-    panner.onWheelTurn = [this] { gestures.holdWhileWheeling(); };
+    panner.onDragStart = [this]
+    {
+        gestures.holdUntilRelease();
+    };
+    panner.onDragEnd = [this]
+    {
+        gestures.release();
+    };
+    panner.onWheelTurn = [this]
+    {
+        gestures.holdWhileWheeling();
+    };
 }
 
 void ControlStrip::write (const char* id, float value)
@@ -336,7 +382,7 @@ void ControlStrip::layOut()
 
     constexpr int kFirstColumn = 24;
     constexpr int kColumnStep = 101;
-    juce::Slider* strip[] = { &spreadSlider, &tiltSlider, &heightSlider, &ambianceSlider,
+    juce::Slider* strip[] = { &spreadSlider,  &tiltSlider,    &heightSlider, &ambianceSlider,
                               &lfeGainSlider, &lfeFreqSlider, &outGainSlider };
 
     for (int i = 0; i < (int) std::size (strip); ++i)
@@ -390,7 +436,7 @@ void ControlStrip::syncInitialValues()
 
         const float k = effective.correl[pair.correlIndex];
         updateSlider (*pair.correlSlider, (double) (kCorrelSliderDegrees * k), deferred);
-        if (! pannerBusy)
+        if (!pannerBusy)
             panner.setCorrelation (pair.name, 1.0f - k);
     }
 
@@ -398,7 +444,7 @@ void ControlStrip::syncInitialValues()
     {
         const float db = effective.weight[pair.weightIndex];
         updateSlider (*pair.weightSlider, (double) db, deferred);
-        if (! pannerBusy)
+        if (!pannerBusy)
             panner.setWeight (pair.name, weightOfDb (db));
     }
 

@@ -47,8 +47,8 @@ public:
     /** Places the controls in the window's design space. */
     void layOut();
 
-    void setupSlider (juce::Slider&, double min, double max, double initial, const juce::String& suffix,
-                      int decimals, float labelFontSize, juce::Justification labelJustification);
+    void setupSlider (juce::Slider&, double min, double max, double initial, const juce::String& suffix, int decimals,
+                      float labelFontSize, juce::Justification labelJustification);
 
     /** Brings every control and the panner up to date from the parameters. Writes no parameter. */
     void syncInitialValues();
@@ -103,7 +103,7 @@ private:
     PannerComponent& panner;
     HeldByMouse isHeldByMouse;
     ChangeGestures& gestures;
-    std::vector<juce::Component*> stacking;  // every control, in the order it is added to the window
+    std::vector<juce::Component*> stacking; // every control, in the order it is added to the window
     std::vector<PairControls> pairControls;
 
     // Set when an update skipped a control held by the mouse; it is shown once the mouse lets go.

@@ -11,8 +11,14 @@ namespace orvane
 {
 namespace
 {
-juce::Font boldFont (float height) { return mulish (height, juce::Font::bold); }
-juce::Font plainFont (float height) { return mulish (height, juce::Font::plain); }
+juce::Font boldFont (float height)
+{
+    return mulish (height, juce::Font::bold);
+}
+juce::Font plainFont (float height)
+{
+    return mulish (height, juce::Font::plain);
+}
 } // namespace
 
 juce::String EditorBackdrop::layoutName (int numOutputChannels)
@@ -32,7 +38,7 @@ void EditorBackdrop::paint (juce::Graphics& g, int numOutputChannels, juce::Rect
 {
     using Editor = HalcyraAudioProcessorEditor;
 
-    if (! cache.isValid() || numOutputChannels != cachedChannels)
+    if (!cache.isValid() || numOutputChannels != cachedChannels)
     {
         cache = juce::Image (juce::Image::RGB, Editor::kWidth, Editor::kHeight, false);
         juce::Graphics painter (cache);
@@ -65,8 +71,8 @@ void EditorBackdrop::drawLayoutCaption (juce::Graphics& g, int numOutputChannels
     g.strokePath (arrow, juce::PathStrokeType (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
     const float nameX = arrowX + kArrowWidth + kGap + font.getStringWidthFloat (" ");
-    g.drawText (layoutName (numOutputChannels),
-                juce::Rectangle<float> (nameX, 0.0f, kLeft + kWidth - nameX, kHeight), juce::Justification::centredLeft, true);
+    g.drawText (layoutName (numOutputChannels), juce::Rectangle<float> (nameX, 0.0f, kLeft + kWidth - nameX, kHeight),
+                juce::Justification::centredLeft, true);
 }
 
 void EditorBackdrop::paintBackground (juce::Graphics& g, int numOutputChannels, juce::Rectangle<int> lfeBox) const

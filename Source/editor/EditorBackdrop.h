@@ -30,6 +30,6 @@ private:
     void drawLayoutCaption (juce::Graphics&, int numOutputChannels) const;
 
     juce::Image cache;
-    int cachedChannels = -1;  // the output the cached image names
+    int cachedChannels = -1; // the output the cached image names
 };
 } // namespace orvane

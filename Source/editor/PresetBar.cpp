@@ -18,18 +18,33 @@ PresetBar::PresetBar (SimpleGainAudioProcessor& p, GlassMenuLnf& menuLookAndFeel
     // The folder is made by the first save, not here: the framework's LV2 build step and
     // plug-in scanners open the editor, and must not leave folders in the user's home.
     presetBox.setTextWhenNothingSelected ("Preset...");
-    presetBox.onChange = [this] { loadSelectedPreset(); };
+    presetBox.onChange = [this]
+    {
+        loadSelectedPreset();
+    };
     loadPresetList();
-    prevPresetButton.onClick = [this] { stepPreset (-1); };
-    nextPresetButton.onClick = [this] { stepPreset (1); };
+    prevPresetButton.onClick = [this]
+    {
+        stepPreset (-1);
+    };
+    nextPresetButton.onClick = [this]
+    {
+        stepPreset (1);
+    };
 
     saveButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-    saveButton.onClick = [this] { saveCurrentPreset(); };
+    saveButton.onClick = [this]
+    {
+        saveCurrentPreset();
+    };
 
     menuButton.fillColour = juce::Colours::white.withAlpha ((juce::uint8) 0x0f);
     menuButton.dotColour = darkTheme.text;
     menuButton.outlineColour = juce::Colours::transparentBlack;
-    menuButton.onClick = [this] { showMenu(); };
+    menuButton.onClick = [this]
+    {
+        showMenu();
+    };
 }
 
 PresetBar::~PresetBar()
@@ -41,9 +56,9 @@ PresetBar::~PresetBar()
 void PresetBar::addTo (juce::Component& w)
 {
     window = &w;
-    for (juce::Component* control : { (juce::Component*) &presetBox, (juce::Component*) &prevPresetButton,
-                                      (juce::Component*) &nextPresetButton, (juce::Component*) &saveButton,
-                                      (juce::Component*) &menuButton })
+    for (juce::Component* control :
+         { (juce::Component*) &presetBox, (juce::Component*) &prevPresetButton, (juce::Component*) &nextPresetButton,
+           (juce::Component*) &saveButton, (juce::Component*) &menuButton })
         window->addAndMakeVisible (control);
 }
 
@@ -82,8 +97,8 @@ const FactoryPreset* PresetBar::selectedFactoryPreset() const
 {
     const int selected = presetBox.getSelectedId();
     return selected >= kFirstFactoryId && selected < kFirstFactoryId + kNumFactoryPresets
-             ? &kFactoryPresets[selected - kFirstFactoryId]
-             : nullptr;
+               ? &kFactoryPresets[selected - kFirstFactoryId]
+               : nullptr;
 }
 
 void PresetBar::loadSelectedPreset()
@@ -130,7 +145,8 @@ void PresetBar::saveCurrentPreset()
         return;
     }
 
-    saveDialog = std::make_unique<juce::AlertWindow> ("Save Preset", "Enter preset name:", juce::MessageBoxIconType::QuestionIcon, window);
+    saveDialog = std::make_unique<juce::AlertWindow> (
+        "Save Preset", "Enter preset name:", juce::MessageBoxIconType::QuestionIcon, window);
     saveDialog->addTextEditor ("name", "My Preset", "Name:");
     saveDialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     saveDialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -140,11 +156,14 @@ void PresetBar::saveCurrentPreset()
 void PresetBar::awaitSaveDialog()
 {
     // The result comes after the click handler has returned, possibly after the window has closed.
-    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([this, safe = juce::Component::SafePointer<juce::Component> (window)] (int result)
-    {
-        if (safe != nullptr)
-            saveDialogClosed (result);
-    }), false);
+    saveDialog->enterModalState (true,
+                                 juce::ModalCallbackFunction::create (
+                                     [this, safe = juce::Component::SafePointer<juce::Component> (window)] (int result)
+                                     {
+                                         if (safe != nullptr)
+                                             saveDialogClosed (result);
+                                     }),
+                                 false);
 }
 
 void PresetBar::saveDialogClosed (int result)
@@ -182,11 +201,12 @@ void PresetBar::showMenu()
                              .withTargetComponent (&menuButton)
                              .withParentComponent (window)
                              .withDeletionCheck (*window);
-    makePresetMenu().showMenuAsync (options, [this, safe = juce::Component::SafePointer<juce::Component> (window)] (int id)
-    {
-        if (safe != nullptr)
-            presetMenuChosen (id);
-    });
+    makePresetMenu().showMenuAsync (options,
+                                    [this, safe = juce::Component::SafePointer<juce::Component> (window)] (int id)
+                                    {
+                                        if (safe != nullptr)
+                                            presetMenuChosen (id);
+                                    });
 }
 
 juce::PopupMenu PresetBar::makePresetMenu()

@@ -74,7 +74,7 @@ private:
     juce::Component* window = nullptr;
     juce::File presetDir;
     PresetLibrary presetLibrary;
-    std::vector<juce::File> listedPresets;  // the file of user preset ID n at index n - 1
+    std::vector<juce::File> listedPresets; // the file of user preset ID n at index n - 1
 
     JUCE_DECLARE_NON_COPYABLE (PresetBar)
 };

@@ -25,7 +25,7 @@ const juce::Colour kSeparatorColour { 0x12ffffff };
 // Mulish has no modifier-key symbols; those are drawn in the platform's sans-serif font.
 struct Row
 {
-    const char* symbol;   // UTF-8, may be empty
+    const char* symbol; // UTF-8, may be empty
     const char* key;
     const char* description;
 };
@@ -36,7 +36,9 @@ constexpr Row kRows[] = {
     { "\xe2\x87\xa7", " Shift", "level only" },
     { "\xe2\x8c\xa5", " Option", "angle only" },
     { "\xe2\x8c\x98", " Cmd", "fine adjust" },
-    { "", "Wheel", "\xc2\xb1" "1 dB" },
+    { "", "Wheel",
+      "\xc2\xb1"
+      "1 dB" },
     { "", "Double click", "preset value" },
     { "", "Click a row", "mute / unmute" },
 };
@@ -49,7 +51,8 @@ ShortcutsPanel::ShortcutsPanel()
 
 juce::Rectangle<float> ShortcutsPanel::cardBounds() const
 {
-    return { ((float) getWidth() - kCardWidth) / 2.0f, ((float) getHeight() - kCardHeight) / 2.0f, kCardWidth, kCardHeight };
+    return { ((float) getWidth() - kCardWidth) / 2.0f, ((float) getHeight() - kCardHeight) / 2.0f, kCardWidth,
+             kCardHeight };
 }
 
 juce::Rectangle<float> ShortcutsPanel::closeBoxBounds() const
@@ -77,7 +80,8 @@ void ShortcutsPanel::paint (juce::Graphics& g)
         g.reduceClipRegion (cardPath);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         const auto iw = (float) backdrop.getWidth(), ih = (float) backdrop.getHeight();
-        const auto fit = iw > 0.0f && ih > 0.0f ? juce::AffineTransform::scale (w / iw, h / ih) : juce::AffineTransform();
+        const auto fit =
+            iw > 0.0f && ih > 0.0f ? juce::AffineTransform::scale (w / iw, h / ih) : juce::AffineTransform();
         g.drawImageTransformed (backdrop, fit);
     }
 
@@ -89,7 +93,10 @@ void ShortcutsPanel::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0x99000000));
     g.drawRoundedRectangle (x0 - 0.5f, y0 - 0.5f, kCardWidth + 1.0f, kCardHeight + 1.0f, kCorner + 0.5f, 0.5f);
 
-    const auto whole = [] (float v) { return (int) v; };
+    const auto whole = [] (float v)
+    {
+        return (int) v;
+    };
 
     g.setColour (kTitleColour);
     g.setFont (orvane::mulish (14.0f, juce::Font::bold));
@@ -142,15 +149,15 @@ void ShortcutsPanel::mouseDown (const juce::MouseEvent& e)
         return p.x >= r.getX() && p.x < r.getRight() && p.y >= r.getY() && p.y < r.getBottom();
     };
 
-    if (inside (box) || ! inside (card))
+    if (inside (box) || !inside (card))
         if (onClose)
             onClose();
 }
 
 bool ShortcutsPanel::keyPressed (const juce::KeyPress& key)
 {
-    const auto modifiers = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
-                         | juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier;
+    const auto modifiers = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier |
+                           juce::ModifierKeys::altModifier | juce::ModifierKeys::commandModifier;
 
     if (key.getKeyCode() != juce::KeyPress::escapeKey || key.getModifiers().testFlags (modifiers))
         return false;

@@ -16,7 +16,8 @@ juce::String ValueText::format (double value, int decimals, const juce::String& 
         value = 0.0;
 
     // The framework writes a double with no decimals in full, so whole numbers are rounded here.
-    const auto digits = decimals > 0 ? juce::String (value, decimals) : juce::String ((juce::int64) std::llround (value));
+    const auto digits =
+        decimals > 0 ? juce::String (value, decimals) : juce::String ((juce::int64) std::llround (value));
     return digits.replace ("-", kMinusSign) + suffix;
 }
 

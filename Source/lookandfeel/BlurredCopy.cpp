@@ -7,15 +7,15 @@ namespace orvane
 {
 namespace
 {
-constexpr int kChannels = 4;   // red, green, blue, alpha
+constexpr int kChannels = 4; // red, green, blue, alpha
 constexpr int kDownscale = 4;
 constexpr int kPasses = 3;
 
 /** One box-filter pass over `lines` runs of `count` pixels, `step` floats apart,
     with consecutive runs `lineStep` floats apart; indices past either end read
     the edge pixel. */
-void boxPass (const std::vector<float>& src, std::vector<float>& dst,
-              int count, int step, int lines, int lineStep, int radius)
+void boxPass (const std::vector<float>& src, std::vector<float>& dst, int count, int step, int lines, int lineStep,
+              int radius)
 {
     const auto taps = (double) (2 * radius + 1);
     const auto at = [&] (int line, int i, int c)
@@ -95,7 +95,10 @@ juce::Image blurredCopy (const juce::Image& source, int radius)
         for (int x = 0; x < w; ++x)
         {
             const auto* in = &a[(size_t) ((y * w + x) * kChannels)];
-            const auto toByte = [] (float v) { return juce::roundToInt (juce::jlimit (0.0f, 1.0f, v) * 255.0f); };
+            const auto toByte = [] (float v)
+            {
+                return juce::roundToInt (juce::jlimit (0.0f, 1.0f, v) * 255.0f);
+            };
             const auto alpha = toByte (in[3]);
             const auto premultiply = [alpha] (int channel)
             {
@@ -106,10 +109,8 @@ juce::Image blurredCopy (const juce::Image& source, int radius)
             };
 
             auto* p = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y));
-            p->setARGB ((juce::uint8) alpha,
-                        (juce::uint8) premultiply (toByte (in[0])),
-                        (juce::uint8) premultiply (toByte (in[1])),
-                        (juce::uint8) premultiply (toByte (in[2])));
+            p->setARGB ((juce::uint8) alpha, (juce::uint8) premultiply (toByte (in[0])),
+                        (juce::uint8) premultiply (toByte (in[1])), (juce::uint8) premultiply (toByte (in[2])));
         }
     }
 

@@ -21,10 +21,22 @@ void ChevronButton::paintButton (juce::Graphics& g, bool highlighted, bool isDow
 
     switch (direction)
     {
-        case pointsLeft:  addPoints ({ cx + kHalfDepth, cy - kHalfSpan }, { cx - kHalfDepth, cy }, { cx + kHalfDepth, cy + kHalfSpan }); break;
-        case pointsRight: addPoints ({ cx - kHalfDepth, cy - kHalfSpan }, { cx + kHalfDepth, cy }, { cx - kHalfDepth, cy + kHalfSpan }); break;
-        case pointsUp:    addPoints ({ cx - kHalfSpan, cy + kHalfDepth }, { cx, cy - kHalfDepth }, { cx + kHalfSpan, cy + kHalfDepth }); break;
-        case pointsDown:  addPoints ({ cx - kHalfSpan, cy - kHalfDepth }, { cx, cy + kHalfDepth }, { cx + kHalfSpan, cy - kHalfDepth }); break;
+        case pointsLeft:
+            addPoints ({ cx + kHalfDepth, cy - kHalfSpan }, { cx - kHalfDepth, cy },
+                       { cx + kHalfDepth, cy + kHalfSpan });
+            break;
+        case pointsRight:
+            addPoints ({ cx - kHalfDepth, cy - kHalfSpan }, { cx + kHalfDepth, cy },
+                       { cx - kHalfDepth, cy + kHalfSpan });
+            break;
+        case pointsUp:
+            addPoints ({ cx - kHalfSpan, cy + kHalfDepth }, { cx, cy - kHalfDepth },
+                       { cx + kHalfSpan, cy + kHalfDepth });
+            break;
+        case pointsDown:
+            addPoints ({ cx - kHalfSpan, cy - kHalfDepth }, { cx, cy + kHalfDepth },
+                       { cx + kHalfSpan, cy - kHalfDepth });
+            break;
         default: return;
     }
 

@@ -1,7 +1,7 @@
 #include "Fonts.h"
 
 #if ORVANE_EMBEDDED_MULISH
- #include <OrvaneFonts.h>
+#include <OrvaneFonts.h>
 #endif
 
 namespace orvane
@@ -24,10 +24,10 @@ juce::Typeface::Ptr loadTypeface (const char* data, int size)
 
 juce::Typeface::Ptr embeddedTypeface (bool bold)
 {
-    static const juce::Typeface::Ptr regular = loadTypeface (OrvaneFonts::Mulish_400Regular_ttf,
-                                                             OrvaneFonts::Mulish_400Regular_ttfSize);
-    static const juce::Typeface::Ptr boldFace = loadTypeface (OrvaneFonts::Mulish_700Bold_ttf,
-                                                              OrvaneFonts::Mulish_700Bold_ttfSize);
+    static const juce::Typeface::Ptr regular =
+        loadTypeface (OrvaneFonts::Mulish_400Regular_ttf, OrvaneFonts::Mulish_400Regular_ttfSize);
+    static const juce::Typeface::Ptr boldFace =
+        loadTypeface (OrvaneFonts::Mulish_700Bold_ttf, OrvaneFonts::Mulish_700Bold_ttfSize);
     return bold ? boldFace : regular;
 }
 #else
@@ -43,16 +43,16 @@ juce::Font mulish (float height, int style)
     const auto bold = (style & juce::Font::bold) != 0;
     const auto styleFlags = bold ? juce::Font::bold : juce::Font::plain;
 
-   #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
     if (auto typeface = embeddedTypeface (bold))
         return juce::Font (juce::FontOptions (typeface).withHeight (height));
 
     return juce::Font (juce::FontOptions (kTypefaceName, height, styleFlags));
-   #else
+#else
     if (auto typeface = embeddedTypeface (bold))
         return juce::Font (typeface).withHeight (height);
 
     return juce::Font (kTypefaceName, height, styleFlags);
-   #endif
+#endif
 }
 } // namespace orvane

@@ -17,8 +17,7 @@ void GlassMenuLnf::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int wi
 {
     constexpr float kCornerRadius = 9.0f;
 
-    if (backdrop.isNull() || menuWindow == nullptr || menuParent == nullptr
-        || options.getParentComponent() == nullptr)
+    if (backdrop.isNull() || menuWindow == nullptr || menuParent == nullptr || options.getParentComponent() == nullptr)
     {
         drawPopupMenuBackground (g, width, height);
         return;
@@ -58,8 +57,8 @@ void GlassMenuLnf::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int wi
 void GlassMenuLnf::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                               int& idealWidth, int& idealHeight)
 {
-    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight,
-                                                     idealWidth, idealHeight);
+    juce::LookAndFeel_V4::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth,
+                                                     idealHeight);
     idealWidth = juce::roundToInt ((float) idealWidth * kMenuScale);
     idealHeight = juce::roundToInt ((float) idealHeight * kMenuScale);
 }
@@ -83,7 +82,7 @@ juce::PopupMenu::Options GlassMenuLnf::getOptionsForComboBoxPopupMenu (juce::Com
 void GlassMenuLnf::captureBackdrop()
 {
     if (menuParent != nullptr)
-        backdrop = orvane::blurredCopy (menuParent->createComponentSnapshot (menuParent->getLocalBounds()),
-                                        kBlurRadius);
+        backdrop =
+            orvane::blurredCopy (menuParent->createComponentSnapshot (menuParent->getLocalBounds()), kBlurRadius);
 }
 } // namespace orvane

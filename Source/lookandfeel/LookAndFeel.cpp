@@ -19,12 +19,11 @@ juce::Colour withAlphaScaled (juce::Colour colour, float factor)
 
 bool containsWord (const juce::String& text, const juce::String& word)
 {
-    for (auto start = text.indexOfIgnoreCase (word); start >= 0;
-         start = text.indexOfIgnoreCase (start + 1, word))
+    for (auto start = text.indexOfIgnoreCase (word); start >= 0; start = text.indexOfIgnoreCase (start + 1, word))
     {
         const auto end = start + word.length();
-        const auto boundaryBefore = start == 0 || ! juce::CharacterFunctions::isLetterOrDigit (text[start - 1]);
-        const auto boundaryAfter = end >= text.length() || ! juce::CharacterFunctions::isLetterOrDigit (text[end]);
+        const auto boundaryBefore = start == 0 || !juce::CharacterFunctions::isLetterOrDigit (text[start - 1]);
+        const auto boundaryAfter = end >= text.length() || !juce::CharacterFunctions::isLetterOrDigit (text[end]);
 
         if (boundaryBefore && boundaryAfter)
             return true;
@@ -83,11 +82,10 @@ void LookAndFeel::drawRim (juce::Graphics& g, float width, float height, float c
 {
     constexpr float kFadeDepth = 40.0f;
 
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0x24ffffff), 0.5f,
-                                                       juce::Colour (0x12ffffff),
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0x24ffffff), 0.5f, juce::Colour (0x12ffffff),
                                                        std::min (height - 1.0f, kFadeDepth) + 0.5f));
-    g.drawRoundedRectangle (0.75f, 0.75f, std::max (0.0f, width - 1.5f), std::max (0.0f, height - 1.5f),
-                            cornerRadius, 0.5f);
+    g.drawRoundedRectangle (0.75f, 0.75f, std::max (0.0f, width - 1.5f), std::max (0.0f, height - 1.5f), cornerRadius,
+                            0.5f);
 }
 
 //==============================================================================
@@ -136,7 +134,7 @@ void LookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, b
 
     auto colour = button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
                                                              : juce::TextButton::textColourOffId);
-    if (! button.isEnabled())
+    if (!button.isEnabled())
         colour = withAlphaScaled (colour, kDisabledAlpha);
 
     const auto w = (float) button.getWidth();
@@ -172,14 +170,14 @@ void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& butto
     g.setColour (theme->text);
     g.setFont (mulish (kButtonFontHeight, juce::Font::plain));
     g.drawText (button.getButtonText(),
-                juce::Rectangle<int> (kTextLeft, 0,
-                                      juce::roundToInt (std::max (0.0f, std::max (0.0f, w - 13.0f) - (float) kSwitchSpace)),
-                                      juce::roundToInt (h - 1.0f)),
+                juce::Rectangle<int> (
+                    kTextLeft, 0, juce::roundToInt (std::max (0.0f, std::max (0.0f, w - 13.0f) - (float) kSwitchSpace)),
+                    juce::roundToInt (h - 1.0f)),
                 juce::Justification::centredLeft, false);
 
     const auto middle = body.getCentreY();
-    const juce::Rectangle<float> track (w - kTrackWidth - kTrackRightInset, middle - kTrackHeight * 0.5f,
-                                        kTrackWidth, kTrackHeight);
+    const juce::Rectangle<float> track (w - kTrackWidth - kTrackRightInset, middle - kTrackHeight * 0.5f, kTrackWidth,
+                                        kTrackHeight);
     g.setColour (juce::Colour (on ? 0xff30d158u : 0x29ffffffu));
     g.fillRoundedRectangle (track, kTrackHeight * 0.5f);
 
@@ -193,9 +191,18 @@ void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& butto
 }
 
 //==============================================================================
-juce::Font LookAndFeel::getAlertWindowTitleFont()   { return mulish (15.0f, juce::Font::bold); }
-juce::Font LookAndFeel::getAlertWindowMessageFont() { return mulish (13.0f, juce::Font::plain); }
-juce::Font LookAndFeel::getAlertWindowFont()        { return mulish (kButtonFontHeight, juce::Font::plain); }
+juce::Font LookAndFeel::getAlertWindowTitleFont()
+{
+    return mulish (15.0f, juce::Font::bold);
+}
+juce::Font LookAndFeel::getAlertWindowMessageFont()
+{
+    return mulish (13.0f, juce::Font::plain);
+}
+juce::Font LookAndFeel::getAlertWindowFont()
+{
+    return mulish (kButtonFontHeight, juce::Font::plain);
+}
 
 //==============================================================================
 void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
@@ -210,10 +217,9 @@ void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int hei
     drawRim (g, w, h, kCornerRadius);
 }
 
-void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                     bool isSeparator, bool isActive, bool isHighlighted, bool isTicked, bool,
-                                     const juce::String& text, const juce::String&,
-                                     const juce::Drawable*, const juce::Colour*)
+void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                     bool isActive, bool isHighlighted, bool isTicked, bool, const juce::String& text,
+                                     const juce::String&, const juce::Drawable*, const juce::Colour*)
 {
     drawMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, text, menuMetrics());
 }
@@ -268,8 +274,9 @@ void LookAndFeel::drawMenuItem (juce::Graphics& g, juce::Rectangle<int> area, bo
         g.setColour (theme->muted.withAlpha ((juce::uint8) 0x99));
 
     g.setFont (mulish (metrics.itemFontHeight, juce::Font::plain));
-    g.drawText (text, juce::Rectangle<float> (x + metrics.textInset, y, std::max (0.0f, w - 2.0f * metrics.textInset),
-                                              std::max (0.0f, h)),
+    g.drawText (text,
+                juce::Rectangle<float> (x + metrics.textInset, y, std::max (0.0f, w - 2.0f * metrics.textInset),
+                                        std::max (0.0f, h)),
                 juce::Justification::centredLeft, true);
 }
 
@@ -286,8 +293,7 @@ void LookAndFeel::drawMenuHeader (juce::Graphics& g, juce::Rectangle<int> area, 
 }
 
 //==============================================================================
-void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
-                                juce::ComboBox& box)
+void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
 {
     constexpr float kArrowRightInset = 15.0f;
     constexpr float kArrowHalfWidth = 3.5f;
@@ -338,7 +344,7 @@ void LookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     auto colour = label.findColour (juce::Label::textColourId);
 
-    if (! label.isEnabled())
+    if (!label.isEnabled())
         colour = withAlphaScaled (colour, kDisabledAlpha);
 
     g.setColour (colour);
@@ -355,8 +361,8 @@ juce::Font LookAndFeel::getLabelFont (juce::Label& label)
 }
 
 //==============================================================================
-void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
-                                    float sliderPos, float, float, juce::Slider::SliderStyle, juce::Slider& slider)
+void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float,
+                                    float, juce::Slider::SliderStyle, juce::Slider& slider)
 {
     constexpr double kSymmetryTolerance = 1e-6;
     constexpr float kDisabledAlpha = 0.4f;
@@ -390,7 +396,7 @@ void LookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, 
     {
         auto track = slider.findColour (juce::Slider::trackColourId);
 
-        if (! slider.isEnabled())
+        if (!slider.isEnabled())
             track = withAlphaScaled (track, kDisabledAlpha);
 
         g.setColour (track);

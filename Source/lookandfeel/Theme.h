@@ -11,17 +11,17 @@ namespace orvane
     static of a file that includes this header can read it. */
 struct Theme
 {
-    juce::Colour bg;        // window background
-    juce::Colour panel;     // dialog background
-    juce::Colour control;   // body of buttons and combo boxes, outline of text editors
-    juce::Colour text;      // primary text
-    juce::Colour muted;     // menu headers, arrows, inactive menu items, captions
+    juce::Colour bg; // window background
+    juce::Colour panel; // dialog background
+    juce::Colour control; // body of buttons and combo boxes, outline of text editors
+    juce::Colour text; // primary text
+    juce::Colour muted; // menu headers, arrows, inactive menu items, captions
 
-    inline static const juce::Colour blue { 0xff161cfc };     // slider tracks, menu highlight, focus rims
-    inline static const juce::Colour rail { 0xff2e2f37 };     // slider rails and background
-    inline static const juce::Colour edge { 0xff474853 };     // dialog outline
-    inline static const juce::Colour outline { 0xff8a8b95 };  // rim of transparent buttons
-    inline static const juce::Colour field { 0xff0e0f14 };    // background of text being edited
+    inline static const juce::Colour blue { 0xff161cfc }; // slider tracks, menu highlight, focus rims
+    inline static const juce::Colour rail { 0xff2e2f37 }; // slider rails and background
+    inline static const juce::Colour edge { 0xff474853 }; // dialog outline
+    inline static const juce::Colour outline { 0xff8a8b95 }; // rim of transparent buttons
+    inline static const juce::Colour field { 0xff0e0f14 }; // background of text being edited
 };
 
 inline const Theme darkTheme { juce::Colour (0xff050507), juce::Colour (0xff161617), juce::Colour (0xff2f3038),

@@ -19,7 +19,8 @@ const FactoryPreset* findMatchingFactoryPreset (const SimpleGainAudioProcessor& 
     constexpr float kMatchTolerance = 0.001f;
 
     for (const auto& preset : kFactoryPresets)
-        if (std::all_of (std::begin (preset.values), std::end (preset.values), [&processor] (const PresetValue& v)
+        if (std::all_of (std::begin (preset.values), std::end (preset.values),
+                         [&processor] (const PresetValue& v)
                          { return std::abs (processor.getJuceParam (v.id) - v.value) <= kMatchTolerance; }))
             return &preset;
 

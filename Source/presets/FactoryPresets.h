@@ -5,12 +5,12 @@
 namespace juce
 {
 class AudioProcessor;
-}
+} // namespace juce
 
 namespace orvane
 {
 class SimpleGainAudioProcessor;
-}
+} // namespace orvane
 
 /** The four built-in presets: parameter values in their own units, applied in
     this order. The output gain is in none of them, so a preset keeps it. */
@@ -36,12 +36,24 @@ namespace detail
 constexpr FactoryPreset makeFactoryPreset (const char* name, float keepLR, float rearDb, float heightPairDb)
 {
     return { name,
-             { { "ui_spread", 0.0f },     { "ui_tilt", 0.0f },          { "keep_LR", keepLR },
-               { "Correl-LR", 0.5f },     { "weight-LR", 0.0f },        { "weight-C", -8.0f },
-               { "Correl-LsRs", 0.75f },  { "weight-LsRs", -3.0f },     { "Correl-LrsRrs", 0.9111111f },
-               { "weight-LrsRrs", rearDb }, { "Correl-LtfRtf", 0.25f }, { "weight-LtfRtf", heightPairDb },
-               { "Correl-LtbRtb", 0.75f }, { "weight-LtbRtb", heightPairDb }, { "ambiance", 0.5f },
-               { "height_level", -25.0f }, { "lfe_mode", 0.0f },        { "lfe_freq", 80.0f },
+             { { "ui_spread", 0.0f },
+               { "ui_tilt", 0.0f },
+               { "keep_LR", keepLR },
+               { "Correl-LR", 0.5f },
+               { "weight-LR", 0.0f },
+               { "weight-C", -8.0f },
+               { "Correl-LsRs", 0.75f },
+               { "weight-LsRs", -3.0f },
+               { "Correl-LrsRrs", 0.9111111f },
+               { "weight-LrsRrs", rearDb },
+               { "Correl-LtfRtf", 0.25f },
+               { "weight-LtfRtf", heightPairDb },
+               { "Correl-LtbRtb", 0.75f },
+               { "weight-LtbRtb", heightPairDb },
+               { "ambiance", 0.5f },
+               { "height_level", -25.0f },
+               { "lfe_mode", 0.0f },
+               { "lfe_freq", 80.0f },
                { "lfe_gain", -10.0f } } };
 }
 } // namespace detail

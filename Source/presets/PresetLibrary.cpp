@@ -47,18 +47,15 @@ juce::String PresetLibrary::problemWithName (const juce::String& typed)
 
 bool PresetLibrary::holds (const juce::File& file) const
 {
-    return file.getParentDirectory() == folder
-        && file.getFileName().endsWithIgnoreCase (kExtension)
-        && ! file.isHidden()
-        && ! file.isSymbolicLink()
-        && orvane::isRegularFile (file);
+    return file.getParentDirectory() == folder && file.getFileName().endsWithIgnoreCase (kExtension) &&
+           !file.isHidden() && !file.isSymbolicLink() && orvane::isRegularFile (file);
 }
 
 std::vector<juce::File> PresetLibrary::list() const
 {
     std::vector<juce::File> presets;
 
-    if (! folder.isDirectory())
+    if (!folder.isDirectory())
         return presets;
 
     for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
@@ -66,7 +63,8 @@ std::vector<juce::File> PresetLibrary::list() const
         if (holds (file))
             presets.push_back (file);
 
-    std::sort (presets.begin(), presets.end(), [] (const juce::File& a, const juce::File& b)
+    std::sort (presets.begin(), presets.end(),
+               [] (const juce::File& a, const juce::File& b)
                { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
 
     if (presets.size() > (size_t) kMaxListed)
@@ -99,24 +97,24 @@ juce::Result PresetLibrary::save (const juce::String& typedName, const juce::Mem
     if (state.isEmpty())
         return juce::Result::fail ("There are no settings to save.");
 
-    if (! folder.createDirectory())
+    if (!folder.createDirectory())
         return juce::Result::fail ("The preset folder cannot be created.");
 
     const auto target = folder.getChildFile (typedName.trim() + kExtension);
-    if (target.getParentDirectory() != folder || target.isDirectory() || target.isSymbolicLink()
-        || (target.exists() && ! orvane::isRegularFile (target)))
+    if (target.getParentDirectory() != folder || target.isDirectory() || target.isSymbolicLink() ||
+        (target.exists() && !orvane::isRegularFile (target)))
         return juce::Result::fail ("\"" + target.getFileName() + "\" cannot be replaced.");
 
     // Written beside the target and renamed over it only once complete; removed on failure.
     orvane::ReplacingFile replacing (target);
-    if (! replacing.create() || ! replacing.write (state.getData(), state.getSize()))
+    if (!replacing.create() || !replacing.write (state.getData(), state.getSize()))
         return juce::Result::fail ("The preset could not be written. " + replacing.error());
 
     // What reached the disk is checked, not only what was handed over.
     if (replacing.temporaryFile().getSize() != (juce::int64) state.getSize())
         return juce::Result::fail ("The preset could not be written completely.");
 
-    if (! replacing.replaceTarget())
+    if (!replacing.replaceTarget())
         return juce::Result::fail ("The preset could not replace \"" + target.getFileName() + "\".");
 
     return juce::Result::ok();

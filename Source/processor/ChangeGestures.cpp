@@ -89,14 +89,14 @@ void ChangeGestures::release()
 void ChangeGestures::endAll()
 {
     const juce::ScopedLock sl (lock);
-    while (! open.empty())
+    while (!open.empty())
         end (*open.back());
 }
 
 void ChangeGestures::timerCallback()
 {
     stopTimer();
-    if (! isHeldByPress())
+    if (!isHeldByPress())
         release();
 }
 } // namespace orvane

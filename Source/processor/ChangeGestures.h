@@ -23,7 +23,7 @@ public:
     {
         auto* parameter = begin (id);
         writeValue();
-        if (parameter != nullptr && ! isHeld())
+        if (parameter != nullptr && !isHeld())
             end (*parameter);
     }
 
@@ -41,7 +41,12 @@ public:
     void endAll();
 
 private:
-    enum class Hold { none, press, wheel };
+    enum class Hold
+    {
+        none,
+        press,
+        wheel
+    };
 
     juce::AudioProcessorParameter* begin (const juce::String& id);
     void end (juce::AudioProcessorParameter&);
@@ -50,7 +55,7 @@ private:
     void timerCallback() override;
 
     juce::AudioProcessor& processor;
-    juce::CriticalSection lock;  // a host may restore the state off the message thread
+    juce::CriticalSection lock; // a host may restore the state off the message thread
     std::vector<juce::AudioProcessorParameter*> open;
     Hold hold = Hold::none;
 

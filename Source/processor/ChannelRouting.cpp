@@ -10,20 +10,20 @@ constexpr CT none = juce::AudioChannelSet::unknown;
 
 // Speaker to channel type per layout kind; 5.1 prefers the plain surrounds when the set has them.
 constexpr CT kSpeakerTypes[kNumLayoutKinds][kNumSpeakers] = {
-    { CT::left, CT::right, CT::centre, CT::LFE, CT::leftSurroundSide, CT::rightSurroundSide,
-      CT::leftSurroundRear, CT::rightSurroundRear, CT::topFrontLeft, CT::topFrontRight, CT::topRearLeft, CT::topRearRight },
-    { CT::left, CT::right, CT::centre, CT::LFE, CT::leftSurroundSide, CT::rightSurroundSide,
-      CT::leftSurroundRear, CT::rightSurroundRear, CT::topSideLeft, CT::topSideRight, none, none },
-    { CT::left, CT::right, CT::centre, CT::LFE, CT::leftSurroundSide, CT::rightSurroundSide,
-      CT::leftSurroundRear, CT::rightSurroundRear, none, none, none, none },
-    { CT::left, CT::right, CT::centre, CT::LFE, CT::leftSurround, CT::rightSurround,
-      none, none, none, none, none, none },
+    { CT::left, CT::right, CT::centre, CT::LFE, CT::leftSurroundSide, CT::rightSurroundSide, CT::leftSurroundRear,
+      CT::rightSurroundRear, CT::topFrontLeft, CT::topFrontRight, CT::topRearLeft, CT::topRearRight },
+    { CT::left, CT::right, CT::centre, CT::LFE, CT::leftSurroundSide, CT::rightSurroundSide, CT::leftSurroundRear,
+      CT::rightSurroundRear, CT::topSideLeft, CT::topSideRight, none, none },
+    { CT::left, CT::right, CT::centre, CT::LFE, CT::leftSurroundSide, CT::rightSurroundSide, CT::leftSurroundRear,
+      CT::rightSurroundRear, none, none, none, none },
+    { CT::left, CT::right, CT::centre, CT::LFE, CT::leftSurround, CT::rightSurround, none, none, none, none, none,
+      none },
 };
 
 juce::AudioChannelSet fiveOneWithSideSurrounds()
 {
-    return juce::AudioChannelSet::channelSetWithChannels ({ CT::left, CT::right, CT::centre, CT::LFE,
-                                                            CT::leftSurroundSide, CT::rightSurroundSide });
+    return juce::AudioChannelSet::channelSetWithChannels (
+        { CT::left, CT::right, CT::centre, CT::LFE, CT::leftSurroundSide, CT::rightSurroundSide });
 }
 } // namespace
 
@@ -70,7 +70,10 @@ void routeSpeakers (const juce::AudioChannelSet& output, int layoutKind, bool vs
 
     if (kind == Layout51)
     {
-        const auto has = [&output] (CT type) { return output.getChannelIndexForType (type) >= 0; };
+        const auto has = [&output] (CT type)
+        {
+            return output.getChannelIndexForType (type) >= 0;
+        };
         types[Ls] = has (CT::leftSurround) ? CT::leftSurround : CT::leftSurroundSide;
         types[Rs] = has (CT::rightSurround) ? CT::rightSurround : CT::rightSurroundSide;
     }

@@ -14,9 +14,9 @@ namespace orvane
 struct Routing
 {
     int layoutKind = Layout714;
-    int speakerChannel[kNumSpeakers] { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };  // -1: none
+    int speakerChannel[kNumSpeakers] { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 }; // -1: none
     int inputLeftChannel = 0, inputRightChannel = 1;
-    int routedInputCount = -1, routedOutputCount = -1;  // the channel counts routed for
+    int routedInputCount = -1, routedOutputCount = -1; // the channel counts routed for
 };
 
 /** The layout kind of an output set (by its channel types only), or none. */

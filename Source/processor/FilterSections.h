@@ -21,11 +21,13 @@ struct FirstOrderSection
 
     void setCoefficients (double newB0, double newB1, double newA1) noexcept
     {
-        b0 = newB0; b1 = newB1; a1 = newA1;
+        b0 = newB0;
+        b1 = newB1;
+        a1 = newA1;
     }
 
-    void reset() noexcept                 { z = 0.0; }
-    bool hasFiniteState() const noexcept  { return std::isfinite (z); }
+    void reset() noexcept { z = 0.0; }
+    bool hasFiniteState() const noexcept { return std::isfinite (z); }
 };
 
 struct Biquad
@@ -36,18 +38,22 @@ struct Biquad
     inline double process (double x) noexcept
     {
         const double y = b0 * x + z1;
-        z1 = (b1 * x + z2) - a1 * y;   // z2 is ready early; this keeps the feedback path short
+        z1 = (b1 * x + z2) - a1 * y; // z2 is ready early; this keeps the feedback path short
         z2 = b2 * x - a2 * y;
         return y;
     }
 
     void setCoefficients (double newB0, double newB1, double newB2, double newA1, double newA2) noexcept
     {
-        b0 = newB0; b1 = newB1; b2 = newB2; a1 = newA1; a2 = newA2;
+        b0 = newB0;
+        b1 = newB1;
+        b2 = newB2;
+        a1 = newA1;
+        a2 = newA2;
     }
 
-    void reset() noexcept                 { z1 = z2 = 0.0; }
-    bool hasFiniteState() const noexcept  { return std::isfinite (z1) && std::isfinite (z2); }
+    void reset() noexcept { z1 = z2 = 0.0; }
+    bool hasFiniteState() const noexcept { return std::isfinite (z1) && std::isfinite (z2); }
 };
 
 /** A first-order section followed by a second-order section of quality factor 1:
@@ -59,8 +65,12 @@ struct ThirdOrderFilter
 
     inline double process (double x) noexcept { return second.process (first.process (x)); }
 
-    void reset() noexcept                 { first.reset(); second.reset(); }
-    bool hasFiniteState() const noexcept  { return first.hasFiniteState() && second.hasFiniteState(); }
+    void reset() noexcept
+    {
+        first.reset();
+        second.reset();
+    }
+    bool hasFiniteState() const noexcept { return first.hasFiniteState() && second.hasFiniteState(); }
 };
 
 /** Two doubles processed together (left, right); one SSE2 or NEON register. */
@@ -74,7 +84,9 @@ struct StereoBiquad
     Double2 z1, z2;
 
     StereoBiquad (const Biquad& l, const Biquad& r) noexcept
-        : b0 (l.b0), b1 (l.b1), b2 (l.b2), a1 (l.a1), a2 (l.a2), z1 { l.z1, r.z1 }, z2 { l.z2, r.z2 } {}
+        : b0 (l.b0), b1 (l.b1), b2 (l.b2), a1 (l.a1), a2 (l.a2), z1 { l.z1, r.z1 }, z2 { l.z2, r.z2 }
+    {
+    }
 
     inline Double2 process (Double2 x) noexcept
     {
@@ -86,8 +98,10 @@ struct StereoBiquad
 
     void storeTo (Biquad& l, Biquad& r) const noexcept
     {
-        l.z1 = z1[0]; l.z2 = z2[0];
-        r.z1 = z1[1]; r.z2 = z2[1];
+        l.z1 = z1[0];
+        l.z2 = z2[0];
+        r.z1 = z1[1];
+        r.z2 = z2[1];
     }
 };
 
@@ -98,7 +112,9 @@ struct StereoThirdOrderFilter
     StereoBiquad second;
 
     StereoThirdOrderFilter (const ThirdOrderFilter& l, const ThirdOrderFilter& r) noexcept
-        : b0 (l.first.b0), b1 (l.first.b1), a1 (l.first.a1), z { l.first.z, r.first.z }, second (l.second, r.second) {}
+        : b0 (l.first.b0), b1 (l.first.b1), a1 (l.first.a1), z { l.first.z, r.first.z }, second (l.second, r.second)
+    {
+    }
 
     inline Double2 process (Double2 x) noexcept
     {

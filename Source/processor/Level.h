@@ -6,9 +6,9 @@
     and the editor pass around: the one definition every part converts with. */
 namespace orvane::level
 {
-constexpr double kFloorDb = -70.0;         // silent; also how "off" is written
-constexpr double kOffThresholdDb = -69.5;  // a level at or below this counts as off
-constexpr double kWeightSpanDb = 70.0;     // a normalised weight of 0 is the floor, 1 is 0 dB
+constexpr double kFloorDb = -70.0; // silent; also how "off" is written
+constexpr double kOffThresholdDb = -69.5; // a level at or below this counts as off
+constexpr double kWeightSpanDb = 70.0; // a normalised weight of 0 is the floor, 1 is 0 dB
 
 /** The linear gain of `db`: 0 at or below the floor. */
 inline double gainOf (double db) noexcept

@@ -16,17 +16,15 @@ constexpr int kNumWeights = 6;
 
 struct PairValues
 {
-    float correl[kNumCorrelations] {};   // L/R, Ls/Rs, Lrs/Rrs, Ltf/Rtf, Ltb/Rtb; 0 to 1
-    float weight[kNumWeights] {};        // L/R, C, Ls/Rs, Lrs/Rrs, Ltf/Rtf, Ltb/Rtb; dB
+    float correl[kNumCorrelations] {}; // L/R, Ls/Rs, Lrs/Rrs, Ltf/Rtf, Ltb/Rtb; 0 to 1
+    float weight[kNumWeights] {}; // L/R, C, Ls/Rs, Lrs/Rrs, Ltf/Rtf, Ltb/Rtb; dB
 };
 
-constexpr const char* kCorrelIds[kNumCorrelations] = {
-    "Correl-LR", "Correl-LsRs", "Correl-LrsRrs", "Correl-LtfRtf", "Correl-LtbRtb"
-};
+constexpr const char* kCorrelIds[kNumCorrelations] = { "Correl-LR", "Correl-LsRs", "Correl-LrsRrs", "Correl-LtfRtf",
+                                                       "Correl-LtbRtb" };
 
-constexpr const char* kWeightIds[kNumWeights] = {
-    "weight-LR", "weight-C", "weight-LsRs", "weight-LrsRrs", "weight-LtfRtf", "weight-LtbRtb"
-};
+constexpr const char* kWeightIds[kNumWeights] = { "weight-LR",     "weight-C",      "weight-LsRs",
+                                                  "weight-LrsRrs", "weight-LtfRtf", "weight-LtbRtb" };
 
 /** For each weight, the index of the same pair's correlation; -1 for the centre. */
 constexpr int kWeightPanSlot[kNumWeights] = { 0, -1, 1, 2, 3, 4 };

@@ -19,21 +19,17 @@ struct ParameterInfo
 {
     const char* id;
     const char* name;
-    int group;              // index into kParameterGroups
+    int group; // index into kParameterGroups
     float minimum, maximum, interval, defaultValue;
-    const char* label;      // empty: default attributes
+    const char* label; // empty: default attributes
 };
 
 constexpr int kNumParameterGroups = 6;
 constexpr int kNumParameters = 20;
 
 constexpr ParameterGroupInfo kParameterGroups[kNumParameterGroups] = {
-    { "grp_global", "Global" },
-    { "grp_front", "Front" },
-    { "grp_surround", "Surround" },
-    { "grp_height", "Height" },
-    { "grp_lfe", "LFE" },
-    { "grp_output", "Output" },
+    { "grp_global", "Global" }, { "grp_front", "Front" }, { "grp_surround", "Surround" },
+    { "grp_height", "Height" }, { "grp_lfe", "LFE" },     { "grp_output", "Output" },
 };
 
 // One parameter a row, its columns aligned.

@@ -28,7 +28,7 @@ juce::XmlElement* findParamElement (juce::XmlElement& root, const char* id)
 void dropNonFiniteValues (juce::XmlElement& root)
 {
     for (auto* e : root.getChildIterator())
-        if (e->hasAttribute ("value") && ! std::isfinite ((float) e->getDoubleAttribute ("value")))
+        if (e->hasAttribute ("value") && !std::isfinite ((float) e->getDoubleAttribute ("value")))
             e->removeAttribute ("value");
 }
 } // namespace
@@ -37,12 +37,12 @@ std::unique_ptr<juce::XmlElement> readSavedState (const void* data, int sizeInBy
 {
     auto xml = parseStateBlock (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (kStateTag))
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (kStateTag))
         return nullptr;
 
     dropNonFiniteValues (*xml);
 
-    if (! xml->hasAttribute (kPairValuesMarker))
+    if (!xml->hasAttribute (kPairValuesMarker))
     {
         migrateEffectiveToBase (*xml);
         dropNonFiniteValues (*xml);
@@ -67,7 +67,10 @@ void migrateEffectiveToBase (juce::XmlElement& root)
         auto* e = findParamElement (root, id);
         return e != nullptr && e->hasAttribute ("value") ? (float) e->getDoubleAttribute ("value") : fallback;
     };
-    const auto write = [] (juce::XmlElement& e, float value) { e.setAttribute ("value", (double) value); };
+    const auto write = [] (juce::XmlElement& e, float value)
+    {
+        e.setAttribute ("value", (double) value);
+    };
 
     const float spread = valueOf ("ui_spread", 0.0f);
     const float tilt = valueOf ("ui_tilt", 0.0f);

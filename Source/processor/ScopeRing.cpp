@@ -8,7 +8,10 @@ namespace orvane
 namespace
 {
 // The goniometer only ever sees finite points, whatever the host sends.
-inline float finiteOrZero (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+inline float finiteOrZero (float x) noexcept
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
 } // namespace
 
 ScopeRing::ScopeRing() : lefts ((size_t) kSize, 0.0f), rights ((size_t) kSize, 0.0f) {}
@@ -48,9 +51,7 @@ void ScopeRing::publish (int position, std::uint32_t count) noexcept
 }
 
 //==============================================================================
-ScopeRing::Reader::Reader (ScopeRing& r) noexcept
-    : ring (r),
-      readCount (r.pointsWritten())
+ScopeRing::Reader::Reader (ScopeRing& r) noexcept : ring (r), readCount (r.pointsWritten())
 {
     ring.readPosition.store ((int) (readCount % kSize));
 }
@@ -61,10 +62,10 @@ ScopeRing::Reader::Batch ScopeRing::Reader::read (float* left, float* right, int
     auto waiting = (std::int32_t) (writtenNow - readCount);
 
     if (waiting < 0)
-        waiting = 0, readCount = writtenNow;  // ahead of the writer: start at the writer
+        waiting = 0, readCount = writtenNow; // ahead of the writer: start at the writer
 
     if (waiting > kSize - maxPoints - kWriterReach)
-        waiting = maxPoints, readCount = writtenNow - (std::uint32_t) maxPoints;  // lapped: newest only
+        waiting = maxPoints, readCount = writtenNow - (std::uint32_t) maxPoints; // lapped: newest only
 
     const int count = std::min ((int) waiting, maxPoints);
 

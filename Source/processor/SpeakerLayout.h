@@ -7,21 +7,31 @@ namespace orvane
 {
 enum Speaker : int
 {
-    L = 0, R, C, LFE, Ls, Rs, Lrs, Rrs, Ltf, Rtf, Ltb, Rtb
+    L = 0,
+    R,
+    C,
+    LFE,
+    Ls,
+    Rs,
+    Lrs,
+    Rrs,
+    Ltf,
+    Rtf,
+    Ltb,
+    Rtb
 };
 
 constexpr int kNumSpeakers = 12;
 
-constexpr const char* kSpeakerNames[kNumSpeakers] = {
-    "L", "R", "C", "LFE", "Ls", "Rs", "Lrs", "Rrs", "Ltf", "Rtf", "Ltb", "Rtb"
-};
+constexpr const char* kSpeakerNames[kNumSpeakers] = { "L",   "R",   "C",   "LFE", "Ls",  "Rs",
+                                                      "Lrs", "Rrs", "Ltf", "Rtf", "Ltb", "Rtb" };
 
 enum LayoutKind : int
 {
     Layout714 = 0,
     Layout712 = 1,
-    Layout71  = 2,
-    Layout51  = 3
+    Layout71 = 2,
+    Layout51 = 3
 };
 
 constexpr int kNumLayoutKinds = 4;

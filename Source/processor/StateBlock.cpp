@@ -81,23 +81,47 @@ bool hasProcessingInstructionInBody (const juce::String& text)
 bool isStrictUtf8 (const char* text, int numBytes) noexcept
 {
     const auto* bytes = reinterpret_cast<const unsigned char*> (text);
-    const auto continuation = [] (unsigned char b) { return (b & 0xc0) == 0x80; };
+    const auto continuation = [] (unsigned char b)
+    {
+        return (b & 0xc0) == 0x80;
+    };
 
     for (int i = 0; i < numBytes;)
     {
         const unsigned char lead = bytes[i];
         int length = 1;
-        unsigned char low = 0x80, high = 0xbf;   // range of the second byte
+        unsigned char low = 0x80, high = 0xbf; // range of the second byte
 
-        if (lead < 0x80)            length = 1;
-        else if (lead >= 0xc2 && lead <= 0xdf) length = 2;
-        else if (lead == 0xe0)      { length = 3; low = 0xa0; }
-        else if (lead == 0xed)      { length = 3; high = 0x9f; }
-        else if (lead >= 0xe1 && lead <= 0xef) length = 3;
-        else if (lead == 0xf0)      { length = 4; low = 0x90; }
-        else if (lead == 0xf4)      { length = 4; high = 0x8f; }
-        else if (lead >= 0xf1 && lead <= 0xf3) length = 4;
-        else                        return false;
+        if (lead < 0x80)
+            length = 1;
+        else if (lead >= 0xc2 && lead <= 0xdf)
+            length = 2;
+        else if (lead == 0xe0)
+        {
+            length = 3;
+            low = 0xa0;
+        }
+        else if (lead == 0xed)
+        {
+            length = 3;
+            high = 0x9f;
+        }
+        else if (lead >= 0xe1 && lead <= 0xef)
+            length = 3;
+        else if (lead == 0xf0)
+        {
+            length = 4;
+            low = 0x90;
+        }
+        else if (lead == 0xf4)
+        {
+            length = 4;
+            high = 0x8f;
+        }
+        else if (lead >= 0xf1 && lead <= 0xf3)
+            length = 4;
+        else
+            return false;
 
         if (numBytes - i < length)
             return false;
@@ -106,7 +130,7 @@ bool isStrictUtf8 (const char* text, int numBytes) noexcept
             return false;
 
         for (int k = 2; k < length; ++k)
-            if (! continuation (bytes[i + k]))
+            if (!continuation (bytes[i + k]))
                 return false;
 
         i += length;
@@ -131,10 +155,10 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     const int length = juce::jmin (sizeInBytes - headerSize, storedLength);
 
     // The framework's string and XML classes read past the end of malformed UTF-8.
-    if (! isStrictUtf8 (text, length))
+    if (!isStrictUtf8 (text, length))
         return {};
 
-    if (! nestsWithinLimit ({ text, (size_t) length }))
+    if (!nestsWithinLimit ({ text, (size_t) length }))
         return {};
 
     const auto xml = juce::String::fromUTF8 (text, length);

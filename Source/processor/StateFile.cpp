@@ -8,7 +8,9 @@ namespace orvane
 {
 bool isRegularFile (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
 }
 
@@ -16,7 +18,7 @@ StateFileProblem readStateFile (const juce::File& file, juce::MemoryBlock& state
 {
     state.reset();
 
-    if (! isRegularFile (file))
+    if (!isRegularFile (file))
         return StateFileProblem::notAFile;
 
     if (file.getSize() > kMaxStateFileBytes)
@@ -35,7 +37,7 @@ StateFileProblem readStateFile (const juce::File& file, juce::MemoryBlock& state
         return StateFileProblem::unreadable;
 
     const auto xml = parseStateBlock (bytes.getData(), (int) bytes.getSize());
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PARAMETERS"))
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase ("PARAMETERS"))
         return StateFileProblem::notAState;
 
     state = std::move (bytes);

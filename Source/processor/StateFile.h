@@ -11,10 +11,10 @@ constexpr juce::int64 kMaxStateFileBytes = 1 << 20;
 enum class StateFileProblem
 {
     none,
-    notAFile,       // missing, a folder, or a special file such as a pipe
+    notAFile, // missing, a folder, or a special file such as a pipe
     tooLarge,
     unreadable,
-    notAState       // readable, but not a state block the processor would restore
+    notAState // readable, but not a state block the processor would restore
 };
 
 /** Reads a saved state from a regular file of at most kMaxStateFileBytes and

@@ -10,7 +10,7 @@ namespace orvane
 {
 namespace
 {
-constexpr double kQuarterTurn = 1.5707963;   // deliberately this value, not full-precision pi / 2
+constexpr double kQuarterTurn = 1.5707963; // deliberately this value, not full-precision pi / 2
 constexpr double kMonoSumScale = 0.70710678;
 constexpr double kHeightFold = 0.70710678;
 constexpr double kBusGainScale = 0.705;
@@ -23,9 +23,18 @@ constexpr double kAzimuthLimit = 0.99;
 // Chunk length of the settled path: its scratch arrays live on the stack.
 constexpr int kChunk = 64;
 
-inline double round3 (double x) noexcept              { return std::round (x * 1000.0) * 0.001; }
-inline double clamp01 (double x) noexcept             { return x < 0.0 ? 0.0 : std::min (x, 1.0); }
-inline double azimuthOf (float correlation) noexcept  { return clamp01 (correlation) * 180.0; }
+inline double round3 (double x) noexcept
+{
+    return std::round (x * 1000.0) * 0.001;
+}
+inline double clamp01 (double x) noexcept
+{
+    return x < 0.0 ? 0.0 : std::min (x, 1.0);
+}
+inline double azimuthOf (float correlation) noexcept
+{
+    return clamp01 (correlation) * 180.0;
+}
 
 inline double normaliser (double target, double sum) noexcept
 {
@@ -51,8 +60,8 @@ inline void forEachGain (UpmixEngine::Gains& a, const UpmixEngine::Gains& b, Fn&
 }
 } // namespace
 
-void UpmixEngine::computeBus (const Out* sources, int count, const int* speakers,
-                              double busGain, double midScale, double sideScale) noexcept
+void UpmixEngine::computeBus (const Out* sources, int count, const int* speakers, double busGain, double midScale,
+                              double sideScale) noexcept
 {
     double mid[kMaxBusSources], leftSide[kMaxBusSources], rightSide[kMaxBusSources], level[kMaxBusSources];
     double sumMid = 0.0, sumLeft = 0.0, sumRight = 0.0;
@@ -96,10 +105,13 @@ void UpmixEngine::computeTargets() noexcept
 
     const double rearDb = layout == Layout51 ? level::kFloorDb : (double) weightLrsRrs;
     const Out horizontal[] = {
-        { -azimuthOf (correlLR), weightLR },     { azimuthOf (correlLR), weightLR },
+        { -azimuthOf (correlLR), weightLR },
+        { azimuthOf (correlLR), weightLR },
         { 0.0, weightC },
-        { -azimuthOf (correlLsRs), weightLsRs }, { azimuthOf (correlLsRs), weightLsRs },
-        { -azimuthOf (correlLrsRrs), rearDb },   { azimuthOf (correlLrsRrs), rearDb },
+        { -azimuthOf (correlLsRs), weightLsRs },
+        { azimuthOf (correlLsRs), weightLsRs },
+        { -azimuthOf (correlLrsRrs), rearDb },
+        { azimuthOf (correlLrsRrs), rearDb },
     };
     computeBus (horizontal, 7, horizDst, 1.0, 1.0, 1.0);
 
@@ -107,8 +119,10 @@ void UpmixEngine::computeTargets() noexcept
     const double frontDb = hasHeights ? (double) weightLtfRtf : level::kFloorDb;
     const double backDb = hasHeights ? (double) weightLtbRtb : level::kFloorDb;
     const Out height[] = {
-        { -azimuthOf (correlLtfRtf), frontDb }, { azimuthOf (correlLtfRtf), frontDb },
-        { -azimuthOf (correlLtbRtb), backDb },  { azimuthOf (correlLtbRtb), backDb },
+        { -azimuthOf (correlLtfRtf), frontDb },
+        { azimuthOf (correlLtfRtf), frontDb },
+        { -azimuthOf (correlLtbRtb), backDb },
+        { azimuthOf (correlLtbRtb), backDb },
     };
     constexpr double halfPi = 1.5707963267948966;
     constexpr double sqrt2 = 1.4142135623730951;
@@ -189,11 +203,11 @@ void UpmixEngine::resetNonFiniteFilters() noexcept
 {
     // One bad input sample must not silence the plug-in until the next prepare.
     for (ThirdOrderFilter* f : { &highPassLeft, &highPassRight, &lowPassMono })
-        if (! f->hasFiniteState())
+        if (!f->hasFiniteState())
             f->reset();
 
     for (Biquad* f : { &allPassLeft, &allPassRight })
-        if (! f->hasFiniteState())
+        if (!f->hasFiniteState())
             f->reset();
 }
 
@@ -204,14 +218,15 @@ bool UpmixEngine::snapIfSettled() noexcept
 
     double largest = 0.0;
     bool finite = true;
-    forEachGain (current, target, [&] (double& c, double t)
-    {
-        const double d = std::abs (t - c);
-        finite = finite && std::isfinite (d);
-        largest = std::max (largest, d);
-    });
+    forEachGain (current, target,
+                 [&] (double& c, double t)
+                 {
+                     const double d = std::abs (t - c);
+                     finite = finite && std::isfinite (d);
+                     largest = std::max (largest, d);
+                 });
 
-    if (! finite || largest >= kSettledDifference)
+    if (!finite || largest >= kSettledDifference)
         return false;
 
     current = target;
@@ -233,7 +248,8 @@ void UpmixEngine::render (const float* left, const float* right, float* const* s
     resetNonFiniteFilters();
 }
 
-void UpmixEngine::renderGliding (const float* left, const float* right, float* const* speakers, int start, int end) noexcept
+void UpmixEngine::renderGliding (const float* left, const float* right, float* const* speakers, int start,
+                                 int end) noexcept
 {
     const double s = smoothing;
     auto& g = current;
@@ -256,15 +272,19 @@ void UpmixEngine::renderGliding (const float* left, const float* right, float* c
         for (int k = 0; k < kNumSpeakers; ++k)
         {
             double out = g.gainL[k] * mL + g.gainR[k] * mR;
-            if (k == L)   out += g.keep * kL;
-            if (k == R)   out += g.keep * kR;
-            if (k == LFE) out = lo * g.lfe;
+            if (k == L)
+                out += g.keep * kL;
+            if (k == R)
+                out += g.keep * kR;
+            if (k == LFE)
+                out = lo * g.lfe;
             speakers[k][i] = (float) out;
         }
     }
 }
 
-void UpmixEngine::renderSettled (const float* left, const float* right, float* const* speakers, int start, int end) noexcept
+void UpmixEngine::renderSettled (const float* left, const float* right, float* const* speakers, int start,
+                                 int end) noexcept
 {
     // With the gains constant, the recursive filters run first, on as few live
     // registers as possible; the mixes and the twelve outputs are then plain

@@ -68,8 +68,8 @@ struct UpmixEngine
     void computeTargets() noexcept;
 
     /** Gains of one bus of at most eight sources, written to `target` at `speakers[i]`. */
-    void computeBus (const Out* sources, int count, const int* speakers,
-                     double busGain, double midScale, double sideScale) noexcept;
+    void computeBus (const Out* sources, int count, const int* speakers, double busGain, double midScale,
+                     double sideScale) noexcept;
 
     /** Redesigns the crossover when the effective cutoff changed; keeps the filter states. */
     void designCrossover() noexcept;

@@ -45,7 +45,9 @@ bool ReplacingFile::create()
 
     temporary = juce::File (juce::String (pattern));
 
-    struct stat existing {};
+    struct stat existing
+    {
+    };
     const bool replacing = ::stat (targetFile.getFullPathName().toRawUTF8(), &existing) == 0;
     ::fchmod (fd, replacing ? existing.st_mode & kPermissionBits : (mode_t) 0666 & ~currentUmask());
     return true;
@@ -85,7 +87,7 @@ bool ReplacingFile::closeDescriptor()
 
 bool ReplacingFile::replaceTarget()
 {
-    if (! closeDescriptor())
+    if (!closeDescriptor())
         return false;
 
     if (std::rename (temporary.getFullPathName().toRawUTF8(), targetFile.getFullPathName().toRawUTF8()) != 0)

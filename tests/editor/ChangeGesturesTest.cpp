@@ -16,18 +16,33 @@ using Action = std::function<void (EditorRig&)>;
 // Longer than the wheel's rest, so a burst's gesture has ended.
 constexpr int kWheelRestedMs = 450;
 
-orvane::ControlStrip& controls (EditorRig& rig) { return EditorInternals::controls (*rig.editor); }
-orvane::PannerComponent& panner (EditorRig& rig) { return EditorInternals::panner (*rig.editor); }
+orvane::ControlStrip& controls (EditorRig& rig)
+{
+    return EditorInternals::controls (*rig.editor);
+}
+orvane::PannerComponent& panner (EditorRig& rig)
+{
+    return EditorInternals::panner (*rig.editor);
+}
 
-void press (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods = {}) { c.mouseDown (mouseEventAt (c, at, mods)); }
-void drag (juce::Component& c, juce::Point<float> to) { c.mouseDrag (mouseEventAt (c, to)); }
-void lift (juce::Component& c, juce::Point<float> at) { c.mouseUp (mouseEventAt (c, at)); }
+void press (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods = {})
+{
+    c.mouseDown (mouseEventAt (c, at, mods));
+}
+void drag (juce::Component& c, juce::Point<float> to)
+{
+    c.mouseDrag (mouseEventAt (c, to));
+}
+void lift (juce::Component& c, juce::Point<float> at)
+{
+    c.mouseUp (mouseEventAt (c, at));
+}
 
 void wheel (juce::Component& c, juce::Point<float> at, float deltaY, int turns)
 {
     for (int i = 0; i < turns; ++i)
     {
-        juce::Thread::sleep (2);  // a slider drops a second wheel event with the same time stamp
+        juce::Thread::sleep (2); // a slider drops a second wheel event with the same time stamp
         c.mouseWheelMove (mouseEventAt (c, at), { 0.0f, deltaY, false, false, false });
     }
 }
@@ -40,7 +55,10 @@ void dragSlider (juce::Slider& s)
     drag (s, { 60.0f, 11.0f });
 }
 
-void liftSlider (juce::Slider& s) { lift (s, { 60.0f, 11.0f }); }
+void liftSlider (juce::Slider& s)
+{
+    lift (s, { 60.0f, 11.0f });
+}
 
 juce::Point<float> rotatedInwards (EditorRig& rig, juce::Point<float> from)
 {
@@ -60,53 +78,85 @@ struct ActionCase
 {
     const char* name;
     Action start;
-    Action finish;  // null: a single write, bracketed on its own
+    Action finish; // null: a single write, bracketed on its own
     std::vector<juce::String> ids;
 };
 
 std::vector<ActionCase> actionCases()
 {
     return {
-        { "drag the output slider", [] (EditorRig& r) { dragSlider (controls (r).outGainSlider); },
-          [] (EditorRig& r) { liftSlider (controls (r).outGainSlider); }, { "out_gain" } },
-        { "drag the spread slider", [] (EditorRig& r) { dragSlider (controls (r).spreadSlider); },
-          [] (EditorRig& r) { liftSlider (controls (r).spreadSlider); }, { "ui_spread" } },
-        { "wheel over the output slider", [] (EditorRig& r) { wheel (controls (r).outGainSlider, { 40.0f, 11.0f }, 0.1f, 3); },
-          [] (EditorRig&) { pumpMessages (kWheelRestedMs); }, { "out_gain" } },
-        { "drag a source in the panner", [] (EditorRig& r) { pressSourceAndDrag (r, "Ls"); },
-          [] (EditorRig& r) { lift (panner (r), rotatedInwards (r, r.sourcePosition ("Ls"))); }, { "Correl-LsRs", "weight-LsRs" } },
-        { "wheel over a source", [] (EditorRig& r) { wheel (panner (r), r.sourcePosition ("Ls"), -0.1f, 3); },
-          [] (EditorRig&) { pumpMessages (kWheelRestedMs); }, { "weight-LsRs" } },
-        { "double-click a source", [] (EditorRig& r)
+        { "drag the output slider",
+          [] (EditorRig& r) { dragSlider (controls (r).outGainSlider); },
+          [] (EditorRig& r) { liftSlider (controls (r).outGainSlider); },
+          { "out_gain" } },
+        { "drag the spread slider",
+          [] (EditorRig& r) { dragSlider (controls (r).spreadSlider); },
+          [] (EditorRig& r) { liftSlider (controls (r).spreadSlider); },
+          { "ui_spread" } },
+        { "wheel over the output slider",
+          [] (EditorRig& r) {
+              wheel (controls (r).outGainSlider, { 40.0f, 11.0f }, 0.1f, 3);
+          },
+          [] (EditorRig&) { pumpMessages (kWheelRestedMs); },
+          { "out_gain" } },
+        { "drag a source in the panner",
+          [] (EditorRig& r) { pressSourceAndDrag (r, "Ls"); },
+          [] (EditorRig& r) { lift (panner (r), rotatedInwards (r, r.sourcePosition ("Ls"))); },
+          { "Correl-LsRs", "weight-LsRs" } },
+        { "wheel over a source",
+          [] (EditorRig& r) { wheel (panner (r), r.sourcePosition ("Ls"), -0.1f, 3); },
+          [] (EditorRig&) { pumpMessages (kWheelRestedMs); },
+          { "weight-LsRs" } },
+        { "double-click a source",
+          [] (EditorRig& r)
           {
               press (panner (r), r.sourcePosition ("Ls"));
               panner (r).mouseDoubleClick (mouseEventAt (panner (r), r.sourcePosition ("Ls"), {}, 2));
           },
-          [] (EditorRig& r) { lift (panner (r), r.sourcePosition ("Ls")); }, { "Correl-LsRs", "weight-LsRs" } },
-        { "double-click the output slider", [] (EditorRig& r)
-          { controls (r).outGainSlider.mouseDoubleClick (mouseEventAt (controls (r).outGainSlider, { 40.0f, 11.0f }, {}, 2)); },
-          nullptr, { "out_gain" } },
-        { "Alt-click the LFE frequency", [] (EditorRig& r)
-          { press (controls (r).lfeFreqSlider, { 40.0f, 11.0f }, juce::ModifierKeys::altModifier); },
-          nullptr, { "lfe_freq" } },
-        { "type a height", [] (EditorRig& r) { r.labelOf (controls (r).heightSlider).setText ("-3", juce::sendNotificationSync); },
-          nullptr, { "height_level" } },
-        { "click a legend row", [] (EditorRig& r)
+          [] (EditorRig& r) { lift (panner (r), r.sourcePosition ("Ls")); },
+          { "Correl-LsRs", "weight-LsRs" } },
+        { "double-click the output slider",
+          [] (EditorRig& r) {
+              controls (r).outGainSlider.mouseDoubleClick (
+                  mouseEventAt (controls (r).outGainSlider, { 40.0f, 11.0f }, {}, 2));
+          },
+          nullptr,
+          { "out_gain" } },
+        { "Alt-click the LFE frequency",
+          [] (EditorRig& r) {
+              press (controls (r).lfeFreqSlider, { 40.0f, 11.0f }, juce::ModifierKeys::altModifier);
+          },
+          nullptr,
+          { "lfe_freq" } },
+        { "type a height",
+          [] (EditorRig& r) { r.labelOf (controls (r).heightSlider).setText ("-3", juce::sendNotificationSync); },
+          nullptr,
+          { "height_level" } },
+        { "click a legend row",
+          [] (EditorRig& r)
           {
               for (const auto& row : panner (r).legendRows())
                   if (row.name == "Ls/Rs")
                       press (panner (r), row.bounds.getCentre());
           },
-          nullptr, { "weight-LsRs" } },
-        { "reset a pair", [] (EditorRig& r) { EditorInternals::resetPair (*r.editor, "Ls/Rs"); }, nullptr, { "Correl-LsRs", "weight-LsRs" } },
-        { "Keep L/R", [] (EditorRig& r)
+          nullptr,
+          { "weight-LsRs" } },
+        { "reset a pair",
+          [] (EditorRig& r) { EditorInternals::resetPair (*r.editor, "Ls/Rs"); },
+          nullptr,
+          { "Correl-LsRs", "weight-LsRs" } },
+        { "Keep L/R",
+          [] (EditorRig& r)
           {
               controls (r).keepLRToggle.triggerClick();
               pumpMessages (50);
           },
-          nullptr, { "keep_LR" } },
-        { "LFE mode", [] (EditorRig& r) { controls (r).lfeModeBox.setSelectedId (2, juce::sendNotificationSync); },
-          nullptr, { "lfe_mode" } },
+          nullptr,
+          { "keep_LR" } },
+        { "LFE mode",
+          [] (EditorRig& r) { controls (r).lfeModeBox.setSelectedId (2, juce::sendNotificationSync); },
+          nullptr,
+          { "lfe_mode" } },
     };
 }
 
@@ -127,7 +177,8 @@ std::unique_ptr<EditorRig> rigAwayFromDefaults()
     return rig;
 }
 
-void expectTraces (const EditorRig& rig, const std::vector<juce::String>& ids, const std::string& pattern, const char* when)
+void expectTraces (const EditorRig& rig, const std::vector<juce::String>& ids, const std::string& pattern,
+                   const char* when)
 {
     for (const auto& id : ids)
         EXPECT_TRUE (std::regex_match (rig.trace (id.toRawUTF8()), std::regex (pattern)))
@@ -187,8 +238,16 @@ TEST (ChangeGestures, APresetOrStateRestoreMidDragClosesTheGestureFirstAndOpensN
     }
 
     const std::pair<const char*, Action> loads[] = {
-        { "factory preset", [] (EditorRig& r) { EditorInternals::presets (*r.editor).presetBox.setSelectedId (1000, juce::sendNotificationSync); } },
-        { "state restore", [&] (EditorRig& r) { r.processor.setStateInformation (savedState.getData(), (int) savedState.getSize()); } },
+        { "factory preset",
+          [] (EditorRig& r)
+          {
+              EditorInternals::presets (*r.editor).presetBox.setSelectedId (1000, juce::sendNotificationSync);
+          } },
+        { "state restore",
+          [&] (EditorRig& r)
+          {
+              r.processor.setStateInformation (savedState.getData(), (int) savedState.getSize());
+          } },
     };
 
     for (const auto& [name, load] : loads)
@@ -199,17 +258,20 @@ TEST (ChangeGestures, APresetOrStateRestoreMidDragClosesTheGestureFirstAndOpensN
 
         dragSlider (spread);
         load (*rig);
-        ASSERT_TRUE (std::regex_match (rig->trace ("ui_spread"), std::regex (R"(\[v+\]v)"))) << rig->trace ("ui_spread");
+        ASSERT_TRUE (std::regex_match (rig->trace ("ui_spread"), std::regex (R"(\[v+\]v)")))
+            << rig->trace ("ui_spread");
 
         drag (spread, { 20.0f, 11.0f });
         liftSlider (spread);
-        EXPECT_TRUE (std::regex_match (rig->trace ("ui_spread"), std::regex (R"(\[v+\]v\[v+\])"))) << rig->trace ("ui_spread");
+        EXPECT_TRUE (std::regex_match (rig->trace ("ui_spread"), std::regex (R"(\[v+\]v\[v+\])")))
+            << rig->trace ("ui_spread");
 
         for (const auto& id : rig->tracedIds())
         {
             if (id == "ui_spread")
                 continue;
-            EXPECT_TRUE (std::regex_match (rig->trace (id.toRawUTF8()), std::regex ("v+"))) << id << ": " << rig->trace (id.toRawUTF8());
+            EXPECT_TRUE (std::regex_match (rig->trace (id.toRawUTF8()), std::regex ("v+")))
+                << id << ": " << rig->trace (id.toRawUTF8());
         }
     }
 }

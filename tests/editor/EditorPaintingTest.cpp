@@ -23,7 +23,10 @@ int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std:
     return n;
 }
 
-bool nearlyWhite (juce::Colour c) { return c.getRed() > 220 && c.getGreen() > 220 && c.getBlue() > 220; }
+bool nearlyWhite (juce::Colour c)
+{
+    return c.getRed() > 220 && c.getGreen() > 220 && c.getBlue() > 220;
+}
 } // namespace
 
 TEST (EditorPainting, HeaderNamesTheOutputLayout)
@@ -43,7 +46,8 @@ TEST (EditorPainting, WindowShowsHeaderCardsAndValues)
 
     EXPECT_EQ (e.getWidth(), 888);
     EXPECT_EQ (e.getHeight(), 720);
-    EXPECT_EQ (orvane::EditorInternals::panner (e).getBounds(), juce::Rectangle<int> (8, 42, 724, 448)) << "children are placed in design units";
+    EXPECT_EQ (orvane::EditorInternals::panner (e).getBounds(), juce::Rectangle<int> (8, 42, 724, 448))
+        << "children are placed in design units";
     EXPECT_EQ (orvane::EditorInternals::panner (e).getTransform(), juce::AffineTransform::scale (1.2f));
 
     const auto image = e.createComponentSnapshot (e.getLocalBounds());
@@ -55,7 +59,8 @@ TEST (EditorPainting, WindowShowsHeaderCardsAndValues)
     EXPECT_GT (countPixels (image, pixelsOf (14, 10, 90, 20), nearlyWhite), 40);
     const auto muted = orvane::darkTheme.muted;
     EXPECT_GT (countPixels (image, pixelsOf (470, 10, 100, 20),
-                            [muted] (juce::Colour c) { return std::abs (c.getRed() - muted.getRed()) < 24 && c.getBlue() > c.getRed(); }),
+                            [muted] (juce::Colour c)
+                            { return std::abs (c.getRed() - muted.getRed()) < 24 && c.getBlue() > c.getRed(); }),
                20);
     EXPECT_EQ (countPixels (image, pixelsOf (600, 10, 90, 20), nearlyWhite), 0) << "nothing else in the header";
 

@@ -48,15 +48,15 @@ TEST_F (EditorPresets, ListsFactoryThenUserPresetsAndSelectsAMatchingFactoryPres
     orvane::EditorInternals::presets (*rig.editor).loadPresetList();
 
     auto& box = orvane::EditorInternals::presets (*rig.editor).presetBox;
-    EXPECT_EQ (itemTexts (box).joinIntoString ("|"),
-               "5.1 Speakers#1000|5.1 Speakers + Keep L/R#1001|7.1.4 Speakers#1002|7.1.4 Speakers + Keep L/R#1003|A#1|b#2");
+    EXPECT_EQ (
+        itemTexts (box).joinIntoString ("|"),
+        "5.1 Speakers#1000|5.1 Speakers + Keep L/R#1001|7.1.4 Speakers#1002|7.1.4 Speakers + Keep L/R#1003|A#1|b#2");
     EXPECT_EQ (box.getSelectedId(), 1002) << "the output gain is not part of a preset";
 
     rig.automate ("weight-C", -20.0f);
     orvane::EditorInternals::presets (*rig.editor).loadPresetList();
     EXPECT_EQ (box.getSelectedId(), 0);
     EXPECT_EQ (box.getText(), "");
-
 }
 
 TEST_F (EditorPresets, OpeningTheEditorCreatesNoFolder)
@@ -82,13 +82,15 @@ TEST_F (EditorPresets, LoadingAPresetSetsEveryParameterItHolds)
     EXPECT_NEAR (rig->param ("out_gain"), -7.0f, kTolerance);
     EXPECT_NEAR (rig->param ("ui_spread"), 20.0f, kTolerance);
     EXPECT_NEAR (rig->param ("weight-LsRs"), -15.0f, kTolerance);
-    EXPECT_NEAR (orvane::EditorInternals::controls (*rig->editor).outGainSlider.getValue(), -7.0, kTolerance) << "the controls follow at once";
+    EXPECT_NEAR (orvane::EditorInternals::controls (*rig->editor).outGainSlider.getValue(), -7.0, kTolerance)
+        << "the controls follow at once";
 }
 
 TEST_F (EditorPresets, AnOldPresetIsMigratedToBaseValues)
 {
     // Saved before base values: the pair values are the effective ones under a spread of 30.
-    const juce::String xml = "<PARAMETERS><PARAM id=\"ui_spread\" value=\"30\"/><PARAM id=\"Correl-LR\" value=\"0.5\"/></PARAMETERS>";
+    const juce::String xml =
+        "<PARAMETERS><PARAM id=\"ui_spread\" value=\"30\"/><PARAM id=\"Correl-LR\" value=\"0.5\"/></PARAMETERS>";
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), block);
     write ("Old.xml", block);
@@ -96,7 +98,8 @@ TEST_F (EditorPresets, AnOldPresetIsMigratedToBaseValues)
     auto rig = open();
     orvane::EditorInternals::presets (*rig->editor).presetBox.setSelectedId (1, juce::sendNotificationSync);
     EXPECT_NEAR (rig->param ("Correl-LR"), orvane::baseCorrelationFor (0.5f, 30.0f), kTolerance);
-    EXPECT_NEAR (orvane::EditorInternals::controls (*rig->editor).rowLR.correlSlider.getValue(), -90.0, 0.5) << "the effective value is what was saved";
+    EXPECT_NEAR (orvane::EditorInternals::controls (*rig->editor).rowLR.correlSlider.getValue(), -90.0, 0.5)
+        << "the effective value is what was saved";
 }
 
 TEST_F (EditorPresets, ListedNamesThatLookLikePathsLoadTheirOwnFile)
@@ -105,7 +108,10 @@ TEST_F (EditorPresets, ListedNamesThatLookLikePathsLoadTheirOwnFile)
     write (".xml", stateWith ({ { "out_gain", -13.0f } }));
     auto rig = open();
 
-    EXPECT_EQ (itemTexts (orvane::EditorInternals::presets (*rig->editor).presetBox).joinIntoString ("|").fromLastOccurrenceOf ("1003|", false, false), "~old#1")
+    EXPECT_EQ (itemTexts (orvane::EditorInternals::presets (*rig->editor).presetBox)
+                   .joinIntoString ("|")
+                   .fromLastOccurrenceOf ("1003|", false, false),
+               "~old#1")
         << "hidden files are not listed";
     orvane::EditorInternals::presets (*rig->editor).presetBox.setSelectedId (1, juce::sendNotificationSync);
     EXPECT_NEAR (rig->param ("out_gain"), -11.0f, kTolerance);
@@ -122,10 +128,12 @@ TEST_F (EditorPresets, PreviousAndNextWrapAroundTheList)
 
     orvane::EditorInternals::presets (e).prevPresetButton.triggerClick();
     pumpMessages (20);
-    EXPECT_EQ (orvane::EditorInternals::presets (e).presetBox.getSelectedId(), 1) << "previous with nothing selected takes the last item";
+    EXPECT_EQ (orvane::EditorInternals::presets (e).presetBox.getSelectedId(), 1)
+        << "previous with nothing selected takes the last item";
     orvane::EditorInternals::presets (e).nextPresetButton.triggerClick();
     pumpMessages (20);
-    EXPECT_EQ (orvane::EditorInternals::presets (e).presetBox.getSelectedId(), 1000) << "next on the last takes the first";
+    EXPECT_EQ (orvane::EditorInternals::presets (e).presetBox.getSelectedId(), 1000)
+        << "next on the last takes the first";
     EXPECT_NEAR (rig->param ("weight-C"), -8.0f, kTolerance) << "and loads it";
     orvane::EditorInternals::presets (e).prevPresetButton.triggerClick();
     pumpMessages (20);
@@ -159,7 +167,9 @@ TEST_F (EditorPresets, DeleteIsOfferedForUserPresetsOnlyAndDeletesThatFile)
     orvane::EditorInternals::presets (e).presetMenuChosen (orvane::PresetBar::kDeleteMenuId);
     EXPECT_FALSE (mine.exists());
     EXPECT_TRUE (other.exists());
-    EXPECT_EQ (orvane::EditorInternals::presets (e).presetBox.getItemText (orvane::EditorInternals::presets (e).presetBox.getNumItems() - 1), "Other");
+    EXPECT_EQ (orvane::EditorInternals::presets (e).presetBox.getItemText (
+                   orvane::EditorInternals::presets (e).presetBox.getNumItems() - 1),
+               "Other");
 }
 
 TEST_F (EditorPresets, ResetPairReturnsToThePresetOrTheDefaultAndKeepsItAudible)
@@ -201,6 +211,7 @@ TEST_F (EditorPresets, ADoubleClickInThePannerResetsThatPair)
     rig->tick();
 
     const auto ls = rig->sourcePosition ("Ls");
-    orvane::EditorInternals::panner (e).mouseDoubleClick (mouseEventAt (orvane::EditorInternals::panner (e), ls, {}, 2));
+    orvane::EditorInternals::panner (e).mouseDoubleClick (
+        mouseEventAt (orvane::EditorInternals::panner (e), ls, {}, 2));
     EXPECT_EQ (rig->param ("weight-LsRs"), -3.0f);
 }

@@ -82,10 +82,11 @@ TEST (EditorTimer, GoniometerNeverReplaysStalePoints)
     processor.prepareToPlay (48000.0, 512);
     publish (processor, 1500);
 
-    HoldableEditor editor (processor);  // opened late
+    HoldableEditor editor (processor); // opened late
     const int start = orvane::EditorInternals::panner (editor).goniometerWritePos;
     editor.timerCallback();
-    EXPECT_EQ (orvane::EditorInternals::panner (editor).goniometerWritePos, start) << "points from before the editor opened";
+    EXPECT_EQ (orvane::EditorInternals::panner (editor).goniometerWritePos, start)
+        << "points from before the editor opened";
 
     processor.prepareToPlay (96000.0, 64);
     editor.timerCallback();
@@ -162,8 +163,9 @@ TEST (EditorTimer, AutomationReachesEveryControlWithinOneTick)
     EXPECT_FALSE (orvane::EditorInternals::controls (e).keepLRToggle.getToggleState());
     EXPECT_NEAR (orvane::EditorInternals::controls (e).ambianceSlider.getValue(), -0.5, 1e-4);
     EXPECT_NEAR (rig.source ("Ls").gainDb, orvane::EditorInternals::controls (e).rowLsRs.weightSlider.getValue(), 1e-3);
-    EXPECT_EQ (rig.labelOf (orvane::EditorInternals::controls (e).spreadSlider).getText(), juce::String::charToString ((juce::juce_wchar) 0x2212) + "12.5"
-                                                           + juce::String::charToString ((juce::juce_wchar) 0x00b0));
+    EXPECT_EQ (rig.labelOf (orvane::EditorInternals::controls (e).spreadSlider).getText(),
+               juce::String::charToString ((juce::juce_wchar) 0x2212) + "12.5" +
+                   juce::String::charToString ((juce::juce_wchar) 0x00b0));
     EXPECT_EQ (rig.totalWrites(), 0) << "bringing the controls up to date writes nothing";
 
     // With no parameter changing, a tick leaves a control the user set aside alone.
@@ -182,12 +184,14 @@ TEST (EditorTimer, AControlUnderTheMouseCatchesUpOnceReleased)
     const double before = orvane::EditorInternals::controls (e).heightSlider.getValue();
     rig.automate ("height_level", -33.0f);
     rig.tick();
-    EXPECT_EQ (orvane::EditorInternals::controls (e).heightSlider.getValue(), before) << "automation does not move a slider under the mouse";
+    EXPECT_EQ (orvane::EditorInternals::controls (e).heightSlider.getValue(), before)
+        << "automation does not move a slider under the mouse";
     rig.tick();
 
     e.held = nullptr;
     rig.tick();
-    EXPECT_NEAR (orvane::EditorInternals::controls (e).heightSlider.getValue(), -33.0, 1e-4) << "shown on the first tick after the release";
+    EXPECT_NEAR (orvane::EditorInternals::controls (e).heightSlider.getValue(), -33.0, 1e-4)
+        << "shown on the first tick after the release";
     EXPECT_EQ (rig.totalWrites(), 1);
 }
 
@@ -200,7 +204,8 @@ TEST (EditorTimer, ThePannerUnderTheMouseCatchesUpOnceReleased)
     e.held = &orvane::EditorInternals::panner (e);
     rig.automate ("weight-LR", -30.0f);
     rig.tick();
-    EXPECT_NEAR (orvane::EditorInternals::controls (e).rowLR.weightSlider.getValue(), -30.0, 1e-4) << "the hidden sliders still follow";
+    EXPECT_NEAR (orvane::EditorInternals::controls (e).rowLR.weightSlider.getValue(), -30.0, 1e-4)
+        << "the hidden sliders still follow";
     EXPECT_NEAR (rig.source ("L").gainDb, 0.0, 1e-3) << "the panner keeps its own display";
 
     e.held = nullptr;

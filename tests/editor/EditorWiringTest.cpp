@@ -85,7 +85,7 @@ TEST (EditorWiring, StripSlidersWriteTheirParameters)
     EXPECT_EQ (rig.param ("lfe_mode"), 2.0f) << "Full + Sub";
 
     const bool keep = orvane::EditorInternals::controls (e).keepLRToggle.getToggleState();
-    orvane::EditorInternals::controls (e).keepLRToggle.setToggleState (! keep, juce::sendNotificationSync);
+    orvane::EditorInternals::controls (e).keepLRToggle.setToggleState (!keep, juce::sendNotificationSync);
     EXPECT_EQ (rig.param ("keep_LR"), keep ? 0.0f : 1.0f);
 }
 
@@ -114,7 +114,7 @@ TEST (EditorWiring, DraggingASourceInThePannerWritesItsPair)
 
     const auto from = rig.sourcePosition ("Ls");
     const auto centre = panner.geometry().getCentre();
-    const auto to = centre + (from - centre).rotatedAboutOrigin (-0.4f);  // further round towards the rear
+    const auto to = centre + (from - centre).rotatedAboutOrigin (-0.4f); // further round towards the rear
     const float correlBefore = rig.param ("Correl-LsRs");
     rig.clearWrites();
 
@@ -124,7 +124,8 @@ TEST (EditorWiring, DraggingASourceInThePannerWritesItsPair)
 
     EXPECT_GT (rig.writesOf ("Correl-LsRs"), 0);
     EXPECT_NE (rig.param ("Correl-LsRs"), correlBefore);
-    EXPECT_NEAR (orvane::EditorInternals::controls (e).rowLsRs.correlSlider.getValue(), -180.0 * rig.param ("Correl-LsRs"), 0.5);
+    EXPECT_NEAR (orvane::EditorInternals::controls (e).rowLsRs.correlSlider.getValue(),
+                 -180.0 * rig.param ("Correl-LsRs"), 0.5);
 }
 
 TEST (EditorWiring, TypedValuesGoThroughTheSlider)
@@ -138,7 +139,8 @@ TEST (EditorWiring, TypedValuesGoThroughTheSlider)
 
     type (orvane::EditorInternals::controls (e).outGainSlider, "-6");
     EXPECT_NEAR (rig.param ("out_gain"), -6.0f, kTolerance);
-    type (orvane::EditorInternals::controls (e).outGainSlider, juce::String::charToString ((juce::juce_wchar) 0x2212) + "4.5 dB");
+    type (orvane::EditorInternals::controls (e).outGainSlider,
+          juce::String::charToString ((juce::juce_wchar) 0x2212) + "4.5 dB");
     EXPECT_NEAR (rig.param ("out_gain"), -4.5f, kTolerance);
     type (orvane::EditorInternals::controls (e).outGainSlider, "+3");
     EXPECT_NEAR (rig.param ("out_gain"), 3.0f, kTolerance);
@@ -167,12 +169,24 @@ TEST (EditorWiring, DoubleClickAndAltClickReturnToTheParameterDefaults)
     EditorRig rig;
     auto& e = *rig.editor;
     const std::pair<juce::Slider*, double> cases[] = {
-        { &orvane::EditorInternals::controls (e).spreadSlider, 0.0 },           { &orvane::EditorInternals::controls (e).tiltSlider, 0.0 },           { &orvane::EditorInternals::controls (e).heightSlider, -25.0 },
-        { &orvane::EditorInternals::controls (e).ambianceSlider, 0.0 },         { &orvane::EditorInternals::controls (e).lfeGainSlider, -10.0 },      { &orvane::EditorInternals::controls (e).lfeFreqSlider, 80.0 },
-        { &orvane::EditorInternals::controls (e).outGainSlider, 0.0 },          { &orvane::EditorInternals::controls (e).rowLR.correlSlider, -90.0 }, { &orvane::EditorInternals::controls (e).rowLsRs.correlSlider, -135.0 },
-        { &orvane::EditorInternals::controls (e).rowLrsRrs.correlSlider, -164.0 }, { &orvane::EditorInternals::controls (e).rowLtfRtf.correlSlider, -45.0 }, { &orvane::EditorInternals::controls (e).rowLtbRtb.correlSlider, -135.0 },
-        { &orvane::EditorInternals::controls (e).rowLR.weightSlider, 0.0 },     { &orvane::EditorInternals::controls (e).weightCSlider, -8.0 },       { &orvane::EditorInternals::controls (e).rowLsRs.weightSlider, -3.0 },
-        { &orvane::EditorInternals::controls (e).rowLrsRrs.weightSlider, -70.0 }, { &orvane::EditorInternals::controls (e).rowLtfRtf.weightSlider, -70.0 }, { &orvane::EditorInternals::controls (e).rowLtbRtb.weightSlider, -70.0 },
+        { &orvane::EditorInternals::controls (e).spreadSlider, 0.0 },
+        { &orvane::EditorInternals::controls (e).tiltSlider, 0.0 },
+        { &orvane::EditorInternals::controls (e).heightSlider, -25.0 },
+        { &orvane::EditorInternals::controls (e).ambianceSlider, 0.0 },
+        { &orvane::EditorInternals::controls (e).lfeGainSlider, -10.0 },
+        { &orvane::EditorInternals::controls (e).lfeFreqSlider, 80.0 },
+        { &orvane::EditorInternals::controls (e).outGainSlider, 0.0 },
+        { &orvane::EditorInternals::controls (e).rowLR.correlSlider, -90.0 },
+        { &orvane::EditorInternals::controls (e).rowLsRs.correlSlider, -135.0 },
+        { &orvane::EditorInternals::controls (e).rowLrsRrs.correlSlider, -164.0 },
+        { &orvane::EditorInternals::controls (e).rowLtfRtf.correlSlider, -45.0 },
+        { &orvane::EditorInternals::controls (e).rowLtbRtb.correlSlider, -135.0 },
+        { &orvane::EditorInternals::controls (e).rowLR.weightSlider, 0.0 },
+        { &orvane::EditorInternals::controls (e).weightCSlider, -8.0 },
+        { &orvane::EditorInternals::controls (e).rowLsRs.weightSlider, -3.0 },
+        { &orvane::EditorInternals::controls (e).rowLrsRrs.weightSlider, -70.0 },
+        { &orvane::EditorInternals::controls (e).rowLtfRtf.weightSlider, -70.0 },
+        { &orvane::EditorInternals::controls (e).rowLtbRtb.weightSlider, -70.0 },
     };
 
     for (auto [slider, expected] : cases)
@@ -183,12 +197,15 @@ TEST (EditorWiring, DoubleClickAndAltClickReturnToTheParameterDefaults)
 
     orvane::EditorInternals::controls (e).outGainSlider.setValue (-12.0, juce::sendNotificationSync);
     orvane::EditorInternals::controls (e).outGainSlider.setBounds (0, 0, 85, 22);
-    orvane::EditorInternals::controls (e).outGainSlider.mouseDoubleClick (mouseEventAt (orvane::EditorInternals::controls (e).outGainSlider, { 40.0f, 11.0f }, {}, 2));
+    orvane::EditorInternals::controls (e).outGainSlider.mouseDoubleClick (
+        mouseEventAt (orvane::EditorInternals::controls (e).outGainSlider, { 40.0f, 11.0f }, {}, 2));
     EXPECT_NEAR (rig.param ("out_gain"), 0.0f, kTolerance);
 
     orvane::EditorInternals::controls (e).lfeFreqSlider.setValue (120.0, juce::sendNotificationSync);
     orvane::EditorInternals::controls (e).lfeFreqSlider.setBounds (0, 0, 85, 22);
-    orvane::EditorInternals::controls (e).lfeFreqSlider.mouseDown (mouseEventAt (orvane::EditorInternals::controls (e).lfeFreqSlider, { 40.0f, 11.0f }, juce::ModifierKeys::altModifier));
-    orvane::EditorInternals::controls (e).lfeFreqSlider.mouseUp (mouseEventAt (orvane::EditorInternals::controls (e).lfeFreqSlider, { 40.0f, 11.0f }, juce::ModifierKeys::altModifier));
+    orvane::EditorInternals::controls (e).lfeFreqSlider.mouseDown (mouseEventAt (
+        orvane::EditorInternals::controls (e).lfeFreqSlider, { 40.0f, 11.0f }, juce::ModifierKeys::altModifier));
+    orvane::EditorInternals::controls (e).lfeFreqSlider.mouseUp (mouseEventAt (
+        orvane::EditorInternals::controls (e).lfeFreqSlider, { 40.0f, 11.0f }, juce::ModifierKeys::altModifier));
     EXPECT_NEAR (rig.param ("lfe_freq"), 80.0f, kTolerance);
 }

@@ -48,18 +48,18 @@ TEST (PannerDrag, DistanceSetsTheLevelInHalfDecibelStepsThatSnapToThree)
         double expected;
     };
 
-    const auto forDb = [] (double db) { return orvane::PannerGeometry::radiusForDb (db); };
+    const auto forDb = [] (double db)
+    {
+        return orvane::PannerGeometry::radiusForDb (db);
+    };
 
-    for (const auto& c : { Case { "rim", 180.0f, kNone, 0.0 },
-                           Case { "beyond the rim", 230.0f, kNone, 0.0 },
-                           Case { "innermost", 25.2f, kNone, -40.0 },
-                           Case { "-7.3 steps", forDb (-7.3), kNone, -7.5 },
-                           Case { "-6.4 snaps", forDb (-6.4), kNone, -6.0 },
-                           Case { "-8.6 snaps", forDb (-8.6), kNone, -9.0 },
-                           Case { "-10.2 is too far to snap", forDb (-10.2), kNone, -10.0 },
-                           Case { "-7.3 fine", forDb (-7.3), kCommand, -7.3 },
-                           Case { "-6.4 fine, no snap", forDb (-6.4), kCommand, -6.4 },
-                           Case { "centre zone", 15.0f, kNone, -70.0 } })
+    for (const auto& c :
+         { Case { "rim", 180.0f, kNone, 0.0 }, Case { "beyond the rim", 230.0f, kNone, 0.0 },
+           Case { "innermost", 25.2f, kNone, -40.0 }, Case { "-7.3 steps", forDb (-7.3), kNone, -7.5 },
+           Case { "-6.4 snaps", forDb (-6.4), kNone, -6.0 }, Case { "-8.6 snaps", forDb (-8.6), kNone, -9.0 },
+           Case { "-10.2 is too far to snap", forDb (-10.2), kNone, -10.0 },
+           Case { "-7.3 fine", forDb (-7.3), kCommand, -7.3 },
+           Case { "-6.4 fine, no snap", forDb (-6.4), kCommand, -6.4 }, Case { "centre zone", 15.0f, kNone, -70.0 } })
     {
         SCOPED_TRACE (c.what);
         PannerRig rig;
@@ -77,7 +77,7 @@ TEST (PannerDrag, SmallMovementsChangeNothing)
     PannerRig rig;
     rig.press (rig.positionOf (1));
     rig.drag (rig.at (-30.5, -20.3));
-    rig.drag (rig.at (-29.3, -20.07), kCommand);  // 0.07 dB is within 0.8 fine steps too
+    rig.drag (rig.at (-29.3, -20.07), kCommand); // 0.07 dB is within 0.8 fine steps too
 
     EXPECT_EQ (rig.source (0).azimuth, 30.0);
     EXPECT_EQ (rig.source (1).gainDb, -20.0);
@@ -94,7 +94,7 @@ TEST (PannerDrag, AngleMovesBothMembersMirroredToWholeDegrees)
     EXPECT_EQ (rig.source (1).azimuth, -100.0);
     expectCalls (rig, { { "correlation", "L/R", 1.0f - 100.0f / 180.0f } });
 
-    rig.drag (rig.at (101.4, -20.0));  // the left side works as well: only the angle from the front counts
+    rig.drag (rig.at (101.4, -20.0)); // the left side works as well: only the angle from the front counts
     EXPECT_EQ (rig.source (0).azimuth, 101.0);
     rig.drag (rig.at (179.6, -20.0));
     EXPECT_EQ (rig.source (1).azimuth, -180.0);
@@ -109,8 +109,10 @@ TEST (PannerDrag, ShiftMovesTheLevelOnlyAndAltTheAngleOnly)
         double azimuth, db;
     };
 
-    for (const auto& c : { Case { kNone, 100.0, -9.0 }, Case { kShift, 30.0, -9.0 }, Case { kAlt, 100.0, -20.0 },
-                           Case { juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier), 30.0, -20.0 } })
+    for (const auto& c :
+         { Case { kNone, 100.0, -9.0 }, Case { kShift, 30.0, -9.0 }, Case { kAlt, 100.0, -20.0 },
+           Case { juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier), 30.0,
+                  -20.0 } })
     {
         SCOPED_TRACE (c.mods.getRawFlags());
         PannerRig rig;

@@ -12,8 +12,8 @@ namespace
 {
 bool near (juce::Colour a, juce::Colour b, int tolerance)
 {
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-        && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs (a.getBlue() - b.getBlue()) <= tolerance;
 }
 
 juce::Colour pixel (const juce::Image& image, juce::Point<float> p)
@@ -62,7 +62,7 @@ std::vector<juce::Range<int>> bubbleRuns (const juce::Image& image, float y)
         if (inBubble && start < 0)
             start = x;
 
-        if (! inBubble && start >= 0)
+        if (!inBubble && start >= 0)
         {
             if (x - start >= 4)
                 runs.push_back ({ start, x });
@@ -73,7 +73,6 @@ std::vector<juce::Range<int>> bubbleRuns (const juce::Image& image, float y)
 
     return runs;
 }
-
 
 /** A stereo signal a little wider than mono, as the editor would feed it, with the older points fading. */
 void fillGoniometer (orvane::PannerComponent& panner, float fade)
@@ -115,7 +114,7 @@ TEST (PannerPainting, BubbleStaysInsideThePanner)
     // Near the top the bubble goes under the source.
     {
         PannerRig rig;
-        rig.panner.setCorrelation ("L/R", 17.0f / 18.0f);  // 10 degrees
+        rig.panner.setCorrelation ("L/R", 17.0f / 18.0f); // 10 degrees
         rig.panner.setWeight ("L/R", 1.0f);
         const auto l = rig.positionOf (0);
         ASSERT_LT (l.y, 83.0f);
@@ -146,7 +145,7 @@ TEST (PannerPainting, BubbleStaysInsideThePanner)
 TEST (PannerPainting, HoveredLegendRowDimsEveryOtherGroup)
 {
     PannerRig rig;
-    rig.panner.setWeight ("Ls/Rs", 58.0f / 70.0f);  // -12 dB, so its arc does not share a ring with L/R
+    rig.panner.setWeight ("Ls/Rs", 58.0f / 70.0f); // -12 dB, so its arc does not share a ring with L/R
     const auto lDisc = rig.positionOf (0) + juce::Point<float> (0.0f, 9.0f);
     const auto lsDisc = rig.positionOf (4) + juce::Point<float> (0.0f, 9.0f);
     const auto lrArc = rig.at (15.0, -20.0);
@@ -264,8 +263,11 @@ TEST (PannerPictures, TypicalScenesAreWrittenForReview)
     };
 
     const Scene scenes[] = {
-        { "panner-initial.png", [] (PannerRig&) {} },
-        { "panner-playing-hover-ls.png", [&] (PannerRig& rig)
+        { "panner-initial.png",
+          [] (PannerRig&) {
+          } },
+        { "panner-playing-hover-ls.png",
+          [&] (PannerRig& rig)
           {
               withMeters (rig);
               rig.panner.setWeight ("L/R", 64.0f / 70.0f);
@@ -274,19 +276,22 @@ TEST (PannerPictures, TypicalScenesAreWrittenForReview)
               rig.panner.setCorrelation ("Ltf/Rtf", 0.7f);
               rig.move (rig.positionOf (4));
           } },
-        { "panner-legend-hover.png", [&] (PannerRig& rig)
+        { "panner-legend-hover.png",
+          [&] (PannerRig& rig)
           {
               withMeters (rig);
               rig.move (rig.panner.legendRows()[3].bounds.getCentre());
           } },
-        { "panner-drag-off-source.png", [] (PannerRig& rig)
+        { "panner-drag-off-source.png",
+          [] (PannerRig& rig)
           {
               rig.panner.setWeight ("C", 0.0f);
               rig.panner.setWeight ("Ltb/Rtb", 0.0f);
               rig.panner.setWeight ("Lrs/Rrs", 0.0f);
               rig.press (rig.panner.offDotPos (2));
           } },
-        { "panner-top-bubble.png", [&] (PannerRig& rig)
+        { "panner-top-bubble.png",
+          [&] (PannerRig& rig)
           {
               withMeters (rig);
               rig.panner.setCorrelation ("L/R", 17.0f / 18.0f);

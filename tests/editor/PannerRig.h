@@ -27,9 +27,18 @@ struct PannerRig
     explicit PannerRig (int width = kWidth, int height = kHeight)
     {
         panner.setSize (width, height);
-        panner.onCorrelationChanged = [this] (const juce::String& name, float c) { calls.push_back ({ "correlation", name, c }); };
-        panner.onWeightChanged = [this] (const juce::String& name, float w) { calls.push_back ({ "weight", name, w }); };
-        panner.onDoubleClick = [this] (const juce::String& name) { calls.push_back ({ "double-click", name, 0.0f }); };
+        panner.onCorrelationChanged = [this] (const juce::String& name, float c)
+        {
+            calls.push_back ({ "correlation", name, c });
+        };
+        panner.onWeightChanged = [this] (const juce::String& name, float w)
+        {
+            calls.push_back ({ "weight", name, w });
+        };
+        panner.onDoubleClick = [this] (const juce::String& name)
+        {
+            calls.push_back ({ "double-click", name, 0.0f });
+        };
     }
 
     juce::Point<float> centre() const { return panner.geometry().getCentre(); }
@@ -40,7 +49,10 @@ struct PannerRig
         return panner.geometry().positionOf (azimuth, orvane::PannerGeometry::radiusForDb (db));
     }
 
-    juce::Point<float> positionOf (int index) const { return panner.geometry().positionOf (panner.getSources()[(size_t) index]); }
+    juce::Point<float> positionOf (int index) const
+    {
+        return panner.geometry().positionOf (panner.getSources()[(size_t) index]);
+    }
 
     const orvane::PannerSource& source (int index) const { return panner.getSources()[(size_t) index]; }
 
@@ -54,7 +66,8 @@ struct PannerRig
     void release (juce::Point<float> p) { panner.mouseUp (event (p)); }
     void move (juce::Point<float> p) { panner.mouseMove (event (p)); }
 
-    void wheel (juce::Point<float> p, float deltaY, juce::ModifierKeys mods = {}, bool reversed = false, float deltaX = 0.0f)
+    void wheel (juce::Point<float> p, float deltaY, juce::ModifierKeys mods = {}, bool reversed = false,
+                float deltaX = 0.0f)
     {
         juce::MouseWheelDetails details {};
         details.deltaX = deltaX;

@@ -31,7 +31,9 @@ TEST (PannerGeometry, LevelsMapToRadiiOnTheCurve)
     }
 
     for (auto db : { -40.0, -33.3, -20.0, -7.3, -0.5, 0.0 })
-        EXPECT_NEAR (orvane::PannerGeometry::dbForRadiusFraction (orvane::PannerGeometry::radiusForDb (db) / 180.0), db, 1e-3) << db;
+        EXPECT_NEAR (orvane::PannerGeometry::dbForRadiusFraction (orvane::PannerGeometry::radiusForDb (db) / 180.0), db,
+                     1e-3)
+            << db;
 
     EXPECT_EQ (orvane::PannerGeometry::dbForRadiusFraction (0.0), -40.0);
     EXPECT_EQ (orvane::PannerGeometry::dbForRadiusFraction (1.5), 0.0);
@@ -142,7 +144,10 @@ TEST (PannerSetters, WeightSetsTheGroupLevelWithoutReporting)
 TEST (PannerSetters, SourceLevelRisesFastAndFallsSlowly)
 {
     PannerRig rig;
-    const auto meter = [&] { return rig.source (0).meter; };
+    const auto meter = [&]
+    {
+        return rig.source (0).meter;
+    };
 
     rig.panner.setSourceLevel ("L", 1.0f);
     EXPECT_NEAR (meter(), 0.7f, 1e-6f);
@@ -230,7 +235,8 @@ TEST (PannerHitTest, NearestSourceWithinReachWithHeightBonus)
     rig.panner.setWeight ("Ltf/Rtf", 0.0f);
     rig.panner.setWeight ("L/R", 0.0f);
     EXPECT_EQ (rig.panner.hitSource (l), -1);
-    EXPECT_EQ (rig.panner.hitSource (rig.at (0.0, -20.0) + juce::Point<float> (0.0f, 0.5f)), 2) << "C, not LFE on the same spot";
+    EXPECT_EQ (rig.panner.hitSource (rig.at (0.0, -20.0) + juce::Point<float> (0.0f, 0.5f)), 2)
+        << "C, not LFE on the same spot";
 }
 
 TEST (PannerHitTest, CentreZonePicksTheNearestOffSource)

@@ -22,10 +22,22 @@ TEST (PannerText, PanShowsTheWholeDegreeRoundedHalfToEven)
         const char* text;
     };
 
-    for (const auto& c : { Case { 30.0, true, "\xc2\xb1" "30\xc2\xb0" }, Case { -110.0, true, "\xc2\xb1" "110\xc2\xb0" },
-                           Case { 29.5, true, "\xc2\xb1" "30\xc2\xb0" }, Case { 30.5, true, "\xc2\xb1" "30\xc2\xb0" },
-                           Case { -180.0, true, "\xc2\xb1" "180\xc2\xb0" }, Case { 0.0, false, "0\xc2\xb0" },
-                           Case { 45.0, false, "0\xc2\xb0" } })
+    for (const auto& c : { Case { 30.0, true,
+                                  "\xc2\xb1"
+                                  "30\xc2\xb0" },
+                           Case { -110.0, true,
+                                  "\xc2\xb1"
+                                  "110\xc2\xb0" },
+                           Case { 29.5, true,
+                                  "\xc2\xb1"
+                                  "30\xc2\xb0" },
+                           Case { 30.5, true,
+                                  "\xc2\xb1"
+                                  "30\xc2\xb0" },
+                           Case { -180.0, true,
+                                  "\xc2\xb1"
+                                  "180\xc2\xb0" },
+                           Case { 0.0, false, "0\xc2\xb0" }, Case { 45.0, false, "0\xc2\xb0" } })
         EXPECT_EQ (fmtPan (c.azimuth, c.paired), utf8 (c.text)) << c.azimuth;
 }
 
@@ -37,10 +49,19 @@ TEST (PannerText, LevelShowsOneDecimalWithATrueMinusSign)
         const char* text;
     };
 
-    for (const auto& c : { Case { -3.04, "\xe2\x88\x92" "3.0 dB" }, Case { 2.05, "+2.1 dB" }, Case { 0.05, "+0.1 dB" },
-                           Case { -0.04, "0.0 dB" }, Case { 0.0, "0.0 dB" }, Case { -0.05, "\xe2\x88\x92" "0.1 dB" },
-                           Case { -12.5, "\xe2\x88\x92" "12.5 dB" }, Case { -60.0, "\xe2\x88\x92" "60.0 dB" },
-                           Case { -69.4, "\xe2\x88\x92" "69.4 dB" }, Case { -69.5, "Off" }, Case { -90.0, "Off" } })
+    for (const auto& c :
+         { Case { -3.04, "\xe2\x88\x92"
+                         "3.0 dB" },
+           Case { 2.05, "+2.1 dB" }, Case { 0.05, "+0.1 dB" }, Case { -0.04, "0.0 dB" }, Case { 0.0, "0.0 dB" },
+           Case { -0.05, "\xe2\x88\x92"
+                         "0.1 dB" },
+           Case { -12.5, "\xe2\x88\x92"
+                         "12.5 dB" },
+           Case { -60.0, "\xe2\x88\x92"
+                         "60.0 dB" },
+           Case { -69.4, "\xe2\x88\x92"
+                         "69.4 dB" },
+           Case { -69.5, "Off" }, Case { -90.0, "Off" } })
         EXPECT_EQ (fmtDb (c.db), utf8 (c.text)) << c.db;
 }
 

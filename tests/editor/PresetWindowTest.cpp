@@ -25,7 +25,10 @@ protected:
     }
 
     /** The menu the glass look-and-feel opened last, if it is still open. */
-    static juce::Component* openMenu (orvane::HalcyraAudioProcessorEditor& e) { return orvane::EditorInternals::glassLookAndFeel (e).menuWindow.get(); }
+    static juce::Component* openMenu (orvane::HalcyraAudioProcessorEditor& e)
+    {
+        return orvane::EditorInternals::glassLookAndFeel (e).menuWindow.get();
+    }
 };
 
 TEST_F (PresetWindow, TypeANameIntoTheSaveDialogAndConfirm)
@@ -48,14 +51,17 @@ TEST_F (PresetWindow, TypeANameIntoTheSaveDialogAndConfirm)
     EXPECT_FALSE (home.getChildFile (".config/Orvane Audio/Orvane Upmix/escape.xml").exists());
     EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false).isEmpty());
 
-    input (moveTo (centreOf (*orvane::EditorInternals::presets (e).saveDialog->getTextEditor ("name"))) + " click 1 key ctrl+a");
+    input (moveTo (centreOf (*orvane::EditorInternals::presets (e).saveDialog->getTextEditor ("name"))) +
+           " click 1 key ctrl+a");
     input ("type --delay 30 -- 'Film mix'");
     input ("key Return");
     EXPECT_EQ (orvane::EditorInternals::presets (e).saveDialog, nullptr);
 
     const auto saved = folder.getChildFile ("Film mix.xml");
     ASSERT_TRUE (saved.existsAsFile());
-    EXPECT_EQ (orvane::EditorInternals::presets (e).presetBox.getItemText (orvane::EditorInternals::presets (e).presetBox.getNumItems() - 1), "Film mix");
+    EXPECT_EQ (orvane::EditorInternals::presets (e).presetBox.getItemText (
+                   orvane::EditorInternals::presets (e).presetBox.getNumItems() - 1),
+               "Film mix");
 
     orvane::SimpleGainAudioProcessor restored;
     juce::MemoryBlock block;
@@ -86,7 +92,9 @@ TEST_F (PresetWindow, ChooseDeletePresetFromTheDotsMenu)
 
     EXPECT_FALSE (doomed.exists());
     EXPECT_TRUE (kept.exists());
-    EXPECT_EQ (orvane::EditorInternals::presets (e).presetBox.getItemText (orvane::EditorInternals::presets (e).presetBox.getNumItems() - 1), "Kept");
+    EXPECT_EQ (orvane::EditorInternals::presets (e).presetBox.getItemText (
+                   orvane::EditorInternals::presets (e).presetBox.getNumItems() - 1),
+               "Kept");
     e.removeFromDesktop();
 }
 
@@ -112,7 +120,8 @@ TEST_F (PresetWindow, ClosingTheEditorWithTheDialogOrMenuOpenIsHarmless)
     ASSERT_NE (orvane::EditorInternals::presets (*rig->editor).saveDialog, nullptr);
     rig.reset();
     pumpMessages (300);
-    EXPECT_FALSE (folder.exists() && ! folder.findChildFiles (juce::File::findFiles, false).isEmpty()) << "nothing was saved";
+    EXPECT_FALSE (folder.exists() && !folder.findChildFiles (juce::File::findFiles, false).isEmpty())
+        << "nothing was saved";
 
     rig = std::make_unique<EditorRig>();
     show (*rig->editor);

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST (ShortcutsPanel, OpensOnceOverTheWholeWindowAboveEverything)
 {
     EditorRig rig;
@@ -40,15 +39,29 @@ TEST (ShortcutsPanel, ClosesOnTheCloseBoxOutsideTheCardOrEscape)
         pumpMessages (30);
         return orvane::EditorInternals::shortcutsPanel (e) == nullptr;
     };
-    const auto cardCentre = [] (orvane::ShortcutsPanel& p) { return p.cardBounds().getCentre(); };
+    const auto cardCentre = [] (orvane::ShortcutsPanel& p)
+    {
+        return p.cardBounds().getCentre();
+    };
 
-    EXPECT_FALSE (openThen ([&] (orvane::ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, cardCentre (p))); })) << "inside the card";
-    EXPECT_FALSE (openThen ([&] (orvane::ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, p.cardBounds().getBottomRight() - juce::Point<float> (1, 1))); }));
-    EXPECT_FALSE (openThen ([] (orvane::ShortcutsPanel& p) { EXPECT_FALSE (p.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0))); }));
+    EXPECT_FALSE (openThen ([&] (orvane::ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, cardCentre (p))); }))
+        << "inside the card";
+    EXPECT_FALSE (
+        openThen ([&] (orvane::ShortcutsPanel& p)
+                  { p.mouseDown (mouseEventAt (p, p.cardBounds().getBottomRight() - juce::Point<float> (1, 1))); }));
+    EXPECT_FALSE (openThen (
+        [] (orvane::ShortcutsPanel& p) {
+            EXPECT_FALSE (
+                p.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+        }));
     EXPECT_FALSE (openThen ([] (orvane::ShortcutsPanel& p) { EXPECT_FALSE (p.keyPressed (juce::KeyPress ('a'))); }));
-    EXPECT_TRUE (openThen ([] (orvane::ShortcutsPanel& p) { EXPECT_TRUE (p.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); }));
-    EXPECT_TRUE (openThen ([&] (orvane::ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, p.closeBoxBounds().getCentre())); }));
-    EXPECT_TRUE (openThen ([&] (orvane::ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, p.cardBounds().getBottomRight())); })) << "the far edge is outside";
+    EXPECT_TRUE (openThen ([] (orvane::ShortcutsPanel& p)
+                           { EXPECT_TRUE (p.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); }));
+    EXPECT_TRUE (
+        openThen ([&] (orvane::ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, p.closeBoxBounds().getCentre())); }));
+    EXPECT_TRUE (
+        openThen ([&] (orvane::ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, p.cardBounds().getBottomRight())); }))
+        << "the far edge is outside";
     EXPECT_TRUE (openThen ([] (orvane::ShortcutsPanel& p) { p.mouseDown (mouseEventAt (p, { 5.0f, 5.0f })); }));
 }
 
@@ -58,10 +71,10 @@ TEST (ShortcutsPanel, AQueuedCloseClosesOnlyThePanelThatAskedForIt)
     auto& e = *rig.editor;
 
     e.showShortcuts();
-    orvane::EditorInternals::shortcutsPanel (e)->onClose();          // queued, not yet run
+    orvane::EditorInternals::shortcutsPanel (e)->onClose(); // queued, not yet run
     e.removeChildComponent (orvane::EditorInternals::shortcutsPanel (e).get());
-    orvane::EditorInternals::shortcutsPanel (e).reset();             // closed another way meanwhile
-    e.showShortcuts();                    // and opened again
+    orvane::EditorInternals::shortcutsPanel (e).reset(); // closed another way meanwhile
+    e.showShortcuts(); // and opened again
     auto* reopened = orvane::EditorInternals::shortcutsPanel (e).get();
 
     pumpMessages (30);
@@ -98,11 +111,15 @@ TEST (ShortcutsPanel, PaintsTheCardOverADarkenedWindow)
     const auto after = e.createComponentSnapshot (e.getLocalBounds());
 
     const auto corner = juce::Point<int> (20, 700);
-    EXPECT_LT (after.getPixelAt (corner.x, corner.y).getBrightness(), before.getPixelAt (corner.x, corner.y).getBrightness())
+    EXPECT_LT (after.getPixelAt (corner.x, corner.y).getBrightness(),
+               before.getPixelAt (corner.x, corner.y).getBrightness())
         << "outside the card the window is darkened";
 
     // The title and the eight rows leave light text on the card.
-    const auto card = orvane::EditorInternals::shortcutsPanel (e)->cardBounds().transformedBy (juce::AffineTransform::scale (1.2f)).toNearestInt();
+    const auto card = orvane::EditorInternals::shortcutsPanel (e)
+                          ->cardBounds()
+                          .transformedBy (juce::AffineTransform::scale (1.2f))
+                          .toNearestInt();
     int light = 0;
     for (int y = card.getY(); y < card.getBottom(); ++y)
         for (int x = card.getX(); x < card.getRight(); ++x)

@@ -30,7 +30,8 @@ TEST (ValueText, FormatsWithFixedDecimalsTheMinusSignAndNoNegativeZero)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (orvane::ValueText::format (c.value, c.decimals, c.suffix), c.expected) << c.value << " " << c.decimals;
+        EXPECT_EQ (orvane::ValueText::format (c.value, c.decimals, c.suffix), c.expected)
+            << c.value << " " << c.decimals;
 }
 
 TEST (ValueText, ReadsTypedTextLeniently)
@@ -39,7 +40,7 @@ TEST (ValueText, ReadsTypedTextLeniently)
         { "-6", -6.0 },
         { minus + "6 dB", -6.0 },
         { "+3", 3.0 },
-        { "1e3", 13.0 },       // the exponent letter is dropped, not read
+        { "1e3", 13.0 }, // the exponent letter is dropped, not read
         { " 12.5" + degree, 12.5 },
         { "dB", 0.0 },
         { "", 0.0 },

@@ -19,8 +19,14 @@ void* allocate (std::size_t size) noexcept
 
 namespace hostharness
 {
-ThreadAllocationCount::ThreadAllocationCount() { counter = &allocations; }
-ThreadAllocationCount::~ThreadAllocationCount() { counter = nullptr; }
+ThreadAllocationCount::ThreadAllocationCount()
+{
+    counter = &allocations;
+}
+ThreadAllocationCount::~ThreadAllocationCount()
+{
+    counter = nullptr;
+}
 } // namespace hostharness
 
 void* operator new (std::size_t size)
@@ -30,10 +36,31 @@ void* operator new (std::size_t size)
     throw std::bad_alloc();
 }
 
-void* operator new[] (std::size_t size) { return operator new (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void* operator new[] (std::size_t size)
+{
+    return operator new (size);
+}
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate (size);
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    return allocate (size);
+}
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}

@@ -20,7 +20,10 @@ enum class Format
     lv2
 };
 
-inline const char* formatName (Format f) { return f == Format::vst3 ? "VST3" : "LV2"; }
+inline const char* formatName (Format f)
+{
+    return f == Format::vst3 ? "VST3" : "LV2";
+}
 
 /** The binaries under test: the build tree's, or those under the install prefix named
     by ORVANE_HOST_TEST_PREFIX (the package test points it into an unpacked package). */
@@ -53,7 +56,7 @@ inline std::unique_ptr<juce::AudioPluginInstance> load (Format format)
     {
         juce::VST3PluginFormat vst3;
         vst3.findAllTypesForFile (found, binaries().vst3Bundle.getFullPathName());
-        if (! found.isEmpty())
+        if (!found.isEmpty())
             instance = vst3.createInstanceFromDescription (*found[0], kRate, kBlock, error);
     }
     else
@@ -61,7 +64,7 @@ inline std::unique_ptr<juce::AudioPluginInstance> load (Format format)
         juce::LV2PluginFormat lv2;
         lv2.searchPathsForPlugins (juce::FileSearchPath (binaries().lv2Folder.getFullPathName()), false, false);
         lv2.findAllTypesForFile (found, ORVANE_LV2_URI);
-        if (! found.isEmpty())
+        if (!found.isEmpty())
             instance = lv2.createInstanceFromDescription (*found[0], kRate, kBlock, error);
     }
 
@@ -92,7 +95,10 @@ using programrunner::findProgram;
 using programrunner::Run;
 using programrunner::runProgram;
 
-inline juce::File testFolder() { return programrunner::testFolder ("hosting"); }
+inline juce::File testFolder()
+{
+    return programrunner::testFolder ("hosting");
+}
 
 inline juce::AudioBuffer<float> readWav (const juce::File& file)
 {
@@ -113,7 +119,8 @@ inline void writeWav (const juce::File& file, const juce::AudioBuffer<float>& au
     auto stream = file.createOutputStream();
     ASSERT_NE (stream, nullptr);
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), kRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), kRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
     ASSERT_NE (writer, nullptr);
     stream.release();
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));

@@ -8,8 +8,8 @@
 // the plug-in would shadow the one in the build tree. An empty home rules that out.
 int main (int argc, char** argv)
 {
-    const auto base = juce::SystemStats::getEnvironmentVariable ("ORVANE_TEST_OUTPUT",
-                                                                 juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
+    const auto base = juce::SystemStats::getEnvironmentVariable (
+        "ORVANE_TEST_OUTPUT", juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
     const auto home = juce::File (base).getChildFile ("host-home");
     home.createDirectory();
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);

@@ -1,8 +1,8 @@
 // The built VST3's editor in a real top-level window, dragged with real X input
 // through xdotool. Needs a display: ctest runs it under xvfb-run (see
 // CMakeLists.txt); elsewhere it skips.
-#include "HostHarness.h"
 #include "../editor/RealWindow.h"
+#include "HostHarness.h"
 
 #include <map>
 #include <regex>
@@ -54,7 +54,10 @@ TEST (HostedEditorWindow, ADragOnTheOutputSliderReachesTheHostInsideOneGesture)
     // The plug-in lays out a 740 by 600 design shown 1.2 times larger; the output
     // slider is the last of the strip, 85 by 22 at (630, 560).
     constexpr float kScale = 1.2f;
-    const auto sliderAt = [&] (float x) { return screenPoint (*editor, juce::Point<float> (630.0f + x, 571.0f) * kScale); };
+    const auto sliderAt = [&] (float x)
+    {
+        return screenPoint (*editor, juce::Point<float> (630.0f + x, 571.0f) * kScale);
+    };
 
     HostedTraces traces (*instance);
     const float before = output->getValue();

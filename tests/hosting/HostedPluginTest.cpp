@@ -78,8 +78,12 @@ juce::AudioBuffer<float> testSignal (int numSamples)
     for (int i = 0; i < numSamples; ++i)
     {
         const double t = i / kRate;
-        b.setSample (0, i, (float) (0.4 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t) + 0.1 * (random.nextFloat() - 0.5f)));
-        b.setSample (1, i, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 70.0 * t) + 0.1 * (random.nextFloat() - 0.5f)));
+        b.setSample (0, i,
+                     (float) (0.4 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t) +
+                              0.1 * (random.nextFloat() - 0.5f)));
+        b.setSample (1, i,
+                     (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 70.0 * t) +
+                              0.1 * (random.nextFloat() - 0.5f)));
     }
     return b;
 }
@@ -194,7 +198,7 @@ juce::AudioChannelSet lv2Outputs()
 {
     auto set = juce::AudioChannelSet::create7point1();
     for (int i = 0; i < 4; ++i)
-        set.addChannel (static_cast<CT> (CT::discreteChannel0 + 6 + i));   // shown as "7" to "10"
+        set.addChannel (static_cast<CT> (CT::discreteChannel0 + 6 + i)); // shown as "7" to "10"
     return set;
 }
 
@@ -211,23 +215,31 @@ struct LayoutCase
 {
     const char* name;
     juce::AudioChannelSet set;
-        // Per file channel of the renderer's WAV: the speaker's channel type in a JUCE host,
+    // Per file channel of the renderer's WAV: the speaker's channel type in a JUCE host,
     // and under the VST3 wrapper, which gives Ls/Rs the rear types and Lrs/Rrs the side ones.
     std::vector<std::pair<CT, CT>> types;
-    std::vector<CT> lv2Types;   // 7.1.4 only
+    std::vector<CT> lv2Types; // 7.1.4 only
 };
 
 std::vector<LayoutCase> layoutCases()
 {
     const std::vector<std::pair<CT, CT>> sevenOne {
-        { CT::left, CT::left }, { CT::right, CT::right }, { CT::centre, CT::centre }, { CT::LFE, CT::LFE },
-        { CT::leftSurroundRear, CT::leftSurroundSide }, { CT::rightSurroundRear, CT::rightSurroundSide },   // BL BR: Lrs Rrs
-        { CT::leftSurroundSide, CT::leftSurroundRear }, { CT::rightSurroundSide, CT::rightSurroundRear },   // SL SR: Ls Rs
+        { CT::left, CT::left },
+        { CT::right, CT::right },
+        { CT::centre, CT::centre },
+        { CT::LFE, CT::LFE },
+        { CT::leftSurroundRear, CT::leftSurroundSide },
+        { CT::rightSurroundRear, CT::rightSurroundSide }, // BL BR: Lrs Rrs
+        { CT::leftSurroundSide, CT::leftSurroundRear },
+        { CT::rightSurroundSide, CT::rightSurroundRear }, // SL SR: Ls Rs
     };
     auto sevenOneTwo = sevenOne, sevenOneFour = sevenOne;
-    sevenOneTwo.insert (sevenOneTwo.end(), { { CT::topSideLeft, CT::topSideLeft }, { CT::topSideRight, CT::topSideRight } });
-    sevenOneFour.insert (sevenOneFour.end(), { { CT::topFrontLeft, CT::topFrontLeft }, { CT::topFrontRight, CT::topFrontRight },
-                                               { CT::topRearLeft, CT::topRearLeft }, { CT::topRearRight, CT::topRearRight } });
+    sevenOneTwo.insert (sevenOneTwo.end(),
+                        { { CT::topSideLeft, CT::topSideLeft }, { CT::topSideRight, CT::topSideRight } });
+    sevenOneFour.insert (sevenOneFour.end(), { { CT::topFrontLeft, CT::topFrontLeft },
+                                               { CT::topFrontRight, CT::topFrontRight },
+                                               { CT::topRearLeft, CT::topRearLeft },
+                                               { CT::topRearRight, CT::topRearRight } });
     std::vector<CT> lv2;
     for (const auto& t : sevenOne)
         lv2.push_back (t.first);
@@ -239,17 +251,22 @@ std::vector<LayoutCase> layoutCases()
         { "7.1.4", juce::AudioChannelSet::create7point1point4(), sevenOneFour, lv2 },
         { "7.1.2", juce::AudioChannelSet::create7point1point2(), sevenOneTwo },
         { "7.1", juce::AudioChannelSet::create7point1(), sevenOne },
-        { "5.1", juce::AudioChannelSet::create5point1(),
-          { { CT::left, CT::left }, { CT::right, CT::right }, { CT::centre, CT::centre }, { CT::LFE, CT::LFE },
-            { CT::leftSurround, CT::leftSurround }, { CT::rightSurround, CT::rightSurround } } },
+        { "5.1",
+          juce::AudioChannelSet::create5point1(),
+          { { CT::left, CT::left },
+            { CT::right, CT::right },
+            { CT::centre, CT::centre },
+            { CT::LFE, CT::LFE },
+            { CT::leftSurround, CT::leftSurround },
+            { CT::rightSurround, CT::rightSurround } } },
     };
 }
 
 juce::AudioBuffer<float> renderWithTool (const juce::File& dir, const juce::File& in, const char* layout)
 {
     const auto out = dir.getChildFile (juce::String (layout) + ".wav");
-    juce::StringArray args { "render", in.getFullPathName(), out.getFullPathName(), "--layout", layout,
-                             "--bits", "32f", "--block-size", juce::String (kBlock), "--quiet" };
+    juce::StringArray args { "render", in.getFullPathName(), out.getFullPathName(), "--layout", layout, "--bits",
+                             "32f",    "--block-size",       juce::String (kBlock), "--quiet" };
     for (const auto& s : kSettings)
         args.addArray ({ "--set", juce::String (s.id) + "=" + juce::String (s.value) });
 
@@ -270,7 +287,7 @@ TEST (HostedPlugin, AudioThroughTheWrapperEqualsTheRenderer)
         for (const auto& layout : layoutCases())
         {
             if (format == Format::lv2 && layout.lv2Types.empty())
-                continue;   // an LV2 bundle has fixed ports
+                continue; // an LV2 bundle has fixed ports
 
             SCOPED_TRACE (juce::String (formatName (format)) + " " + layout.name);
             const auto reference = renderWithTool (dir, in, layout.name);
@@ -294,7 +311,8 @@ TEST (HostedPlugin, AudioThroughTheWrapperEqualsTheRenderer)
 
                 float largest = 0.0f;
                 for (int i = 0; i < input.getNumSamples(); ++i)
-                    largest = std::max (largest, std::abs (output.getSample (channel, i) - reference.getSample ((int) c, i)));
+                    largest =
+                        std::max (largest, std::abs (output.getSample (channel, i) - reference.getSample ((int) c, i)));
                 EXPECT_LE (largest, 1.0e-6f) << "file channel " << c << " vs host "
                                              << juce::AudioChannelSet::getAbbreviatedChannelTypeName (type);
                 EXPECT_GT (reference.getMagnitude ((int) c, 0, input.getNumSamples()), 1.0e-4f) << "file channel " << c;
@@ -314,7 +332,7 @@ TEST (HostedPlugin, StateSavedThroughTheWrapperRestoresIntoAFreshInstance)
         ASSERT_NE (original, nullptr);
         applySettings (*original);
         original->prepareToPlay (kRate, kBlock);
-        play (*original, input);   // as a host would, between a change and a save
+        play (*original, input); // as a host would, between a change and a save
 
         juce::MemoryBlock state;
         original->getStateInformation (state);
@@ -331,7 +349,8 @@ TEST (HostedPlugin, StateSavedThroughTheWrapperRestoresIntoAFreshInstance)
         for (int i = 0; i < 20; ++i)
             EXPECT_NEAR (b[i]->getValue(), a[i]->getValue(), 1e-6) << kParameters[i].name;
         for (const auto& s : kSettings)
-            EXPECT_NEAR (parameterNamed (*restored, s.name)->getValue(), (s.value - s.minimum) / (s.maximum - s.minimum), 1e-6)
+            EXPECT_NEAR (parameterNamed (*restored, s.name)->getValue(),
+                         (s.value - s.minimum) / (s.maximum - s.minimum), 1e-6)
                 << s.name;
     }
 }

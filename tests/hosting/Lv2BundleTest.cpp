@@ -21,7 +21,8 @@ TEST (Lv2Bundle, Lv2infoDescribesTheBuiltBundle)
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (run.out.contains ("Name:              Orvane Upmix")) << run.out;
     const auto bundle = (binaries().lv2Bundle().getFullPathName() + "/").replace (" ", "%20");
-    EXPECT_TRUE (run.out.contains ("Bundle:            file://" + bundle)) << "the copy under test, not another installed one";
+    EXPECT_TRUE (run.out.contains ("Bundle:            file://" + bundle))
+        << "the copy under test, not another installed one";
 
     int audioIn = 0, audioOut = 0;
     const auto ports = juce::StringArray::fromTokens (run.out.fromFirstOccurrenceOf ("Port 0:", true, false), "\n", "");
@@ -41,8 +42,8 @@ TEST (Lv2Bundle, Lv2infoDescribesTheBuiltBundle)
     countPort();
     EXPECT_EQ (audioIn, 2);
     EXPECT_EQ (audioOut, 12);
-    for (const char* designation : { "#left", "#right", "#center", "#lowFrequencyEffects", "#sideLeft", "#sideRight",
-                                     "#rearLeft", "#rearRight" })
+    for (const char* designation :
+         { "#left", "#right", "#center", "#lowFrequencyEffects", "#sideLeft", "#sideRight", "#rearLeft", "#rearRight" })
         EXPECT_TRUE (run.out.contains (juce::String ("port-groups") + designation)) << designation;
 }
 
@@ -77,11 +78,16 @@ TEST (Lv2Bundle, AudioPortsAreNamedAfterTheirSpeakers)
     ::unsetenv ("LV2_PATH");
     ASSERT_EQ (run.exitCode, 0) << run.err;
 
-    const struct { int index; const char* name; const char* designation; } expected[] = {
-        { 0, "L", "left" }, { 1, "R", "right" },
-        { 2, "L", "left" }, { 3, "R", "right" }, { 4, "C", "center" }, { 5, "LFE", "lowFrequencyEffects" },
-        { 6, "Ls", "sideLeft" }, { 7, "Rs", "sideRight" },
-        { 8, "Ltf", "" }, { 9, "Rtf", "" }, { 10, "Ltb", "" }, { 11, "Rtb", "" },
+    const struct
+    {
+        int index;
+        const char* name;
+        const char* designation;
+    } expected[] = {
+        { 0, "L", "left" },        { 1, "R", "right" },        { 2, "L", "left" },
+        { 3, "R", "right" },       { 4, "C", "center" },       { 5, "LFE", "lowFrequencyEffects" },
+        { 6, "Ls", "sideLeft" },   { 7, "Rs", "sideRight" },   { 8, "Ltf", "" },
+        { 9, "Rtf", "" },          { 10, "Ltb", "" },          { 11, "Rtb", "" },
         { 12, "Lrs", "rearLeft" }, { 13, "Rrs", "rearRight" },
     };
     const auto ports = describedPorts (run.out);
@@ -91,8 +97,8 @@ TEST (Lv2Bundle, AudioPortsAreNamedAfterTheirSpeakers)
         ASSERT_NE (found, ports.end()) << "port " << port.index;
         EXPECT_EQ (found->second.first, port.name) << "port " << port.index;
         const auto designation = juce::String (port.designation);
-        EXPECT_EQ (found->second.second, designation.isEmpty() ? designation
-                                                               : "http://lv2plug.in/ns/ext/port-groups#" + designation)
+        EXPECT_EQ (found->second.second,
+                   designation.isEmpty() ? designation : "http://lv2plug.in/ns/ext/port-groups#" + designation)
             << "port " << port.index;
     }
 }
@@ -125,12 +131,13 @@ TEST (Lv2Bundle, Lv2validateFindsNothingButTheParameterGroups)
     {
         if (line.startsWith ("error:"))
             errors.add (line);
-        else if (line.startsWith (" ") && ! errors.isEmpty())
+        else if (line.startsWith (" ") && !errors.isEmpty())
             errors.getReference (errors.size() - 1) << " " << line.trim();
     }
     for (const auto& error : errors)
-        EXPECT_TRUE (error.startsWith ("error: Subject not in domain <http://lv2plug.in/ns/lv2core#Port> " ORVANE_LV2_URI ":")
-                     && error.contains (" http://lv2plug.in/ns/ext/port-groups#group " ORVANE_LV2_URI ":paramgroup_"))
+        EXPECT_TRUE (
+            error.startsWith ("error: Subject not in domain <http://lv2plug.in/ns/lv2core#Port> " ORVANE_LV2_URI ":") &&
+            error.contains (" http://lv2plug.in/ns/ext/port-groups#group " ORVANE_LV2_URI ":paramgroup_"))
             << error;
 
     const auto found = report.fromFirstOccurrenceOf ("Found ", false, false).getIntValue();
@@ -141,7 +148,12 @@ TEST (Lv2Bundle, Lv2validateFindsNothingButTheParameterGroups)
 // rather than naming ports after the wrong speakers; on its own output it changes nothing.
 TEST (Lv2Bundle, DescriptionStepRefusesAnUnexpectedDescription)
 {
-    const struct { const char* file; const char* from; const char* to; } cases[] = {
+    const struct
+    {
+        const char* file;
+        const char* from;
+        const char* to;
+    } cases[] = {
         { "dsp.ttl", "", "" },
         { "dsp.ttl", "port-groups#rearLeft", "port-groups#sideLeft" },
         { "dsp.ttl", "lv2:designation <http://lv2plug.in/ns/ext/port-groups#center> ;", "" },
@@ -158,7 +170,7 @@ TEST (Lv2Bundle, DescriptionStepRefusesAnUnexpectedDescription)
         const auto untouched = juce::String (c.from).isEmpty();
         const auto before = tampered.loadFileAsString();
         ASSERT_TRUE (untouched || before.contains (c.from)) << c.from;
-        if (! untouched)
+        if (!untouched)
             tampered.replaceWithText (before.replace (c.from, c.to));
 
         const auto scratch = dir.getChildFile ("run");
@@ -172,7 +184,8 @@ TEST (Lv2Bundle, DescriptionStepRefusesAnUnexpectedDescription)
         else
         {
             EXPECT_NE (run.exitCode, 0) << c.from;
-            EXPECT_TRUE (run.err.contains ("The generated LV2 description is not as expected: " + tampered.getFullPathName()))
+            EXPECT_TRUE (
+                run.err.contains ("The generated LV2 description is not as expected: " + tampered.getFullPathName()))
                 << run.err;
         }
     }

@@ -26,8 +26,8 @@ juce::PixelARGB storedPixel (const juce::Image& image, int x, int y)
 
 bool sameWithin (juce::PixelARGB a, juce::PixelARGB b, int tolerance)
 {
-    return std::abs (a.getAlpha() - b.getAlpha()) <= tolerance && std::abs (a.getRed() - b.getRed()) <= tolerance
-        && std::abs (a.getGreen() - b.getGreen()) <= tolerance && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+    return std::abs (a.getAlpha() - b.getAlpha()) <= tolerance && std::abs (a.getRed() - b.getRed()) <= tolerance &&
+           std::abs (a.getGreen() - b.getGreen()) <= tolerance && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
 }
 
 std::string describe (juce::PixelARGB p)
@@ -44,8 +44,8 @@ TEST (BlurredCopy, ResultIsAQuarterOfTheSourceAndNeverEmpty)
         int width, height, expectedWidth, expectedHeight;
     };
 
-    for (const auto& c : { Case { 888, 720, 222, 180 }, Case { 3, 3, 1, 1 }, Case { 1, 1, 1, 1 },
-                           Case { 9, 2, 2, 1 }, Case { 400, 4, 100, 1 } })
+    for (const auto& c : { Case { 888, 720, 222, 180 }, Case { 3, 3, 1, 1 }, Case { 1, 1, 1, 1 }, Case { 9, 2, 2, 1 },
+                           Case { 400, 4, 100, 1 } })
     {
         SCOPED_TRACE (testing::Message() << c.width << "x" << c.height);
         const auto result = orvane::blurredCopy (filled (c.width, c.height, juce::Colours::grey), kRadius);
@@ -86,7 +86,10 @@ TEST (BlurredCopy, EdgesBlurAcrossAndImageBordersExtendTheEdgePixel)
     const auto result = orvane::blurredCopy (source, kRadius);
     ASSERT_EQ (result.getWidth(), 100);
 
-    const auto level = [&] (int x) { return (int) result.getPixelAt (x, 0).getRed(); };
+    const auto level = [&] (int x)
+    {
+        return (int) result.getPixelAt (x, 0).getRed();
+    };
 
     // Three passes of radius 9 reach 27 pixels; the border pixel sees only extended white.
     EXPECT_EQ (level (0), 255);

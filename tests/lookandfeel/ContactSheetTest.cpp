@@ -16,10 +16,7 @@ constexpr int kLeft = 120;
 /** Draws a popup menu card with one item of every kind, through the given look-and-feel. */
 struct MenuPreview : juce::Component
 {
-    MenuPreview (orvane::LookAndFeel& lnfToUse, juce::Component* glassParent)
-        : lnf (lnfToUse), parent (glassParent)
-    {
-    }
+    MenuPreview (orvane::LookAndFeel& lnfToUse, juce::Component* glassParent) : lnf (lnfToUse), parent (glassParent) {}
 
     void paint (juce::Graphics& g) override
     {
@@ -35,11 +32,16 @@ struct MenuPreview : juce::Component
         auto area = getLocalBounds().reduced (0, 4);
 
         lnf.drawPopupMenuSectionHeader (g, area.removeFromTop (itemHeight), "Factory");
-        lnf.drawPopupMenuItem (g, area.removeFromTop (itemHeight), false, true, false, true, false, "Wide (ticked)", {}, nullptr, nullptr);
-        lnf.drawPopupMenuItem (g, area.removeFromTop (itemHeight), false, true, true, false, false, "Cinema (highlighted)", {}, nullptr, nullptr);
-        lnf.drawPopupMenuItem (g, area.removeFromTop (itemHeight), false, true, false, false, false, "Music", {}, nullptr, nullptr);
-        lnf.drawPopupMenuItem (g, area.removeFromTop (itemHeight / 2), true, true, false, false, false, {}, {}, nullptr, nullptr);
-        lnf.drawPopupMenuItem (g, area.removeFromTop (itemHeight), false, false, false, false, false, "Delete (inactive)", {}, nullptr, nullptr);
+        lnf.drawPopupMenuItem (g, area.removeFromTop (itemHeight), false, true, false, true, false, "Wide (ticked)", {},
+                               nullptr, nullptr);
+        lnf.drawPopupMenuItem (g, area.removeFromTop (itemHeight), false, true, true, false, false,
+                               "Cinema (highlighted)", {}, nullptr, nullptr);
+        lnf.drawPopupMenuItem (g, area.removeFromTop (itemHeight), false, true, false, false, false, "Music", {},
+                               nullptr, nullptr);
+        lnf.drawPopupMenuItem (g, area.removeFromTop (itemHeight / 2), true, true, false, false, false, {}, {}, nullptr,
+                               nullptr);
+        lnf.drawPopupMenuItem (g, area.removeFromTop (itemHeight), false, false, false, false, false,
+                               "Delete (inactive)", {}, nullptr, nullptr);
     }
 
     orvane::LookAndFeel& lnf;
@@ -93,7 +95,9 @@ struct Sheet : juce::Component
         plainLabel.setFont (orvane::mulish (14.0f, 0));
         auto& boldLabel = add<juce::Label> (kLeft + 450, 150, 60, 26, juce::String(), "L/R");
         boldLabel.setFont (orvane::mulish (14.0f, 1));
-        auto& value = add<juce::Label> (kLeft + 510, 150, 90, 26, juce::String(), juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92" "12.0 dB")));
+        auto& value = add<juce::Label> (kLeft + 510, 150, 90, 26, juce::String(),
+                                        juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92"
+                                                                              "12.0 dB")));
         value.setJustificationType (juce::Justification::centredRight);
         value.setEnabled (false);
 
@@ -164,10 +168,7 @@ struct Sheet : juce::Component
         captions.add ({ "dots: normal, hover, down", { kLeft + 260, 566, 200, 14 } });
     }
 
-    ~Sheet() override
-    {
-        setLookAndFeel (nullptr);
-    }
+    ~Sheet() override { setLookAndFeel (nullptr); }
 
     template <typename ComponentType, typename... Args>
     ComponentType& add (int x, int y, int w, int h, Args&&... args)
@@ -192,7 +193,8 @@ struct Sheet : juce::Component
     {
         g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
 
-        const juce::Colour blobs[] = { orvane::r4::lr, orvane::r4::c, orvane::r4::lsRs, orvane::r4::lrsRrs, orvane::r4::ltfRtf, orvane::r4::ltbRtb };
+        const juce::Colour blobs[] = { orvane::r4::lr,     orvane::r4::c,      orvane::r4::lsRs,
+                                       orvane::r4::lrsRrs, orvane::r4::ltfRtf, orvane::r4::ltbRtb };
 
         for (int i = 0; i < 6; ++i)
         {
@@ -208,8 +210,8 @@ struct Sheet : juce::Component
 
         g.setColour (orvane::darkTheme.text);
         g.setFont (orvane::mulish (13.0f, 1));
-        const std::pair<const char*, int> rows[] = { { "Buttons", 20 }, { "Toggles", 100 }, { "Combo / labels", 150 },
-                                                     { "Sliders", 200 }, { "Menus", 300 }, { "Icons", 520 } };
+        const std::pair<const char*, int> rows[] = { { "Buttons", 20 },  { "Toggles", 100 }, { "Combo / labels", 150 },
+                                                     { "Sliders", 200 }, { "Menus", 300 },   { "Icons", 520 } };
 
         for (const auto& [title, y] : rows)
             g.drawText (title, 12, y, kLeft - 20, 26, juce::Justification::centredLeft, false);

@@ -12,8 +12,8 @@ constexpr juce::uint32 kControl = 0xff2f3038;
 constexpr juce::uint32 kOutline = 0xff8a8b95;
 
 /** Draws a text button's background as the framework would, on black. */
-juce::Image buttonBackground (orvane::LookAndFeel& lnf, juce::TextButton& button, juce::Colour colour,
-                              bool highlighted, bool down)
+juce::Image buttonBackground (orvane::LookAndFeel& lnf, juce::TextButton& button, juce::Colour colour, bool highlighted,
+                              bool down)
 {
     auto image = canvas::black (button.getWidth(), button.getHeight());
     juce::Graphics g (image);
@@ -73,7 +73,8 @@ TEST (ControlDrawing, TransparentButtonShowsOnlyItsRimUnlessHoveredOrPressed)
                            Case { false, true, true, 0x1f, outline },
                            Case { false, false, false, 0, canvas::overBlack (outline.withAlpha ((juce::uint8) 102)) } })
     {
-        SCOPED_TRACE (testing::Message() << "highlighted " << c.highlighted << " down " << c.down << " enabled " << c.enabled);
+        SCOPED_TRACE (testing::Message() << "highlighted " << c.highlighted << " down " << c.down << " enabled "
+                                         << c.enabled);
         // Disabled through the parent: a button counts as enabled only if its parents are.
         parent.setEnabled (c.enabled);
         const auto image = buttonBackground (lnf, button, juce::Colours::transparentBlack, c.highlighted, c.down);
@@ -109,7 +110,7 @@ TEST (ControlDrawing, ToggleSwitchMovesItsKnobAndTurnsGreenWhenOn)
 {
     orvane::LookAndFeel lnf;
     juce::ToggleButton toggle ("Keep L/R");
-    toggle.setSize (200, 24);   // track spans x 164.5 to 194.5 around y 12
+    toggle.setSize (200, 24); // track spans x 164.5 to 194.5 around y 12
 
     const auto bodyFill = canvas::overBlack (juce::Colour (0x0effffff));
     const auto offTrack = bodyFill.overlaidWith (juce::Colour (0x29ffffff));
@@ -233,7 +234,8 @@ TEST (ControlDrawing, DisabledSliderTrackFadesAndThumbStaysInside)
     }
 
     EXPECT_TRUE (canvas::near (image.getPixelAt (100, 8), canvas::overBlack (juce::Colour (0x66161cfc)), 1));
-    EXPECT_TRUE (canvas::near (image.getPixelAt (198, 4), juce::Colour (0xffeeeff4), 1)) << "thumb kept within the track";
+    EXPECT_TRUE (canvas::near (image.getPixelAt (198, 4), juce::Colour (0xffeeeff4), 1))
+        << "thumb kept within the track";
     EXPECT_TRUE (canvas::near (image.getPixelAt (199, 4), juce::Colour (0xffeeeff4), 1));
     parent.setLookAndFeel (nullptr);
 }

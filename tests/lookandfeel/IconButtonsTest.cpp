@@ -137,8 +137,8 @@ TEST (IconButtons, DotsAreSizedAndSpacedFromTheBodyHeight)
         const auto cx = (float) c.width / 2.0f;
         const auto cy = (float) c.height / 2.0f;
         const auto area = juce::Rectangle<int> (c.width / 2 - 12, 3, 24, c.height - 6);
-        const auto dots = measureDots (image, area, cx - c.spacing / 2.0f, cx + c.spacing / 2.0f,
-                                       button.fillColour, button.dotColour);
+        const auto dots = measureDots (image, area, cx - c.spacing / 2.0f, cx + c.spacing / 2.0f, button.fillColour,
+                                       button.dotColour);
         const auto expectedMass = juce::MathConstants<double>::pi * c.radius * c.radius;
 
         for (int i = 0; i < 3; ++i)
@@ -156,7 +156,10 @@ TEST (IconButtons, DotsButtonDarkensWhenDownAndBrightensOnHover)
 {
     orvane::DotsButton button;
     button.setSize (60, 28);
-    const auto bodyAt = [&] { return paintButton (button, canvas::black (60, 28)).getPixelAt (8, 14); };
+    const auto bodyAt = [&]
+    {
+        return paintButton (button, canvas::black (60, 28)).getPixelAt (8, 14);
+    };
 
     EXPECT_EQ (bodyAt(), button.fillColour);
 

@@ -22,8 +22,8 @@ juce::Image menuItem (orvane::LookAndFeel& lnf, ItemState s, const juce::String&
 {
     auto image = canvas::black (200, 24);
     juce::Graphics g (image);
-    lnf.drawPopupMenuItem (g, image.getBounds(), s.separator, s.active, s.highlighted, s.ticked, true,
-                           text, "Ctrl+S", nullptr, nullptr);
+    lnf.drawPopupMenuItem (g, image.getBounds(), s.separator, s.active, s.highlighted, s.ticked, true, text, "Ctrl+S",
+                           nullptr, nullptr);
     return image;
 }
 

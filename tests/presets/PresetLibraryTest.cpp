@@ -36,7 +36,9 @@ TEST_F (PresetLibraryTest, ListsVisibleRegularXmlFilesSortedIgnoringCase)
     // A link to a good preset outside the folder.
     const auto elsewhere = home.getChildFile ("elsewhere.xml");
     ASSERT_TRUE (elsewhere.replaceWithData (state.getData(), state.getSize()));
-    ASSERT_EQ (symlink (elsewhere.getFullPathName().toRawUTF8(), folder.getChildFile ("link.xml").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink (elsewhere.getFullPathName().toRawUTF8(),
+                        folder.getChildFile ("link.xml").getFullPathName().toRawUTF8()),
+               0);
     ASSERT_EQ (mkfifo (folder.getChildFile ("pipe.xml").getFullPathName().toRawUTF8(), 0600), 0);
 
     orvane::PresetLibrary library (folder);
@@ -59,8 +61,10 @@ TEST_F (PresetLibraryTest, ListsAtMost999)
 
 TEST_F (PresetLibraryTest, RefusesNamesThatAreNotPlainFileNames)
 {
-    const juce::String refused[] = { "", "   ", "../x", "/tmp/x", "~/x", "a/b", "a\\b", ".x", "~x", "a:b", "a*b",
-                                     "a?b", "a\"b", "a<b", "a>b", "a|b", "tab\there", juce::String::repeatedString ("n", 101) };
+    const juce::String refused[] = {
+        "",    "   ", "../x", "/tmp/x", "~/x", "a/b", "a\\b", ".x",        "~x",
+        "a:b", "a*b", "a?b",  "a\"b",   "a<b", "a>b", "a|b",  "tab\there", juce::String::repeatedString ("n", 101)
+    };
     for (const auto& name : refused)
         EXPECT_TRUE (orvane::PresetLibrary::problemWithName (name).isNotEmpty()) << name;
 
@@ -127,7 +131,8 @@ TEST_F (PresetLibraryTest, LoadsAndDeletesOnlyStatesInsideTheFolder)
 
     juce::MemoryBlock big (orvane::kMaxStateFileBytes + 1, true);
     const auto notStates = { write ("big.xml", big), write ("text.xml", "hello", 5) };
-    const juce::File elsewhere[] = { outside, folder.getChildFile ("missing.xml"), folder.getChildFile ("../outside.xml") };
+    const juce::File elsewhere[] = { outside, folder.getChildFile ("missing.xml"),
+                                     folder.getChildFile ("../outside.xml") };
 
     juce::MemoryBlock state;
     EXPECT_TRUE (library.load (good, state));
@@ -149,12 +154,14 @@ TEST_F (PresetLibraryTest, LoadsAndDeletesOnlyStatesInsideTheFolder)
 
 TEST (StateFile, RefusesWhatIsNotASmallRegularStateFile)
 {
-    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvane-state", {});
+    const auto dir =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvane-state", {});
     ASSERT_TRUE (dir.createDirectory());
     const auto fifo = dir.getChildFile ("fifo");
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     const auto big = dir.getChildFile ("big");
-    big.replaceWithData (juce::MemoryBlock (orvane::kMaxStateFileBytes + 1, true).getData(), orvane::kMaxStateFileBytes + 1);
+    big.replaceWithData (juce::MemoryBlock (orvane::kMaxStateFileBytes + 1, true).getData(),
+                         orvane::kMaxStateFileBytes + 1);
     const auto text = dir.getChildFile ("text");
     text.replaceWithText ("<PARAMETERS/>");
 

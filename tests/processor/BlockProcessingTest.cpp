@@ -7,7 +7,10 @@
 
 namespace
 {
-const auto silence = [] (int, juce::int64) { return 0.0f; };
+const auto silence = [] (int, juce::int64)
+{
+    return 0.0f;
+};
 
 float maxStep (const juce::AudioBuffer<float>& b, int channel, float previous)
 {
@@ -140,18 +143,22 @@ TEST (BlockProcessing, DefaultsKeepTheStereoAndUpmixTheRest)
         ASSERT_NEAR (out.getSample (3, i), expectedLfe[start + (size_t) i], 1e-6) << "LFE is the low-passed sum";
     }
 
-    EXPECT_GT (out.getMagnitude (2, 0, 512), 0.01f);   // C
-    EXPECT_GT (out.getMagnitude (4, 0, 512), 0.01f);   // Ls
-    EXPECT_GT (out.getMagnitude (5, 0, 512), 0.01f);   // Rs
+    EXPECT_GT (out.getMagnitude (2, 0, 512), 0.01f); // C
+    EXPECT_GT (out.getMagnitude (4, 0, 512), 0.01f); // Ls
+    EXPECT_GT (out.getMagnitude (5, 0, 512), 0.01f); // Rs
     for (int ch = 6; ch < 12; ++ch)
         EXPECT_EQ (out.getMagnitude (ch, 0, 512), 0.0f) << "rear and heights are off by default: " << ch;
 }
 
 TEST (BlockProcessing, ModeAndKeepSwitchesGlideWithoutAStep)
 {
-    const auto lowSine = [] (int, juce::int64 i) { return (float) (0.8 * std::sin (6.283185307179586 * 90.0 * (double) i / 48000.0)); };
+    const auto lowSine = [] (int, juce::int64 i)
+    {
+        return (float) (0.8 * std::sin (6.283185307179586 * 90.0 * (double) i / 48000.0));
+    };
 
-    for (auto [id, value, channel] : { std::tuple { "lfe_mode", 1.0f, 2 }, { "lfe_mode", 2.0f, 4 }, { "keep_LR", 0.0f, 0 } })
+    for (auto [id, value, channel] :
+         { std::tuple { "lfe_mode", 1.0f, 2 }, { "lfe_mode", 2.0f, 4 }, { "keep_LR", 0.0f, 0 } })
     {
         ProcessorRig rig;
         rig.run (1.0, 256, lowSine);
@@ -189,7 +196,8 @@ TEST (BlockProcessing, SurroundInputReadsOnlyItsFrontPair)
                 b.setSample (ch, i, ch < 2 ? 0.0f : random.nextFloat() - 0.5f);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < 512; ++i)
-                a.setSample (ch, i, testSine (ch, block * 512 + i)), b.setSample (ch, i, testSine (ch, block * 512 + i));
+                a.setSample (ch, i, testSine (ch, block * 512 + i)),
+                    b.setSample (ch, i, testSine (ch, block * 512 + i));
 
         clean.processBlock (a, midi);
         noisy.processBlock (b, midi);
@@ -260,7 +268,8 @@ juce::AudioBuffer<float> firstBlock (const std::function<void (orvane::SimpleGai
 
 TEST (BlockProcessing, FirstBlockStartsAtTheCurrentSettings)
 {
-    const auto nothing = [] (orvane::SimpleGainAudioProcessor&) {};
+    const auto nothing = [] (orvane::SimpleGainAudioProcessor&) {
+    };
     const auto lowered = [] (orvane::SimpleGainAudioProcessor& p)
     {
         p.setJuceParam ("out_gain", -24.0f);
@@ -326,7 +335,8 @@ TEST (BlockProcessing, NonFiniteParameterValuesReadAsTheirDefaults)
         rig.run (0.05, 512, testSine);
         for (int ch = 0; ch < 12; ++ch)
             for (int i = 0; i < 512; ++i)
-                ASSERT_EQ (rig.buffer.getSample (ch, i), reference.buffer.getSample (ch, i)) << info.id << ", channel " << ch;
+                ASSERT_EQ (rig.buffer.getSample (ch, i), reference.buffer.getSample (ch, i))
+                    << info.id << ", channel " << ch;
     }
 }
 } // namespace

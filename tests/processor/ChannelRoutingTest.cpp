@@ -8,8 +8,8 @@ using Set = juce::AudioChannelSet;
 
 Set fiveOneSide()
 {
-    return Set::channelSetWithChannels ({ Set::left, Set::right, Set::centre, Set::LFE,
-                                          Set::leftSurroundSide, Set::rightSurroundSide });
+    return Set::channelSetWithChannels (
+        { Set::left, Set::right, Set::centre, Set::LFE, Set::leftSurroundSide, Set::rightSurroundSide });
 }
 
 juce::AudioProcessor::BusesLayout layoutOf (const Set& in, const Set& out)
@@ -24,12 +24,17 @@ TEST (ChannelRouting, AcceptsStereoIntoTheFourSurroundLayouts)
 {
     orvane::SimpleGainAudioProcessor p;
     const std::pair<Set, bool> outputs[] = {
-        { Set::create7point1point4(), true }, { Set::create7point1point2(), true },
-        { Set::create7point1(), true },       { Set::create5point1(), true },
+        { Set::create7point1point4(), true },
+        { Set::create7point1point2(), true },
+        { Set::create7point1(), true },
+        { Set::create5point1(), true },
         { fiveOneSide(), true },
-        { Set::stereo(), false },             { Set::mono(), false },
-        { Set::quadraphonic(), false },       { Set::create5point0(), false },
-        { Set::create6point1(), false },      { Set::create7point0(), false },
+        { Set::stereo(), false },
+        { Set::mono(), false },
+        { Set::quadraphonic(), false },
+        { Set::create5point0(), false },
+        { Set::create6point1(), false },
+        { Set::create7point0(), false },
         { Set::create9point1point6(), false },
     };
 
@@ -119,7 +124,6 @@ TEST (ChannelRouting, InputChannelsAndDegradedOutputs)
     EXPECT_EQ (p.routing().inputRightChannel, 1);
     EXPECT_EQ (p.routing().routedInputCount, 12);
     EXPECT_EQ (p.routing().routedOutputCount, 12);
-
 }
 
 // A host that ignores the refusal and forces a layout anyway.
@@ -136,7 +140,8 @@ TEST (ChannelRouting, ForcedLayoutsDegradeInsteadOfFailing)
     EXPECT_EQ (p.routing().inputLeftChannel, 0);
     EXPECT_EQ (p.routing().inputRightChannel, 0);
     const std::vector<int> stereoOnly { 0, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
-    EXPECT_EQ (std::vector<int> (std::begin (p.routing().speakerChannel), std::end (p.routing().speakerChannel)), stereoOnly);
+    EXPECT_EQ (std::vector<int> (std::begin (p.routing().speakerChannel), std::end (p.routing().speakerChannel)),
+               stereoOnly);
 
     ASSERT_TRUE (p.setBusesLayout (layoutOf (Set::stereo(), Set::quadraphonic())));
     p.updateRouting();

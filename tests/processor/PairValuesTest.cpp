@@ -42,13 +42,15 @@ TEST (Macros, WorkedExamples)
 
     auto centre = basePairs (0.5f, -10.0f);
     centre.weight[orvane::kCentreWeight] = -60.0f;
-    EXPECT_EQ (orvane::SimpleGainAudioProcessor::applyMacros (centre, 0.0f, 1.0f).weight[orvane::kCentreWeight], -70.0f);
+    EXPECT_EQ (orvane::SimpleGainAudioProcessor::applyMacros (centre, 0.0f, 1.0f).weight[orvane::kCentreWeight],
+               -70.0f);
 
     const auto half = orvane::SimpleGainAudioProcessor::applyMacros (basePairs (0.5f, -10.0f), 0.0f, 1.0f);
     EXPECT_EQ (half.weight[0], -10.0f) << "a pair at one half is not tilted";
 
     for (float tilt : { -1.0f, 0.4f, 1.0f })
-        for (float weight : orvane::SimpleGainAudioProcessor::applyMacros (basePairs (0.9f, -70.0f), 10.0f, tilt).weight)
+        for (float weight :
+             orvane::SimpleGainAudioProcessor::applyMacros (basePairs (0.9f, -70.0f), 10.0f, tilt).weight)
             EXPECT_EQ (weight, -70.0f) << "an off pair stays off";
 }
 
@@ -63,7 +65,8 @@ struct Fixture : ::testing::Test
             base.correl[i] = p.getJuceParam (orvane::kCorrelIds[i]);
         for (int j = 0; j < orvane::kNumWeights; ++j)
             base.weight[j] = p.getJuceParam (orvane::kWeightIds[j]);
-        return orvane::SimpleGainAudioProcessor::applyMacros (base, p.getJuceParam ("ui_spread"), p.getJuceParam ("ui_tilt"));
+        return orvane::SimpleGainAudioProcessor::applyMacros (base, p.getJuceParam ("ui_spread"),
+                                                              p.getJuceParam ("ui_tilt"));
     }
 };
 

@@ -10,7 +10,10 @@ struct ProcessorInternals
 {
     static const UpmixEngine& engine (const SimpleGainAudioProcessor& p) { return p.engine; }
     static float outputGainCurrent (const SimpleGainAudioProcessor& p) { return p.outputGainCurrent; }
-    static std::atomic<float>& speakerLevel (SimpleGainAudioProcessor& p, int speaker) { return p.speakerLevels[speaker]; }
+    static std::atomic<float>& speakerLevel (SimpleGainAudioProcessor& p, int speaker)
+    {
+        return p.speakerLevels[speaker];
+    }
     static std::atomic<float> (&speakerLevels (SimpleGainAudioProcessor& p))[kNumSpeakers] { return p.speakerLevels; }
 
     /** Makes the ring's count of written points go back, as if a reader had got ahead of it. */

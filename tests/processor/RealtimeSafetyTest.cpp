@@ -10,7 +10,7 @@
 namespace
 {
 std::atomic<long> allocations { 0 };
-}
+} // namespace
 
 void* operator new (std::size_t size)
 {
@@ -20,17 +20,35 @@ void* operator new (std::size_t size)
     throw std::bad_alloc();
 }
 
-void* operator new[] (std::size_t size)                        { return operator new (size); }
+void* operator new[] (std::size_t size)
+{
+    return operator new (size);
+}
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
     allocations.fetch_add (1, std::memory_order_relaxed);
     return std::malloc (size == 0 ? 1 : size);
 }
-void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept { return operator new (size, t); }
-void operator delete (void* p) noexcept                         { std::free (p); }
-void operator delete[] (void* p) noexcept                       { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept            { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept          { std::free (p); }
+void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept
+{
+    return operator new (size, t);
+}
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
 
 namespace
 {
@@ -49,8 +67,10 @@ TEST (RealtimeSafety, TheCounterSeesProcessingAllocate)
 TEST (RealtimeSafety, SteadyStateProcessingAllocatesNothing)
 {
     const std::pair<const char*, Set> layouts[] = {
-        { "7.1.4", Set::create7point1point4() }, { "7.1.2", Set::create7point1point2() },
-        { "7.1", Set::create7point1() },         { "5.1", Set::create5point1() },
+        { "7.1.4", Set::create7point1point4() },
+        { "7.1.2", Set::create7point1point2() },
+        { "7.1", Set::create7point1() },
+        { "5.1", Set::create5point1() },
     };
 
     for (const auto& [name, layout] : layouts)

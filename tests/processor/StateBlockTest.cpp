@@ -9,21 +9,20 @@ namespace
 TEST (StateBlock, StrictUtf8)
 {
     const std::pair<const char*, bool> cases[] = {
-        { "plain ascii", true },
-        { "M\xc3\xbcnchen", true },             // 2 bytes
-        { "\xe2\x82\xac 5", true },             // 3 bytes
-        { "\xf0\x9f\x98\x80", true },           // 4 bytes
-        { "\xc0\xb2", false },                  // overlong '2'
-        { "\xe0\x80\x80", false },              // overlong NUL
-        { "\xed\xa0\x80", false },              // surrogate
-        { "\xf4\x90\x80\x80", false },          // above U+10FFFF
-        { "\xff\xff", false },
-        { "\x80", false },                      // stray continuation
-        { "ok \xe2\x82", false },               // cut off at the end
+        { "plain ascii", true },       { "M\xc3\xbcnchen", true }, // 2 bytes
+        { "\xe2\x82\xac 5", true }, // 3 bytes
+        { "\xf0\x9f\x98\x80", true }, // 4 bytes
+        { "\xc0\xb2", false }, // overlong '2'
+        { "\xe0\x80\x80", false }, // overlong NUL
+        { "\xed\xa0\x80", false }, // surrogate
+        { "\xf4\x90\x80\x80", false }, // above U+10FFFF
+        { "\xff\xff", false },         { "\x80", false }, // stray continuation
+        { "ok \xe2\x82", false }, // cut off at the end
     };
 
     for (auto [text, valid] : cases)
-        EXPECT_EQ (orvane::isStrictUtf8 (text, (int) std::strlen (text)), valid) << juce::String::toHexString (text, (int) std::strlen (text));
+        EXPECT_EQ (orvane::isStrictUtf8 (text, (int) std::strlen (text)), valid)
+            << juce::String::toHexString (text, (int) std::strlen (text));
 }
 
 TEST (StateBlock, ReadsTheFrameworkEnvelope)
@@ -69,8 +68,9 @@ TEST (StateBlock, RefusesNestingDeeperThanAStateNeeds)
         // Closing more than was opened must not buy room for deeper nesting.
         { "<PARAMETERS>" + repeated ("</a>", 50) + repeated ("<a>", 50), false },
         // Markup inside comments, CDATA and quoted values opens nothing.
-        { "<PARAMETERS><!--" + repeated ("<a>", 50) + "--><![CDATA[" + repeated ("<a>", 50)
-              + "]]><PARAM id=\"" + repeated ("<a>", 50) + "\" note='/>'/></PARAMETERS>", true },
+        { "<PARAMETERS><!--" + repeated ("<a>", 50) + "--><![CDATA[" + repeated ("<a>", 50) + "]]><PARAM id=\"" +
+              repeated ("<a>", 50) + "\" note='/>'/></PARAMETERS>",
+          true },
         // A '>' inside a quoted value does not end the tag, so its "/>" is not a self-close.
         { "<PARAMETERS>" + repeated ("<a x='/>'>", 9), false },
         // Entities of a DOCTYPE can expand into elements without limit.
@@ -80,7 +80,8 @@ TEST (StateBlock, RefusesNestingDeeperThanAStateNeeds)
     for (const auto& [xml, accepted] : cases)
     {
         const auto block = stateOf (xml);
-        EXPECT_EQ (orvane::parseStateBlock (block.getData(), (int) block.getSize()) != nullptr, accepted) << xml.substr (0, 120);
+        EXPECT_EQ (orvane::parseStateBlock (block.getData(), (int) block.getSize()) != nullptr, accepted)
+            << xml.substr (0, 120);
     }
 }
 } // namespace

@@ -55,7 +55,8 @@ TEST (StatePersistence, SaveAndRestoreRoundTrips)
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS"));
     EXPECT_FALSE (text.containsChar ('\n'));
     EXPECT_EQ (juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize())
-                   ->getStringAttribute ("pairValues"), "base");
+                   ->getStringAttribute ("pairValues"),
+               "base");
 
     orvane::SimpleGainAudioProcessor b;
     restore (b, block);
@@ -177,16 +178,24 @@ struct MigrationCase
 TEST (StatePersistence, OldStatesAreMigratedToBaseValues)
 {
     const MigrationCase cases[] = {
-        { "spread shifts the correlation", { { "ui_spread", "30" }, { "ui_tilt", "0" }, { "Correl-LR", "0.5" } },
-          "Correl-LR", 1.0f / 3.0f },
+        { "spread shifts the correlation",
+          { { "ui_spread", "30" }, { "ui_tilt", "0" }, { "Correl-LR", "0.5" } },
+          "Correl-LR",
+          1.0f / 3.0f },
         { "tilt moves the centre", { { "ui_tilt", "0.5" }, { "weight-C", "-20" } }, "weight-C", -8.0f },
         { "a missing correlation counts as one half",
-          { { "ui_tilt", "1" }, { "weight-LR", "-10" } }, "weight-LR", -10.0f },
+          { { "ui_tilt", "1" }, { "weight-LR", "-10" } },
+          "weight-LR",
+          -10.0f },
         { "...and is not created", { { "ui_tilt", "1" }, { "weight-LR", "-10" } }, "Correl-LR", 0.5f },
-        { "an off weight stays off", { { "ui_tilt", "-1" }, { "Correl-LsRs", "1" }, { "weight-LsRs", "-70" } },
-          "weight-LsRs", -70.0f },
-        { "tilt on a wide pair", { { "ui_tilt", "0.25" }, { "Correl-LsRs", "1" }, { "weight-LsRs", "-3" } },
-          "weight-LsRs", -9.0f },
+        { "an off weight stays off",
+          { { "ui_tilt", "-1" }, { "Correl-LsRs", "1" }, { "weight-LsRs", "-70" } },
+          "weight-LsRs",
+          -70.0f },
+        { "tilt on a wide pair",
+          { { "ui_tilt", "0.25" }, { "Correl-LsRs", "1" }, { "weight-LsRs", "-3" } },
+          "weight-LsRs",
+          -9.0f },
     };
 
     for (const auto& c : cases)
@@ -204,8 +213,12 @@ TEST (StatePersistence, OldStatesAreMigratedToBaseValues)
 TEST (StatePersistence, MigrationRestoresTheOldEffectiveValues)
 {
     orvane::SimpleGainAudioProcessor p;
-    restore (p, oldState ({ { "ui_spread", "-20" }, { "ui_tilt", "0.3" }, { "Correl-LR", "0.4" },
-                            { "Correl-LsRs", "0.7" }, { "weight-LR", "-5" }, { "weight-C", "-12" },
+    restore (p, oldState ({ { "ui_spread", "-20" },
+                            { "ui_tilt", "0.3" },
+                            { "Correl-LR", "0.4" },
+                            { "Correl-LsRs", "0.7" },
+                            { "weight-LR", "-5" },
+                            { "weight-C", "-12" },
                             { "weight-LsRs", "-6" } }));
 
     orvane::SimpleGainAudioProcessor::PairValues base;
@@ -232,8 +245,9 @@ TEST (StatePersistence, AnyMarkerValueSkipsTheMigration)
 
 TEST (StatePersistence, MigrationEditsOnlyThePairValues)
 {
-    auto xml = juce::parseXML ("<PARAMETERS><PARAM id=\"ui_spread\" value=\"30\"/><PARAM id=\"ui_tilt\" value=\"0.5\"/>"
-                               "<param id=\"weight-C\" value=\"-20\"/><PARAM id=\"out_gain\" value=\"-2\"/></PARAMETERS>");
+    auto xml =
+        juce::parseXML ("<PARAMETERS><PARAM id=\"ui_spread\" value=\"30\"/><PARAM id=\"ui_tilt\" value=\"0.5\"/>"
+                        "<param id=\"weight-C\" value=\"-20\"/><PARAM id=\"out_gain\" value=\"-2\"/></PARAMETERS>");
     orvane::migrateEffectiveToBase (*xml);
 
     EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("value"), "30");

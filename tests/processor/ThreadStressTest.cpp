@@ -27,7 +27,8 @@ struct Actor
     its own thread and the message thread's job (the editor's timer) loops on
     the calling thread, until there have been `blocks` blocks and every job
     has run at least `steps` times. */
-void runConcurrently (ProcessorRig& rig, int blocks, int steps, const std::vector<Actor>& actors, const Actor& messageThread)
+void runConcurrently (ProcessorRig& rig, int blocks, int steps, const std::vector<Actor>& actors,
+                      const Actor& messageThread)
 {
     std::atomic<bool> over { false };
     std::vector<std::atomic<int>> done (actors.size() + 1);
@@ -35,7 +36,7 @@ void runConcurrently (ProcessorRig& rig, int blocks, int steps, const std::vecto
 
     const auto loop = [&over] (const Actor& actor, std::atomic<int>& count)
     {
-        for (int i = 0; ! over.load(); ++i)
+        for (int i = 0; !over.load(); ++i)
         {
             actor.step (i);
             count.store (i + 1);
@@ -45,17 +46,19 @@ void runConcurrently (ProcessorRig& rig, int blocks, int steps, const std::vecto
     for (size_t a = 0; a < actors.size(); ++a)
         threads.emplace_back (loop, std::cref (actors[a]), std::ref (done[a]));
 
-    threads.emplace_back ([&]
-    {
-        const auto behind = [&]
+    threads.emplace_back (
+        [&]
         {
-            return std::any_of (done.begin(), done.end(), [steps] (const std::atomic<int>& n) { return n.load() < steps; });
-        };
+            const auto behind = [&]
+            {
+                return std::any_of (done.begin(), done.end(),
+                                    [steps] (const std::atomic<int>& n) { return n.load() < steps; });
+            };
 
-        for (int b = 0; b < blocks || behind(); ++b)
-            rig.process (256, testSine);
-        over.store (true);
-    });
+            for (int b = 0; b < blocks || behind(); ++b)
+                rig.process (256, testSine);
+            over.store (true);
+        });
 
     loop (messageThread, done.back());
 
@@ -67,14 +70,15 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (ch, i)))
+            if (!std::isfinite (buffer.getSample (ch, i)))
                 return false;
     return true;
 }
 
 TEST (ThreadStress, AutomationStateEditorAndLayoutChangesAroundTheAudioThread)
 {
-    const Set layouts[] = { Set::create7point1point4(), Set::create5point1(), Set::create7point1point2(), Set::create7point1() };
+    const Set layouts[] = { Set::create7point1point4(), Set::create5point1(), Set::create7point1point2(),
+                            Set::create7point1() };
     ProcessorRig rig (layouts[0], 48000.0, 256);
     auto& processor = rig.processor;
 
@@ -82,13 +86,15 @@ TEST (ThreadStress, AutomationStateEditorAndLayoutChangesAroundTheAudioThread)
     processor.getStateInformation (savedState);
 
     const std::vector<Actor> actors {
-        { "automation", [&] (int i)
+        { "automation",
+          [&] (int i)
           {
               // Every parameter, through the path a host's automation takes.
               auto* parameter = processor.getParameters()[i % orvane::kNumParameters];
               parameter->setValueNotifyingHost ((float) ((i * 37) % 101) / 100.0f);
           } },
-        { "state", [&] (int i)
+        { "state",
+          [&] (int i)
           {
               if (i % 2 == 0)
               {
@@ -104,7 +110,10 @@ TEST (ThreadStress, AutomationStateEditorAndLayoutChangesAroundTheAudioThread)
 
     // The editor polls the parameters, the meters and the goniometer ring on the message thread.
     orvane::HalcyraAudioProcessorEditor editor (processor);
-    const Actor editorTimer { "editor timer", [&] (int) { editor.timerCallback(); } };
+    const Actor editorTimer { "editor timer", [&] (int)
+                              {
+                                  editor.timerCallback();
+                              } };
 
     // Layout changes and prepareToPlay come between runs, never during one.
     for (int round = 0; round < 8; ++round)
@@ -126,7 +135,8 @@ TEST (ThreadStress, AutomationStateEditorAndLayoutChangesAroundTheAudioThread)
     {
         const auto* ranged = static_cast<juce::RangedAudioParameter*> (parameter);
         const float value = ranged->convertFrom0to1 (ranged->getValue());
-        EXPECT_TRUE (ranged->getNormalisableRange().getRange().contains (value) || value == ranged->getNormalisableRange().end)
+        EXPECT_TRUE (ranged->getNormalisableRange().getRange().contains (value) ||
+                     value == ranged->getNormalisableRange().end)
             << ranged->getParameterID();
     }
 }

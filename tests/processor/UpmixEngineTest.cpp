@@ -28,7 +28,9 @@ struct PairCase
     double gainL0, gainR0;
 };
 
-class OnlyFrontPair : public ::testing::TestWithParam<PairCase> {};
+class OnlyFrontPair : public ::testing::TestWithParam<PairCase>
+{
+};
 
 TEST_P (OnlyFrontPair, GivesTheWorkedGains)
 {
@@ -44,10 +46,11 @@ TEST_P (OnlyFrontPair, GivesTheWorkedGains)
     EXPECT_NEAR (e.target.gainL[orvane::R], c.gainR0, 1e-6) << "R mirrors L";
 }
 
-INSTANTIATE_TEST_SUITE_P (Engine, OnlyFrontPair, ::testing::Values (
-    PairCase { "half correlation: mostly own side", 0.5f, 0.995525, -0.001496 },
-    PairCase { "zero correlation: pure mid", 0.0f, 0.497025, 0.497025 },
-    PairCase { "full correlation: capped normalisers", 1.0f, 0.520521, -0.476226 }));
+INSTANTIATE_TEST_SUITE_P (
+    Engine, OnlyFrontPair,
+    ::testing::Values (PairCase { "half correlation: mostly own side", 0.5f, 0.995525, -0.001496 },
+                       PairCase { "zero correlation: pure mid", 0.0f, 0.497025, 0.497025 },
+                       PairCase { "full correlation: capped normalisers", 1.0f, 0.520521, -0.476226 }));
 
 TEST (UpmixEngine, CentreAloneGetsTheFullMidTarget)
 {
@@ -61,12 +64,17 @@ TEST (UpmixEngine, CentreAloneGetsTheFullMidTarget)
 TEST (UpmixEngine, DefaultParametersOnSevenOneFour)
 {
     UpmixEngine e;
-    e.correlLR = 0.5f;       e.weightLR = 0.0f;
+    e.correlLR = 0.5f;
+    e.weightLR = 0.0f;
     e.weightC = -8.0f;
-    e.correlLsRs = 0.75f;    e.weightLsRs = -3.0f;
-    e.correlLrsRrs = 0.9111111f; e.weightLrsRrs = kOff;
-    e.correlLtfRtf = 0.25f;  e.weightLtfRtf = kOff;
-    e.correlLtbRtb = 0.75f;  e.weightLtbRtb = kOff;
+    e.correlLsRs = 0.75f;
+    e.weightLsRs = -3.0f;
+    e.correlLrsRrs = 0.9111111f;
+    e.weightLrsRrs = kOff;
+    e.correlLtfRtf = 0.25f;
+    e.weightLtfRtf = kOff;
+    e.correlLtbRtb = 0.75f;
+    e.weightLtbRtb = kOff;
     e.heightDb = -25.0f;
     e.ambiance = 0.5f;
     e.keepLR = true;
@@ -98,7 +106,7 @@ TEST (UpmixEngine, FrontHeightsPerLayout)
 {
     const std::pair<int, double> cases[] = {
         { orvane::Layout714, 0.995274 },
-        { orvane::Layout712, 0.703765 },   // the rear heights fold in, 3 dB down
+        { orvane::Layout712, 0.703765 }, // the rear heights fold in, 3 dB down
         { orvane::Layout71, 0.0 },
         { orvane::Layout51, 0.0 },
     };
@@ -151,13 +159,15 @@ TEST (UpmixEngine, AllSilentBusesGiveZeroGains)
 
 TEST (UpmixEngine, LfeModesSetTheMixWeights)
 {
-    struct Row { int mode; double mainDry, mainHighPass, mainAllPass, keepDry, keepAllPass; bool lfe; };
+    struct Row
+    {
+        int mode;
+        double mainDry, mainHighPass, mainAllPass, keepDry, keepAllPass;
+        bool lfe;
+    };
     const Row rows[] = {
-        { -1, 0, 1, 0, 0, 1, true },
-        { 0, 0, 1, 0, 0, 1, true },
-        { 1, 1, 0, 0, 1, 0, false },
-        { 2, 0, 0, 1, 0, 1, true },
-        { 5, 0, 0, 1, 0, 1, true },
+        { -1, 0, 1, 0, 0, 1, true }, { 0, 0, 1, 0, 0, 1, true }, { 1, 1, 0, 0, 1, 0, false },
+        { 2, 0, 0, 1, 0, 1, true },  { 5, 0, 0, 1, 0, 1, true },
     };
 
     for (const auto& row : rows)
@@ -183,8 +193,20 @@ struct ReferenceSection
 {
     double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
 
-    void copyCoefficients (const orvane::Biquad& s) { b0 = s.b0; b1 = s.b1; b2 = s.b2; a1 = s.a1; a2 = s.a2; }
-    void copyCoefficients (const orvane::FirstOrderSection& s) { b0 = s.b0; b1 = s.b1; a1 = s.a1; }
+    void copyCoefficients (const orvane::Biquad& s)
+    {
+        b0 = s.b0;
+        b1 = s.b1;
+        b2 = s.b2;
+        a1 = s.a1;
+        a2 = s.a2;
+    }
+    void copyCoefficients (const orvane::FirstOrderSection& s)
+    {
+        b0 = s.b0;
+        b1 = s.b1;
+        a1 = s.a1;
+    }
 
     double processFirstOrder (double x)
     {
@@ -247,9 +269,13 @@ struct ReferenceRenderer
                 c.gainL[k] += (t.gainL[k] - c.gainL[k]) * s;
                 c.gainR[k] += (t.gainR[k] - c.gainR[k]) * s;
             }
-            for (auto [cur, tgt] : { std::pair { &c.keep, t.keep }, { &c.mainDry, t.mainDry },
-                                     { &c.mainHighPass, t.mainHighPass }, { &c.mainAllPass, t.mainAllPass },
-                                     { &c.keepDry, t.keepDry }, { &c.keepAllPass, t.keepAllPass }, { &c.lfe, t.lfe } })
+            for (auto [cur, tgt] : { std::pair { &c.keep, t.keep },
+                                     { &c.mainDry, t.mainDry },
+                                     { &c.mainHighPass, t.mainHighPass },
+                                     { &c.mainAllPass, t.mainAllPass },
+                                     { &c.keepDry, t.keepDry },
+                                     { &c.keepAllPass, t.keepAllPass },
+                                     { &c.lfe, t.lfe } })
                 *cur += (tgt - *cur) * s;
 
             const double L = left ? left[i] : 0.0, R = right ? right[i] : 0.0;
@@ -284,7 +310,7 @@ struct SpeakerBuffers
 
 TEST (UpmixEngine, OptimisedRenderMatchesThePlainAlgorithm)
 {
-    constexpr int blockSize = 333;   // not a multiple of any internal chunk
+    constexpr int blockSize = 333; // not a multiple of any internal chunk
     std::mt19937 rng (7);
     std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
 
@@ -334,7 +360,7 @@ TEST (UpmixEngine, OptimisedRenderMatchesThePlainAlgorithm)
 TEST (UpmixEngine, GainsGlideExponentiallyTowardsTheirTargets)
 {
     UpmixEngine e;
-    e.smoothing = 1.0 - std::exp (-1.0 / 480.0);   // 10 ms at 48 kHz
+    e.smoothing = 1.0 - std::exp (-1.0 / 480.0); // 10 ms at 48 kHz
     e.computeTargets();
     const double step = e.target.gainL[orvane::C];
     ASSERT_GT (step, 0.1);

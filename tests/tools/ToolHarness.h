@@ -22,7 +22,10 @@ using programrunner::spawn;
 using programrunner::wait;
 
 /** A fresh folder per test under ORVANE_TEST_OUTPUT (or the temp folder). */
-inline juce::File testFolder() { return programrunner::testFolder ("tools"); }
+inline juce::File testFolder()
+{
+    return programrunner::testFolder ("tools");
+}
 
 inline Run runTool (const juce::StringArray& args, const juce::File& folder)
 {
@@ -37,9 +40,13 @@ inline juce::AudioBuffer<float> testSignal (int numSamples, double rate = 48000.
     for (int i = 0; i < numSamples; ++i)
     {
         const double t = i / rate;
-        b.setSample (0, i, (float) (0.4 * std::sin (2 * juce::MathConstants<double>::pi * 220.0 * t) + 0.1 * (random.nextFloat() - 0.5f)));
+        b.setSample (0, i,
+                     (float) (0.4 * std::sin (2 * juce::MathConstants<double>::pi * 220.0 * t) +
+                              0.1 * (random.nextFloat() - 0.5f)));
         if (channels > 1)
-            b.setSample (1, i, (float) (0.3 * std::sin (2 * juce::MathConstants<double>::pi * 70.0 * t) + 0.1 * (random.nextFloat() - 0.5f)));
+            b.setSample (1, i,
+                         (float) (0.3 * std::sin (2 * juce::MathConstants<double>::pi * 70.0 * t) +
+                                  0.1 * (random.nextFloat() - 0.5f)));
         for (int ch = 2; ch < channels; ++ch)
             b.setSample (ch, i, 0.1f);
     }
@@ -47,7 +54,8 @@ inline juce::AudioBuffer<float> testSignal (int numSamples, double rate = 48000.
 }
 
 /** Writes `audio` with JUCE's own writers; the format follows the extension (.wav, .aiff, .flac). */
-inline void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate = 48000.0, int bits = 32)
+inline void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate = 48000.0,
+                        int bits = 32)
 {
     std::unique_ptr<juce::AudioFormat> format;
     if (file.hasFileExtension ("aiff"))
@@ -97,8 +105,14 @@ inline juce::int64 channelMask (const juce::File& file)
     juce::MemoryBlock data;
     file.loadFileAsData (data);
     const auto* bytes = static_cast<const uint8_t*> (data.getData());
-    const auto u16 = [&] (size_t at) { return (uint32_t) bytes[at] | (uint32_t) bytes[at + 1] << 8; };
-    const auto u32 = [&] (size_t at) { return u16 (at) | u16 (at + 2) << 16; };
+    const auto u16 = [&] (size_t at)
+    {
+        return (uint32_t) bytes[at] | (uint32_t) bytes[at + 1] << 8;
+    };
+    const auto u32 = [&] (size_t at)
+    {
+        return u16 (at) | u16 (at + 2) << 16;
+    };
 
     for (size_t at = 12; at + 8 <= data.getSize();)
     {
@@ -115,7 +129,7 @@ inline juce::int64 channelMask (const juce::File& file)
 struct Reference
 {
     orvane::SimpleGainAudioProcessor processor;
-    juce::AudioBuffer<float> output;   // the processor's channel order
+    juce::AudioBuffer<float> output; // the processor's channel order
 
     Reference (const juce::AudioBuffer<float>& input, const juce::AudioChannelSet& layout, int blockSize,
                const std::function<void (orvane::SimpleGainAudioProcessor&)>& configure, double rate = 48000.0)
@@ -162,27 +176,36 @@ struct LayoutCase
     const char* name;
     juce::AudioChannelSet set;
     juce::int64 mask;
-    std::vector<std::pair<const char*, const char*>> channels;   // WAV name, speaker
-    std::vector<juce::String> ffprobeNames;                     // what ffmpeg 5 and later call the mask
+    std::vector<std::pair<const char*, const char*>> channels; // WAV name, speaker
+    std::vector<juce::String> ffprobeNames; // what ffmpeg 5 and later call the mask
 };
 
 inline std::vector<LayoutCase> layoutCases()
 {
-    const std::vector<std::pair<const char*, const char*>> sevenOne {
-        { "FL", "L" }, { "FR", "R" }, { "FC", "C" }, { "LFE", "LFE" },
-        { "BL", "Lrs" }, { "BR", "Rrs" }, { "SL", "Ls" }, { "SR", "Rs" }
-    };
+    const std::vector<std::pair<const char*, const char*>> sevenOne { { "FL", "L" },   { "FR", "R" },
+                                                                      { "FC", "C" },   { "LFE", "LFE" },
+                                                                      { "BL", "Lrs" }, { "BR", "Rrs" },
+                                                                      { "SL", "Ls" },  { "SR", "Rs" } };
     auto sevenOneTwo = sevenOne, sevenOneFour = sevenOne;
     sevenOneTwo.insert (sevenOneTwo.end(), { { "TFL", "Ltf" }, { "TFR", "Rtf" } });
-    sevenOneFour.insert (sevenOneFour.end(), { { "TFL", "Ltf" }, { "TFR", "Rtf" }, { "TBL", "Ltb" }, { "TBR", "Rtb" } });
+    sevenOneFour.insert (sevenOneFour.end(),
+                         { { "TFL", "Ltf" }, { "TFR", "Rtf" }, { "TBL", "Ltb" }, { "TBR", "Rtb" } });
 
     return {
-        { "7.1.4", juce::AudioChannelSet::create7point1point4(), 0x2d63f, sevenOneFour,
+        { "7.1.4",
+          juce::AudioChannelSet::create7point1point4(),
+          0x2d63f,
+          sevenOneFour,
           { "7.1.4", "12 channels (FL+FR+FC+LFE+BL+BR+SL+SR+TFL+TFR+TBL+TBR)" } },
-        { "7.1.2", juce::AudioChannelSet::create7point1point2(), 0x563f, sevenOneTwo,
+        { "7.1.2",
+          juce::AudioChannelSet::create7point1point2(),
+          0x563f,
+          sevenOneTwo,
           { "7.1.2", "10 channels (FL+FR+FC+LFE+BL+BR+SL+SR+TFL+TFR)" } },
         { "7.1", juce::AudioChannelSet::create7point1(), 0x63f, sevenOne, { "7.1" } },
-        { "5.1", juce::AudioChannelSet::create5point1(), 0x60f,
+        { "5.1",
+          juce::AudioChannelSet::create5point1(),
+          0x60f,
           { { "FL", "L" }, { "FR", "R" }, { "FC", "C" }, { "LFE", "LFE" }, { "SL", "Ls" }, { "SR", "Rs" } },
           { "5.1(side)" } },
     };
@@ -201,8 +224,9 @@ inline float maxDifference (const juce::AudioBuffer<float>& file, int channel, c
 inline juce::StringArray strayFiles (const juce::File& folder, const juce::StringArray& expected)
 {
     juce::StringArray stray;
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
-        if (! expected.contains (f.getFileName()))
+    for (const auto& f :
+         folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+        if (!expected.contains (f.getFileName()))
             stray.add (f.getFileName());
     return stray;
 }

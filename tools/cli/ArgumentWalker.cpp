@@ -28,13 +28,13 @@ bool ArgumentWalker::next()
     name = {};
     inlineValue.reset();
 
-    if (! optionsEnded && arg == "--")
+    if (!optionsEnded && arg == "--")
     {
         optionsEnded = true;
         return next();
     }
 
-    if (! optionsEnded && arg.startsWith ("-") && arg.length() > 1)
+    if (!optionsEnded && arg.startsWith ("-") && arg.length() > 1)
     {
         const int equals = arg.indexOfChar ('=');
         name = equals > 0 ? arg.substring (0, equals) : arg;
@@ -62,7 +62,7 @@ bool ArgumentWalker::value (juce::String& result)
 
 bool ArgumentWalker::singleValue (juce::String& result)
 {
-    if (! seen.insert (name).second)
+    if (!seen.insert (name).second)
         return fail (name + " given more than once");
     return value (result);
 }

@@ -37,7 +37,7 @@ private:
     bool next();
 
     const juce::StringArray& args;
-    int index = 0;   // args[0] is the command
+    int index = 0; // args[0] is the command
     juce::String name, message;
     std::optional<juce::String> inlineValue;
     bool optionsEnded = false;

@@ -10,11 +10,12 @@ namespace
 std::atomic<bool> cancelled { false };
 
 // C linkage, as a signal handler wants; static, so that the name stays in this file.
-extern "C" {
-static void onCancelSignal (int)
+extern "C"
 {
-    cancelled.store (true);
-}
+    static void onCancelSignal (int)
+    {
+        cancelled.store (true);
+    }
 }
 } // namespace
 
@@ -22,14 +23,18 @@ void CancelSignals::install()
 {
     for (int signal : { SIGINT, SIGTERM, SIGHUP })
     {
-        struct sigaction previous {};
+        struct sigaction previous
+        {
+        };
         if (::sigaction (signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
             continue;
 
-        struct sigaction action {};
+        struct sigaction action
+        {
+        };
         action.sa_handler = onCancelSignal;
         sigemptyset (&action.sa_mask);
-        action.sa_flags = 0;   // no SA_RESTART
+        action.sa_flags = 0; // no SA_RESTART
         ::sigaction (signal, &action, nullptr);
     }
 

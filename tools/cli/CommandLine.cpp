@@ -39,7 +39,7 @@ juce::String formatRange (const orvane::ParameterInfo& info)
 /** Strict number parsing: the whole text must be one finite number. */
 bool parseNumber (const juce::String& text, double& value)
 {
-    if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
+    if (text.isEmpty() || !text.containsOnly ("0123456789+-.eE"))
         return false;
 
     const auto utf8 = text.toStdString();
@@ -62,7 +62,7 @@ bool parseAssignment (ArgumentWalker& walker, const juce::String& text, Paramete
 
     const auto typed = text.substring (equals + 1);
     double value = 0.0;
-    if (! parseNumber (typed, value))
+    if (!parseNumber (typed, value))
         return walker.fail ("--set " + id + ": '" + typed + "' is not a number");
 
     if (value < info->minimum || value > info->maximum)
@@ -70,7 +70,8 @@ bool parseAssignment (ArgumentWalker& walker, const juce::String& text, Paramete
 
     // A switch or a choice would round the value silently.
     if (info->interval > 0.0f && std::fmod (value - info->minimum, (double) info->interval) != 0.0)
-        return walker.fail ("--set " + id + ": " + typed + " is not one of the whole values from " + formatRange (*info));
+        return walker.fail ("--set " + id + ": " + typed + " is not one of the whole values from " +
+                            formatRange (*info));
 
     assignment = { id, (float) value };
     return true;
@@ -161,18 +162,22 @@ void CommandLine::renderOption (ArgumentWalker& walker)
         {
             options.blockSize = value.containsOnly ("0123456789") && value.length() <= 6 ? value.getIntValue() : 0;
             if (options.blockSize < 1 || options.blockSize > kMaxBlockSize)
-                walker.fail ("--block-size must be a whole number from 1 to " + juce::String (kMaxBlockSize)
-                             + ", got '" + value + "'");
+                walker.fail ("--block-size must be a whole number from 1 to " + juce::String (kMaxBlockSize) +
+                             ", got '" + value + "'");
         }
     }
     else if (option == "--bits")
     {
         if (walker.singleValue (value))
         {
-            if (value == "16")       options.format = SampleFormat::int16;
-            else if (value == "24")  options.format = SampleFormat::int24;
-            else if (value == "32f") options.format = SampleFormat::float32;
-            else walker.fail ("--bits must be 16, 24 or 32f, got '" + value + "'");
+            if (value == "16")
+                options.format = SampleFormat::int16;
+            else if (value == "24")
+                options.format = SampleFormat::int24;
+            else if (value == "32f")
+                options.format = SampleFormat::float32;
+            else
+                walker.fail ("--bits must be 16, 24 or 32f, got '" + value + "'");
         }
     }
     else if (option == "--report")
@@ -199,7 +204,8 @@ void CommandLine::renderOption (ArgumentWalker& walker)
         {
             batchOptions.jobs = value.containsOnly ("0123456789") && value.length() <= 3 ? value.getIntValue() : 0;
             if (batchOptions.jobs < 1 || batchOptions.jobs > kMaxJobs)
-                walker.fail ("--jobs must be a whole number from 1 to " + juce::String (kMaxJobs) + ", got '" + value + "'");
+                walker.fail ("--jobs must be a whole number from 1 to " + juce::String (kMaxJobs) + ", got '" + value +
+                             "'");
         }
     }
     else
@@ -225,7 +231,8 @@ bool CommandLine::parseRender (const juce::StringArray& args)
         return fail ("--jobs needs --output-dir");
 
     if (positional.size() != 2)
-        return fail (positional.size() < 2 ? "render needs INPUT and OUTPUT" : "unexpected argument '" + positional[2] + "'");
+        return fail (positional.size() < 2 ? "render needs INPUT and OUTPUT"
+                                           : "unexpected argument '" + positional[2] + "'");
 
     if (positional[0].isEmpty() || positional[1].isEmpty())
         return fail ("INPUT and OUTPUT must not be empty");
@@ -262,26 +269,28 @@ bool CommandLine::parseDemo (const juce::StringArray& args)
     parsedCommand = Command::demo;
 
     ArgumentWalker walker (args);
-    const auto positional = walker.walk ([this] (ArgumentWalker& w)
-    {
-        juce::String value;
-        double seconds = 0.0;
-
-        if (w.optionName() != "--seconds")
-            w.fail ("unknown option '" + w.optionName() + "' for demo");
-        else if (w.singleValue (value))
+    const auto positional = walker.walk (
+        [this] (ArgumentWalker& w)
         {
-            if (! parseNumber (value, seconds) || seconds <= 0.0 || seconds > kMaxDemoSeconds)
-                w.fail ("--seconds must be a number above 0 and at most " + juce::String ((int) kMaxDemoSeconds));
-            demoOptions.seconds = seconds;
-        }
-    });
+            juce::String value;
+            double seconds = 0.0;
+
+            if (w.optionName() != "--seconds")
+                w.fail ("unknown option '" + w.optionName() + "' for demo");
+            else if (w.singleValue (value))
+            {
+                if (!parseNumber (value, seconds) || seconds <= 0.0 || seconds > kMaxDemoSeconds)
+                    w.fail ("--seconds must be a number above 0 and at most " + juce::String ((int) kMaxDemoSeconds));
+                demoOptions.seconds = seconds;
+            }
+        });
 
     if (walker.error().isNotEmpty())
         return fail (walker.error());
 
     if (positional.size() != 1 || positional[0].isEmpty())
-        return fail (positional.size() > 1 ? "unexpected argument '" + positional[1] + "'" : juce::String ("demo needs OUTPUT"));
+        return fail (positional.size() > 1 ? "unexpected argument '" + positional[1] + "'"
+                                           : juce::String ("demo needs OUTPUT"));
 
     demoOptions.output = resolvePath (positional[0]);
     return true;

@@ -6,7 +6,9 @@ namespace orvane::cli
 {
 std::optional<FileIdentity> FileIdentity::of (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
         return std::nullopt;
     return FileIdentity { info.st_dev, info.st_ino };

@@ -18,7 +18,7 @@ struct FileIdentity
     static std::optional<FileIdentity> of (const juce::File& file);
 
     bool operator== (const FileIdentity& other) const { return device == other.device && inode == other.inode; }
-    bool operator< (const FileIdentity& other) const
+    bool operator<(const FileIdentity& other) const
     {
         return device != other.device ? device < other.device : inode < other.inode;
     }

@@ -1,7 +1,7 @@
 #include "cli/Listings.h"
 
-#include "presets/PresetLibrary.h"
 #include "presets/FactoryPresets.h"
+#include "presets/PresetLibrary.h"
 #include "processor/ParameterTable.h"
 
 namespace orvane::cli

@@ -23,7 +23,8 @@ bool sameFile (const juce::File& a, const juce::File& b)
 
     if (a == b)
         return true;
-    if (const auto identity = FileIdentity::of (linkedA); identity.has_value() && identity == FileIdentity::of (linkedB))
+    if (const auto identity = FileIdentity::of (linkedA);
+        identity.has_value() && identity == FileIdentity::of (linkedB))
         return true;
 
     const auto canonical = [] (const juce::File& file)
@@ -61,8 +62,7 @@ bool PathChecks::check (const CommandLine& commandLine)
         case CommandLine::Command::presets:
         case CommandLine::Command::demo:
         case CommandLine::Command::help:
-        case CommandLine::Command::version:
-            break;
+        case CommandLine::Command::version: break;
     }
 
     return true;
@@ -73,8 +73,8 @@ bool PathChecks::checkPreset (const juce::String& preset)
     if (preset.isEmpty() || PresetSource (preset).exists())
         return true;
 
-    return fail ("unknown preset '" + preset + "': no factory preset of that name (" + allPresetNames()
-                 + "), no user preset and no such file");
+    return fail ("unknown preset '" + preset + "': no factory preset of that name (" + allPresetNames() +
+                 "), no user preset and no such file");
 }
 
 // Hard links and symlinks count as the same file, so an output can never replace its own source.
@@ -82,14 +82,15 @@ bool PathChecks::checkRender (const RenderOptions& options)
 {
     const bool hasReport = options.report != juce::File();
 
-    if (! options.inputIsStdin && ! options.outputIsStdout && sameFile (options.input, options.output))
+    if (!options.inputIsStdin && !options.outputIsStdout && sameFile (options.input, options.output))
         return fail ("OUTPUT is the same file as INPUT");
-    if (hasReport && ! options.outputIsStdout && sameFile (options.report, options.output))
+    if (hasReport && !options.outputIsStdout && sameFile (options.report, options.output))
         return fail ("--report must not be the same file as OUTPUT");
-    if (hasReport && ! options.inputIsStdin && sameFile (options.report, options.input))
+    if (hasReport && !options.inputIsStdin && sameFile (options.report, options.input))
         return fail ("--report must not be the same file as INPUT");
 
-    const auto target = OutputTarget::forArgument (options.outputIsStdout ? juce::String ("-") : options.output.getFullPathName());
+    const auto target =
+        OutputTarget::forArgument (options.outputIsStdout ? juce::String ("-") : options.output.getFullPathName());
     if (target.kind == OutputTarget::Kind::refused)
         return fail (target.refusal);
 
@@ -112,7 +113,7 @@ bool PathChecks::checkBatch (const BatchOptions& options)
             inputsById.emplace (*id, input);
     }
 
-    std::map<juce::String, juce::File> writerOf;   // each output and report, with the input that writes it
+    std::map<juce::String, juce::File> writerOf; // each output and report, with the input that writes it
     for (const auto& input : options.inputs)
     {
         const auto output = BatchRender::outputFor (input, options.outputDir, options.settings.layoutKind);
@@ -123,10 +124,10 @@ bool PathChecks::checkBatch (const BatchOptions& options)
         for (const auto& target : targets)
         {
             const auto [writer, fresh] = writerOf.emplace (target.getFullPathName(), input);
-            if (! fresh)
+            if (!fresh)
                 return fail (writer->second == input ? "INPUT " + quoted (input) + " is given more than once"
-                                                     : "INPUTs " + quoted (writer->second) + " and " + quoted (input)
-                                                           + " would both be written to " + quoted (target));
+                                                     : "INPUTs " + quoted (writer->second) + " and " + quoted (input) +
+                                                           " would both be written to " + quoted (target));
 
             auto replaced = inputsByPath.find (target.getFullPathName());
             if (replaced != inputsByPath.end())

@@ -11,13 +11,14 @@ constexpr int kBarWidth = 30;
 } // namespace
 
 ProgressBar::ProgressBar (juce::int64 totalFrames, double sampleRate, bool wanted)
-    : ProgressBar (totalFrames,
-                   [totalFrames, sampleRate] (juce::int64 done)
-                   {
-                       return juce::String ((double) done / sampleRate, 1) + " / "
-                              + juce::String ((double) totalFrames / sampleRate, 1) + " s";
-                   },
-                   wanted)
+    : ProgressBar (
+          totalFrames,
+          [totalFrames, sampleRate] (juce::int64 done)
+          {
+              return juce::String ((double) done / sampleRate, 1) + " / " +
+                     juce::String ((double) totalFrames / sampleRate, 1) + " s";
+          },
+          wanted)
 {
 }
 
@@ -28,7 +29,7 @@ ProgressBar::ProgressBar (juce::int64 totalAmount, Caption captionFor, bool want
 
 void ProgressBar::update (juce::int64 done)
 {
-    if (! enabled || total <= 0)
+    if (!enabled || total <= 0)
         return;
 
     const int percent = (int) (100 * done / total);

@@ -25,10 +25,10 @@ struct ParameterAssignment
 struct RenderOptions
 {
     juce::File input, output, report;
-    bool inputIsStdin = false, outputIsStdout = false;   // "-" on the command line
-    int layoutKind = 0;                            // orvane::LayoutKind
-    juce::String preset;                           // factory name or file path; empty: none
-    std::vector<ParameterAssignment> assignments;  // applied after the preset, in order
+    bool inputIsStdin = false, outputIsStdout = false; // "-" on the command line
+    int layoutKind = 0; // orvane::LayoutKind
+    juce::String preset; // factory name or file path; empty: none
+    std::vector<ParameterAssignment> assignments; // applied after the preset, in order
     int blockSize = 512;
     SampleFormat format = SampleFormat::int24;
     bool quiet = false;
@@ -37,11 +37,11 @@ struct RenderOptions
 /** `render INPUT... --output-dir DIR`: one render per input, several at a time. */
 struct BatchOptions
 {
-    RenderOptions settings;          // shared by every render; its input, output and report are unused
+    RenderOptions settings; // shared by every render; its input, output and report are unused
     std::vector<juce::File> inputs;
     juce::File outputDir;
-    juce::File reportDir;            // one report per output goes here; none if empty
-    int jobs = 0;                    // renders at a time; 0: one per core
+    juce::File reportDir; // one report per output goes here; none if empty
+    int jobs = 0; // renders at a time; 0: one per core
 };
 
 /** What `demo` writes. */

@@ -8,11 +8,17 @@ namespace orvane::cli
 {
 namespace
 {
-constexpr int kCommBytes = 22;            // channels, frames, bits, 80-bit rate, compression type
-constexpr int kPlainCommBytes = 18;       // plain AIFF: no compression type
+constexpr int kCommBytes = 22; // channels, frames, bits, 80-bit rate, compression type
+constexpr int kPlainCommBytes = 18; // plain AIFF: no compression type
 
-std::uint32_t bigEndian32 (const std::uint8_t* p) { return (std::uint32_t) p[0] << 24 | (std::uint32_t) p[1] << 16 | (std::uint32_t) p[2] << 8 | p[3]; }
-std::uint16_t bigEndian16 (const std::uint8_t* p) { return (std::uint16_t) (p[0] << 8 | p[1]); }
+std::uint32_t bigEndian32 (const std::uint8_t* p)
+{
+    return (std::uint32_t) p[0] << 24 | (std::uint32_t) p[1] << 16 | (std::uint32_t) p[2] << 8 | p[3];
+}
+std::uint16_t bigEndian16 (const std::uint8_t* p)
+{
+    return (std::uint16_t) (p[0] << 8 | p[1]);
+}
 } // namespace
 
 AiffDecoder::AiffDecoder (std::unique_ptr<FdInputStream> stream) : input (std::move (stream)) {}
@@ -34,13 +40,14 @@ bool AiffDecoder::open()
         const juce::int64 size = bigEndian32 (header + 4);
         if (std::memcmp (header, "COMM", 4) != 0)
         {
-            if (! input->setPosition (input->getPosition() + size + (size & 1)))
+            if (!input->setPosition (input->getPosition() + size + (size & 1)))
                 return fail ("has no COMM chunk describing its audio");
             continue;
         }
 
         std::uint8_t comm[kCommBytes] {};
-        if (size < kPlainCommBytes || input->read (comm, (int) std::min<juce::int64> (size, kCommBytes)) < kPlainCommBytes)
+        if (size < kPlainCommBytes ||
+            input->read (comm, (int) std::min<juce::int64> (size, kCommBytes)) < kPlainCommBytes)
             return fail ("has a COMM chunk too short to describe its audio");
 
         channels = bigEndian16 (comm);
@@ -48,8 +55,9 @@ bool AiffDecoder::open()
         const auto compression = size >= kCommBytes ? juce::String ((const char*) comm + 18, 4) : juce::String ("NONE");
         const bool isFloat = compression.equalsIgnoreCase ("fl32");
 
-        if (! isFloat && compression != "NONE" && compression != "twos" && compression != "sowt")
-            return fail ("uses AIFF-C compression '" + compression + "', which orvane-upmix cannot decode; "
+        if (!isFloat && compression != "NONE" && compression != "twos" && compression != "sowt")
+            return fail ("uses AIFF-C compression '" + compression +
+                         "', which orvane-upmix cannot decode; "
                          "convert it to PCM or float first");
 
         if (isFloat ? bits != 32 : (bits != 8 && bits != 16 && bits != 24 && bits != 32))
@@ -58,7 +66,7 @@ bool AiffDecoder::open()
     }
 
     if (channels < 1 || channels > 2)
-        return true;   // the caller names the channel count
+        return true; // the caller names the channel count
 
     input->setPosition (0);
     auto guarded = std::make_unique<ShortReadGuard> (std::move (input));
@@ -79,7 +87,7 @@ int AiffDecoder::read (float* const* dest, int numFrames)
     if (n <= 0)
         return 0;
 
-    if (! reader->read (dest, (int) channels, position, n) || guard->sawShortRead())
+    if (!reader->read (dest, (int) channels, position, n) || guard->sawShortRead())
     {
         fail ("is truncated: its header promises " + juce::String (declaredFrames) + " frames but the file ends early");
         return -1;

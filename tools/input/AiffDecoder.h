@@ -25,7 +25,6 @@ public:
     int read (float* const* dest, int numFrames) override;
 
 private:
-
     std::unique_ptr<FdInputStream> input;
     std::unique_ptr<juce::AudioFormatReader> reader;
     ShortReadGuard* guard = nullptr;

@@ -17,7 +17,7 @@ public:
 
     unsigned int channels = 0;
     double sampleRate = 0.0;
-    juce::int64 declaredFrames = -1;   // -1: unknown, read to the end of the stream
+    juce::int64 declaredFrames = -1; // -1: unknown, read to the end of the stream
 
     const juce::String& error() const { return message; }
 

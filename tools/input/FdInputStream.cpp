@@ -32,7 +32,9 @@ bool FdInputStream::open (const juce::String& argument)
         return false;
     }
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     seekable = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode);
     return true;
 }
@@ -46,12 +48,12 @@ int FdInputStream::fill (int wanted)
         begin = 0;
     }
 
-    while (! ended && end - begin < (size_t) wanted && end < buffer.size())
+    while (!ended && end - begin < (size_t) wanted && end < buffer.size())
     {
         const auto got = ::read (fd, buffer.data() + end, buffer.size() - end);
         if (got > 0)
             end += (size_t) got;
-        else if (got < 0 && errno == EINTR && ! cancelled.load())
+        else if (got < 0 && errno == EINTR && !cancelled.load())
             continue;
         else
         {
@@ -60,7 +62,7 @@ int FdInputStream::fill (int wanted)
                 readError = errno;
                 message = std::strerror (readError);
             }
-            ended = true;   // the end, an error, or a cancelled run: nothing more comes
+            ended = true; // the end, an error, or a cancelled run: nothing more comes
         }
     }
 
@@ -96,7 +98,9 @@ int FdInputStream::read (void* dest, int n)
 
 juce::int64 FdInputStream::getTotalLength()
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return seekable && ::fstat (fd, &info) == 0 ? (juce::int64) info.st_size : -1;
 }
 

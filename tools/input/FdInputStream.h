@@ -46,7 +46,7 @@ private:
     int readError = 0;
     juce::String message;
     std::vector<char> buffer;
-    size_t begin = 0, end = 0;   // the unread bytes in `buffer`
+    size_t begin = 0, end = 0; // the unread bytes in `buffer`
     juce::int64 position = 0;
 
     JUCE_DECLARE_NON_COPYABLE (FdInputStream)

@@ -8,7 +8,8 @@ struct FlacDecoder::Callbacks
 {
     static FlacDecoder& self (void* client) { return *static_cast<FlacDecoder*> (client); }
 
-    static FLAC__StreamDecoderReadStatus read (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* client)
+    static FLAC__StreamDecoderReadStatus read (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes,
+                                               void* client)
     {
         auto& stream = *self (client).input;
         *bytes = (size_t) stream.read (buffer, (int) *bytes);
@@ -56,13 +57,18 @@ struct FlacDecoder::Callbacks
         // "FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC" reads as "lost sync".
         if (d.decoderError.isEmpty())
             d.decoderError = juce::String (FLAC__StreamDecoderErrorStatusString[status])
-                                 .fromLastOccurrenceOf ("STATUS_", false, false).toLowerCase().replaceCharacter ('_', ' ');
+                                 .fromLastOccurrenceOf ("STATUS_", false, false)
+                                 .toLowerCase()
+                                 .replaceCharacter ('_', ' ');
     }
 };
 
 namespace
 {
-FLAC__StreamDecoder* flac (void* decoder) { return static_cast<FLAC__StreamDecoder*> (decoder); }
+FLAC__StreamDecoder* flac (void* decoder)
+{
+    return static_cast<FLAC__StreamDecoder*> (decoder);
+}
 } // namespace
 
 FlacDecoder::FlacDecoder (std::unique_ptr<FdInputStream> stream) : input (std::move (stream)) {}
@@ -81,9 +87,9 @@ bool FlacDecoder::open()
 
     FLAC__stream_decoder_set_md5_checking (flac (decoder), true);
     if (FLAC__stream_decoder_init_stream (flac (decoder), Callbacks::read, nullptr, nullptr, nullptr, nullptr,
-                                          Callbacks::write, Callbacks::metadata, Callbacks::error, this)
-            != FLAC__STREAM_DECODER_INIT_STATUS_OK
-        || ! FLAC__stream_decoder_process_until_end_of_metadata (flac (decoder)) || bitsPerSample == 0)
+                                          Callbacks::write, Callbacks::metadata, Callbacks::error,
+                                          this) != FLAC__STREAM_DECODER_INIT_STATUS_OK ||
+        !FLAC__stream_decoder_process_until_end_of_metadata (flac (decoder)) || bitsPerSample == 0)
         return fail ("is not a valid FLAC file");
 
     if (decoderError.isNotEmpty())
@@ -95,26 +101,30 @@ bool FlacDecoder::open()
 
 int FlacDecoder::read (float* const* dest, int numFrames)
 {
-    const auto available = [this] { return pending.empty() ? (size_t) 0 : pending[0].size() - pendingStart; };
+    const auto available = [this]
+    {
+        return pending.empty() ? (size_t) 0 : pending[0].size() - pendingStart;
+    };
     auto* d = flac (decoder);
 
     const auto truncated = [this]
     {
-        fail ("is truncated: its header promises " + juce::String (declaredFrames) + " frames but the stream ends after "
-              + juce::String (decodedFrames));
+        fail ("is truncated: its header promises " + juce::String (declaredFrames) +
+              " frames but the stream ends after " + juce::String (decodedFrames));
         return -1;
     };
 
-    while (available() < (size_t) numFrames && ! finished)
+    while (available() < (size_t) numFrames && !finished)
     {
-        if (! FLAC__stream_decoder_process_single (d) || decoderError.isNotEmpty())
+        if (!FLAC__stream_decoder_process_single (d) || decoderError.isNotEmpty())
         {
             // A frame cut off by the end of the file shows as lost sync; call it what it is.
             if (declaredFrames > decodedFrames && input->isExhausted())
                 return truncated();
 
-            fail ("is corrupt: " + (decoderError.isNotEmpty() ? decoderError
-                                                               : juce::String (FLAC__stream_decoder_get_resolved_state_string (d))));
+            fail ("is corrupt: " + (decoderError.isNotEmpty()
+                                        ? decoderError
+                                        : juce::String (FLAC__stream_decoder_get_resolved_state_string (d))));
             return -1;
         }
 
@@ -123,7 +133,7 @@ int FlacDecoder::read (float* const* dest, int numFrames)
             finished = true;
             if (declaredFrames >= 0 && decodedFrames != declaredFrames)
                 return truncated();
-            if (! FLAC__stream_decoder_finish (d))
+            if (!FLAC__stream_decoder_finish (d))
             {
                 fail ("is corrupt: its audio does not match the MD5 checksum in its header");
                 return -1;

@@ -25,12 +25,11 @@ public:
     struct Callbacks;
 
 private:
-
     std::unique_ptr<FdInputStream> input;
-    void* decoder = nullptr;   // FLAC__StreamDecoder, kept out of this header
+    void* decoder = nullptr; // FLAC__StreamDecoder, kept out of this header
     int bitsPerSample = 0;
     juce::String decoderError;
-    std::vector<std::vector<float>> pending;   // decoded and not yet read, per channel
+    std::vector<std::vector<float>> pending; // decoded and not yet read, per channel
     size_t pendingStart = 0;
     juce::int64 decodedFrames = 0;
     bool finished = false;

@@ -23,7 +23,7 @@ juce::int64 zeroNonFinite (float* samples, int n)
 {
     juce::int64 count = 0;
     for (int i = 0; i < n; ++i)
-        if (! std::isfinite (samples[i]))
+        if (!std::isfinite (samples[i]))
         {
             samples[i] = 0.0f;
             ++count;
@@ -41,7 +41,8 @@ InputAudio::~InputAudio() = default;
 
 juce::String InputAudio::name() const
 {
-    return argument == "-" ? argument : juce::File::getCurrentWorkingDirectory().getChildFile (argument).getFullPathName();
+    return argument == "-" ? argument
+                           : juce::File::getCurrentWorkingDirectory().getChildFile (argument).getFullPathName();
 }
 
 bool InputAudio::fail (const juce::String& why)
@@ -57,33 +58,34 @@ bool InputAudio::open()
     if (argument != "-")
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (argument);
-        if (! file.exists())
+        if (!file.exists())
             return fail ("INPUT " + quoted + " does not exist");
         if (file.isDirectory())
             return fail ("INPUT " + quoted + " is a folder");
-        if (! file.hasReadAccess())
+        if (!file.hasReadAccess())
             return fail ("cannot read INPUT " + quoted + ": permission denied");
     }
 
     auto stream = std::make_unique<FdInputStream> (cancelled);
-    if (! stream->open (name()))
+    if (!stream->open (name()))
         return fail ("cannot read INPUT " + quoted + ": " + stream->error());
 
     std::uint8_t signature[kSignatureBytes] {};
     const int got = stream->peek (signature, kSignatureBytes);
-    const bool isWav = got == kSignatureBytes && startsWith (signature, "WAVE", 8)
-                       && (startsWith (signature, "RIFF") || startsWith (signature, "RF64") || startsWith (signature, "BW64"));
-    const bool isAiff = got == kSignatureBytes && startsWith (signature, "FORM")
-                        && (startsWith (signature, "AIFF", 8) || startsWith (signature, "AIFC", 8));
+    const bool isWav =
+        got == kSignatureBytes && startsWith (signature, "WAVE", 8) &&
+        (startsWith (signature, "RIFF") || startsWith (signature, "RF64") || startsWith (signature, "BW64"));
+    const bool isAiff = got == kSignatureBytes && startsWith (signature, "FORM") &&
+                        (startsWith (signature, "AIFF", 8) || startsWith (signature, "AIFC", 8));
     const bool isFlac = got >= 4 && startsWith (signature, "fLaC");
 
     if (cancelled.load())
         return fail ("interrupted; OUTPUT was not written");
-    if (! isWav && ! isAiff && ! isFlac)
+    if (!isWav && !isAiff && !isFlac)
         return fail ("cannot read INPUT " + quoted + ": not a WAV, AIFF or FLAC file");
-    if (! isWav && ! stream->isSeekable())
-        return fail ("INPUT " + quoted + " is " + (isFlac ? "FLAC" : "AIFF")
-                     + " from a pipe; only WAV can be read as a stream, so save it to a file first");
+    if (!isWav && !stream->isSeekable())
+        return fail ("INPUT " + quoted + " is " + (isFlac ? "FLAC" : "AIFF") +
+                     " from a pipe; only WAV can be read as a stream, so save it to a file first");
 
     bool opened = false;
     if (isWav)
@@ -107,14 +109,14 @@ bool InputAudio::open()
 
     if (cancelled.load())
         return fail ("interrupted; OUTPUT was not written");
-    if (! opened)
+    if (!opened)
         return fail ("INPUT " + quoted + " " + decoder->error());
 
     if (decoder->channels < 1 || decoder->channels > 2)
-        return fail ("INPUT " + quoted + " has " + juce::String (decoder->channels)
-                     + " channels; only mono and stereo files can be upmixed");
+        return fail ("INPUT " + quoted + " has " + juce::String (decoder->channels) +
+                     " channels; only mono and stereo files can be upmixed");
 
-    if (! (decoder->sampleRate > 0.0))
+    if (!(decoder->sampleRate > 0.0))
         return fail ("cannot read INPUT " + quoted + ": invalid sample rate");
 
     return true;
@@ -132,7 +134,7 @@ int InputAudio::read (float* left, float* rightOut, int numFrames)
 
     nonFinite += zeroNonFinite (left, n);
     if (decoder->channels == 1)
-        std::copy_n (left, n, rightOut);   // a mono file plays as L = R
+        std::copy_n (left, n, rightOut); // a mono file plays as L = R
     else
         nonFinite += zeroNonFinite (rightOut, n);
 

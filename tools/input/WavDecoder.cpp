@@ -9,18 +9,27 @@ namespace
 constexpr std::uint16_t kTagPcm = 0x0001;
 constexpr std::uint16_t kTagFloat = 0x0003;
 constexpr std::uint16_t kTagExtensible = 0xfffe;
-constexpr std::uint32_t kSizeUnknown = 0xffffffffu;       // what streaming writers leave, ffmpeg among them
-constexpr std::uint32_t kSizeUnspecified = 0x7ffff000u;   // what sox writes when it cannot know the length
-constexpr unsigned int kMaxChannels = 2;   // the renderer upmixes mono and stereo only
+constexpr std::uint32_t kSizeUnknown = 0xffffffffu; // what streaming writers leave, ffmpeg among them
+constexpr std::uint32_t kSizeUnspecified = 0x7ffff000u; // what sox writes when it cannot know the length
+constexpr unsigned int kMaxChannels = 2; // the renderer upmixes mono and stereo only
 constexpr int kMinFormatBytes = 16;
 constexpr int kExtensibleFormatBytes = 40;
 constexpr int kSubFormatOffset = 24;
 constexpr int kDs64DataSizeOffset = 8;
 constexpr int kDs64MinBytes = 24;
 
-std::uint16_t u16 (const std::uint8_t* p) { return (std::uint16_t) (p[0] | p[1] << 8); }
-std::uint32_t u32 (const std::uint8_t* p) { return (std::uint32_t) u16 (p) | (std::uint32_t) u16 (p + 2) << 16; }
-std::uint64_t u64 (const std::uint8_t* p) { return (std::uint64_t) u32 (p) | (std::uint64_t) u32 (p + 4) << 32; }
+std::uint16_t u16 (const std::uint8_t* p)
+{
+    return (std::uint16_t) (p[0] | p[1] << 8);
+}
+std::uint32_t u32 (const std::uint8_t* p)
+{
+    return (std::uint32_t) u16 (p) | (std::uint32_t) u16 (p + 2) << 16;
+}
+std::uint64_t u64 (const std::uint8_t* p)
+{
+    return (std::uint64_t) u32 (p) | (std::uint64_t) u32 (p + 4) << 32;
+}
 
 bool isChunkName (const std::uint8_t* p)
 {
@@ -49,7 +58,7 @@ juce::String encodingName (std::uint16_t tag)
         case 0x0031: return "GSM 6.10";
         case 0x0050: return "MPEG audio";
         case 0x0055: return "MP3";
-        default:     return "the encoding with format tag 0x" + juce::String::toHexString ((int) tag).paddedLeft ('0', 4);
+        default: return "the encoding with format tag 0x" + juce::String::toHexString ((int) tag).paddedLeft ('0', 4);
     }
 }
 } // namespace
@@ -82,30 +91,30 @@ bool WavDecoder::open()
         if (std::memcmp (header, "ds64", 4) == 0 && size >= kDs64MinBytes)
         {
             std::uint8_t ds64[kDs64MinBytes];
-            if (input->read (ds64, kDs64MinBytes) != kDs64MinBytes || ! skip (size - kDs64MinBytes))
+            if (input->read (ds64, kDs64MinBytes) != kDs64MinBytes || !skip (size - kDs64MinBytes))
                 return fail ("has a ds64 chunk that runs past the end of the file");
             ds64DataSize = (juce::int64) u64 (ds64 + kDs64DataSizeOffset);
         }
         else if (std::memcmp (header, "fmt ", 4) == 0)
         {
-            if (! readFormat (size))
+            if (!readFormat (size))
                 return false;
             haveFormat = true;
 
             // The data came first: go back to it now that its format is known.
             if (dataBeforeFormat >= 0)
                 return input->setPosition (dataBeforeFormat) ? startData (dataBeforeFormatSize)
-                                                              : fail ("cannot be read back to its audio data");
+                                                             : fail ("cannot be read back to its audio data");
         }
         else if (std::memcmp (header, "data", 4) == 0)
         {
-            const juce::int64 dataSize = rf64 && size == kSizeUnknown && ds64DataSize >= 0 ? ds64DataSize
+            const juce::int64 dataSize = rf64 && size == kSizeUnknown && ds64DataSize >= 0  ? ds64DataSize
                                          : size == kSizeUnknown || size == kSizeUnspecified ? -1
-                                         : (juce::int64) size;
+                                                                                            : (juce::int64) size;
             if (haveFormat)
-                return startData (dataSize == 0 && ! input->isSeekable() ? -1 : dataSize);
+                return startData (dataSize == 0 && !input->isSeekable() ? -1 : dataSize);
 
-            if (! input->isSeekable())
+            if (!input->isSeekable())
                 return fail ("has its fmt chunk after the audio data, which cannot be read from a pipe; "
                              "save it to a file first");
             if (dataSize < 0)
@@ -113,13 +122,14 @@ bool WavDecoder::open()
 
             dataBeforeFormat = input->getPosition();
             dataBeforeFormatSize = dataSize;
-            if (! skip (dataSize))
+            if (!skip (dataSize))
                 return fail ("has no fmt chunk describing its audio data");
         }
-        else if (! skip (size))
+        else if (!skip (size))
         {
-            return fail (haveFormat ? "has no data chunk: its " + chunkName (header) + " chunk runs past the end of the file"
-                                    : "has no fmt chunk: its " + chunkName (header) + " chunk runs past the end of the file");
+            return fail (haveFormat
+                             ? "has no data chunk: its " + chunkName (header) + " chunk runs past the end of the file"
+                             : "has no fmt chunk: its " + chunkName (header) + " chunk runs past the end of the file");
         }
     }
 }
@@ -128,7 +138,7 @@ bool WavDecoder::skip (juce::int64 size)
 {
     const auto target = input->getPosition() + size;
     const auto length = input->getTotalLength();
-    if ((length >= 0 && target > length) || ! input->setPosition (target))
+    if ((length >= 0 && target > length) || !input->setPosition (target))
         return false;
 
     // An odd size is followed by a pad byte, which some writers leave out: then the next chunk's name starts here.
@@ -136,7 +146,7 @@ bool WavDecoder::skip (juce::int64 size)
     {
         std::uint8_t next[4];
         const bool padMissing = input->peek (next, 4) == 4 && next[0] != 0 && isChunkName (next);
-        if (! padMissing)
+        if (!padMissing)
             input->setPosition (target + 1);
     }
 
@@ -150,23 +160,25 @@ bool WavDecoder::readFormat (std::uint32_t size)
 
     std::uint8_t fmt[kExtensibleFormatBytes] {};
     const int wanted = (int) std::min<std::uint32_t> (size, kExtensibleFormatBytes);
-    if (input->read (fmt, wanted) != wanted || ! skip ((juce::int64) size - wanted))
+    if (input->read (fmt, wanted) != wanted || !skip ((juce::int64) size - wanted))
         return fail ("has a fmt chunk that runs past the end of the file");
 
     const std::uint16_t tag = u16 (fmt);
-    const std::uint16_t encodingTag = tag == kTagExtensible && wanted >= kExtensibleFormatBytes ? u16 (fmt + kSubFormatOffset) : tag;
+    const std::uint16_t encodingTag =
+        tag == kTagExtensible && wanted >= kExtensibleFormatBytes ? u16 (fmt + kSubFormatOffset) : tag;
     channels = u16 (fmt + 2);
     sampleRate = (double) u32 (fmt + 4);
     blockAlign = u16 (fmt + 12);
     const int bits = u16 (fmt + 14);
 
     if (channels < 1 || channels > kMaxChannels)
-        return true;   // the caller names the channel count
+        return true; // the caller names the channel count
 
     slotBytes = blockAlign % (int) channels == 0 ? blockAlign / (int) channels : 0;
     const auto unsupportedSize = [&]
     {
-        return fail ("has " + juce::String (bits) + "-bit samples in " + juce::String (slotBytes) + "-byte slots, "
+        return fail ("has " + juce::String (bits) + "-bit samples in " + juce::String (slotBytes) +
+                     "-byte slots, "
                      "which orvane-upmix cannot decode");
     };
 
@@ -186,14 +198,15 @@ bool WavDecoder::readFormat (std::uint32_t size)
         return true;
     }
 
-    return fail ("uses " + encodingName (encodingTag) + " encoding, which orvane-upmix cannot decode; "
+    return fail ("uses " + encodingName (encodingTag) +
+                 " encoding, which orvane-upmix cannot decode; "
                  "convert it to PCM or float first");
 }
 
 bool WavDecoder::startData (juce::int64 size)
 {
     if (channels < 1 || channels > kMaxChannels || sampleRate <= 0.0)
-        return true;   // the caller refuses it by these
+        return true; // the caller refuses it by these
 
     remainingBytes = size;
     if (size >= 0)
@@ -201,8 +214,8 @@ bool WavDecoder::startData (juce::int64 size)
         declaredFrames = size / blockAlign;
         const auto length = input->getTotalLength();
         if (length >= 0 && input->getPosition() + declaredFrames * blockAlign > length)
-            return fail ("is truncated: its header promises " + juce::String (declaredFrames)
-                         + " frames but the file ends early");
+            return fail ("is truncated: its header promises " + juce::String (declaredFrames) +
+                         " frames but the file ends early");
     }
 
     return true;
@@ -210,7 +223,8 @@ bool WavDecoder::startData (juce::int64 size)
 
 int WavDecoder::read (float* const* dest, int numFrames)
 {
-    const juce::int64 wanted = remainingBytes < 0 ? numFrames : std::min<juce::int64> (numFrames, remainingBytes / blockAlign);
+    const juce::int64 wanted =
+        remainingBytes < 0 ? numFrames : std::min<juce::int64> (numFrames, remainingBytes / blockAlign);
     if (wanted <= 0)
         return 0;
 
@@ -228,8 +242,8 @@ int WavDecoder::read (float* const* dest, int numFrames)
         remainingBytes -= (juce::int64) frames * blockAlign;
         if (frames < wanted)
         {
-            fail ("is truncated: its header promises " + juce::String (declaredFrames) + " frames but the "
-                  + (input->isSeekable() ? "file" : "stream") + " ends early");
+            fail ("is truncated: its header promises " + juce::String (declaredFrames) + " frames but the " +
+                  (input->isSeekable() ? "file" : "stream") + " ends early");
             return -1;
         }
     }

@@ -41,7 +41,7 @@ private:
     std::unique_ptr<FdInputStream> input;
     Encoding encoding = Encoding::signedInt;
     int slotBytes = 0, blockAlign = 0;
-    juce::int64 remainingBytes = -1;   // -1: to the end of the stream
+    juce::int64 remainingBytes = -1; // -1: to the end of the stream
     std::vector<std::uint8_t> scratch;
 };
 } // namespace orvane::cli

@@ -30,10 +30,10 @@ bool AtomicOutputFile::open()
     if (targetFile.existsAsFile() && ::access (targetFile.getFullPathName().toRawUTF8(), W_OK) != 0)
         return fail ("the file is write-protected");
 
-    if (! targetFile.getParentDirectory().isDirectory())
+    if (!targetFile.getParentDirectory().isDirectory())
         return fail ("the folder does not exist");
 
-    if (! replacing.create())
+    if (!replacing.create())
         return fail (replacing.error());
 
     return attach (replacing.releaseDescriptor());

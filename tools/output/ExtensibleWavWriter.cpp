@@ -10,14 +10,14 @@ namespace
 {
 constexpr std::uint16_t kFormatExtensible = 0xfffe;
 constexpr std::uint32_t kRiffLimit = 0xffffffffu;
-constexpr std::uint32_t kDs64Size = 28;   // riff size, data size, sample count (64 bits each), table length
+constexpr std::uint32_t kDs64Size = 28; // riff size, data size, sample count (64 bits each), table length
 constexpr std::uint32_t kFmtSize = 40;
 constexpr long kDataSizeOffsetPcm = 12 + 8 + kDs64Size + 8 + kFmtSize + 4;
 constexpr long kFactSize = 12;
 
 // KSDATAFORMAT_SUBTYPE_PCM and _IEEE_FLOAT: the format tag followed by the fixed GUID tail.
-constexpr std::uint8_t kGuidTail[14] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
-                                         0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+constexpr std::uint8_t kGuidTail[14] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                         0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
 
 /** Little-endian header bytes. */
 struct Bytes
@@ -25,17 +25,34 @@ struct Bytes
     std::vector<std::uint8_t> data;
 
     void tag (const char* fourCC) { data.insert (data.end(), fourCC, fourCC + 4); }
-    void u16 (std::uint32_t v) { for (int i = 0; i < 2; ++i) data.push_back ((std::uint8_t) (v >> (8 * i))); }
-    void u32 (std::uint32_t v) { for (int i = 0; i < 4; ++i) data.push_back ((std::uint8_t) (v >> (8 * i))); }
-    void u64 (std::uint64_t v) { for (int i = 0; i < 8; ++i) data.push_back ((std::uint8_t) (v >> (8 * i))); }
+    void u16 (std::uint32_t v)
+    {
+        for (int i = 0; i < 2; ++i)
+            data.push_back ((std::uint8_t) (v >> (8 * i)));
+    }
+    void u32 (std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            data.push_back ((std::uint8_t) (v >> (8 * i)));
+    }
+    void u64 (std::uint64_t v)
+    {
+        for (int i = 0; i < 8; ++i)
+            data.push_back ((std::uint8_t) (v >> (8 * i)));
+    }
 };
 
 } // namespace
 
-ExtensibleWavWriter::ExtensibleWavWriter (std::FILE* f, double rate, int channels,
-                                          std::uint32_t mask, SampleFormat fmt)
-    : file (f), sampleRate (rate), numChannels (channels), channelMask (mask), format (fmt),
-      bytesPerSample (fmt == SampleFormat::int16 ? 2 : fmt == SampleFormat::int24 ? 3 : 4)
+ExtensibleWavWriter::ExtensibleWavWriter (std::FILE* f, double rate, int channels, std::uint32_t mask, SampleFormat fmt)
+    : file (f),
+      sampleRate (rate),
+      numChannels (channels),
+      channelMask (mask),
+      format (fmt),
+      bytesPerSample (fmt == SampleFormat::int16   ? 2
+                      : fmt == SampleFormat::int24 ? 3
+                                                   : 4)
 {
 }
 
@@ -52,10 +69,14 @@ bool ExtensibleWavWriter::writeHeader (std::int64_t headerFrames)
     const std::uint64_t dataBytes = frameCount * (std::uint64_t) (numChannels * bytesPerSample);
     const std::uint64_t padding = dataBytes & 1;
     const bool isFloat = format == SampleFormat::float32;
-    const std::uint64_t riffSize = (std::uint64_t) (kDataSizeOffsetPcm + (isFloat ? kFactSize : 0)) - 8 + 4
-                                   + dataBytes + padding;
-    const bool rf64 = ! unknown && dataBytes + (std::uint64_t) kDataSizeOffsetPcm + (std::uint64_t) kFactSize + 1 > kRiffLimit;
-    const auto clamp32 = [rf64, unknown] (std::uint64_t v) { return rf64 || unknown ? kRiffLimit : (std::uint32_t) v; };
+    const std::uint64_t riffSize =
+        (std::uint64_t) (kDataSizeOffsetPcm + (isFloat ? kFactSize : 0)) - 8 + 4 + dataBytes + padding;
+    const bool rf64 =
+        !unknown && dataBytes + (std::uint64_t) kDataSizeOffsetPcm + (std::uint64_t) kFactSize + 1 > kRiffLimit;
+    const auto clamp32 = [rf64, unknown] (std::uint64_t v)
+    {
+        return rf64 || unknown ? kRiffLimit : (std::uint32_t) v;
+    };
 
     Bytes h;
     h.tag (rf64 ? "RF64" : "RIFF");
@@ -109,7 +130,7 @@ bool ExtensibleWavWriter::write (const float* const* channels, int numSamples)
         return true;
 
     const size_t frameBytes = (size_t) (numChannels * bytesPerSample);
-    scratch.resize ((size_t) numSamples * frameBytes + sizeof (std::int32_t));   // room for the last 4-byte store
+    scratch.resize ((size_t) numSamples * frameBytes + sizeof (std::int32_t)); // room for the last 4-byte store
     std::uint8_t* out = scratch.data();
 
     if (format == SampleFormat::float32)
@@ -177,13 +198,13 @@ bool ExtensibleWavWriter::finish (bool canSeek)
     const std::uint64_t dataBytes = (std::uint64_t) frames * (std::uint64_t) (numChannels * bytesPerSample);
     const std::uint8_t zero = 0;
 
-    if ((dataBytes & 1) != 0 && ! writeBytes (&zero, 1))
+    if ((dataBytes & 1) != 0 && !writeBytes (&zero, 1))
         return false;
 
-    if (! canSeek)
+    if (!canSeek)
         return std::fflush (file) == 0;
 
-    return std::fflush (file) == 0 && std::fseek (file, 0, SEEK_SET) == 0 && writeHeader (frames)
-           && std::fflush (file) == 0 && std::fseek (file, 0, SEEK_END) == 0;
+    return std::fflush (file) == 0 && std::fseek (file, 0, SEEK_SET) == 0 && writeHeader (frames) &&
+           std::fflush (file) == 0 && std::fseek (file, 0, SEEK_END) == 0;
 }
 } // namespace orvane::cli

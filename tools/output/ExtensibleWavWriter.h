@@ -14,8 +14,8 @@ namespace orvane::cli
 class ExtensibleWavWriter
 {
 public:
-    ExtensibleWavWriter (std::FILE* file, double sampleRate, int numChannels,
-                         std::uint32_t channelMask, SampleFormat format);
+    ExtensibleWavWriter (std::FILE* file, double sampleRate, int numChannels, std::uint32_t channelMask,
+                         SampleFormat format);
 
     /** Writes the header, sized for expectedFrames, or marked as of unknown
         length when that is negative; call once before write(). */

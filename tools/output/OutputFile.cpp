@@ -76,7 +76,8 @@ bool OutputFile::complete()
 }
 
 StreamedOutputFile::StreamedOutputFile (const OutputTarget& t)
-    : OutputFile (t.kind == OutputTarget::Kind::standardOutput ? juce::String ("-") : t.file.getFullPathName()), target (t)
+    : OutputFile (t.kind == OutputTarget::Kind::standardOutput ? juce::String ("-") : t.file.getFullPathName()),
+      target (t)
 {
 }
 

@@ -46,7 +46,7 @@ protected:
     std::FILE* file = nullptr;
 
 private:
-    std::vector<char> streamBuffer;   // must outlive the stream
+    std::vector<char> streamBuffer; // must outlive the stream
 
     JUCE_DECLARE_NON_COPYABLE (OutputFile)
 };

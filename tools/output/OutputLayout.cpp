@@ -36,13 +36,14 @@ OutputLayout OutputLayout::forKind (int layoutKind)
             c.push_back ({ "TFR", "Rtf", 0x4000, CT::topSideRight });
             break;
 
-        case orvane::Layout71:
-            layout.set = juce::AudioChannelSet::create7point1();
-            break;
+        case orvane::Layout71: layout.set = juce::AudioChannelSet::create7point1(); break;
 
         case orvane::Layout51:
             layout.set = juce::AudioChannelSet::create5point1();
-            c = { kSevenOne[0], kSevenOne[1], kSevenOne[2], kSevenOne[3],
+            c = { kSevenOne[0],
+                  kSevenOne[1],
+                  kSevenOne[2],
+                  kSevenOne[3],
                   { "SL", "Ls", 0x200, CT::leftSurround },
                   { "SR", "Rs", 0x400, CT::rightSurround } };
             break;

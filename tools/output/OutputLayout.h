@@ -10,10 +10,10 @@ namespace orvane::cli
 /** One channel of the output file, in WAV speaker order. */
 struct WavChannel
 {
-    const char* wavName;                          // "FL", "SL", "TFL", ...
-    const char* speaker;                          // the plug-in's speaker name: "L", "Ls", "Ltf", ...
-    std::uint32_t maskBit;                        // its bit in the WAVE_FORMAT_EXTENSIBLE channel mask
-    juce::AudioChannelSet::ChannelType type;      // the processor's channel type that feeds it
+    const char* wavName; // "FL", "SL", "TFL", ...
+    const char* speaker; // the plug-in's speaker name: "L", "Ls", "Ltf", ...
+    std::uint32_t maskBit; // its bit in the WAVE_FORMAT_EXTENSIBLE channel mask
+    juce::AudioChannelSet::ChannelType type; // the processor's channel type that feeds it
 };
 
 /** An output layout: the processor's channel set and the file's channel order

@@ -8,7 +8,7 @@ namespace orvane::cli
 {
 namespace
 {
-constexpr int kMaxLinkHops = 40;   // as the kernel allows before ELOOP
+constexpr int kMaxLinkHops = 40; // as the kernel allows before ELOOP
 } // namespace
 
 juce::File OutputTarget::followLinks (const juce::File& file)
@@ -46,15 +46,17 @@ OutputTarget OutputTarget::forArgument (const juce::String& argument)
 
     target.file = followLinks (juce::File::getCurrentWorkingDirectory().getChildFile (argument));
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat (target.file.getFullPathName().toRawUTF8(), &info) != 0)
         return target;
 
     const auto refuse = [&] (const char* what)
     {
         target.kind = Kind::refused;
-        target.refusal = "'" + target.file.getFullPathName() + "' is " + what
-                         + "; write to a file, a FIFO, a character device or '-'";
+        target.refusal = "'" + target.file.getFullPathName() + "' is " + what +
+                         "; write to a file, a FIFO, a character device or '-'";
         return target;
     };
 

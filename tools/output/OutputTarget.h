@@ -20,8 +20,8 @@ struct OutputTarget
     };
 
     Kind kind = Kind::replaced;
-    juce::File file;        // the file written: symbolic links followed
-    juce::String refusal;   // why, when refused
+    juce::File file; // the file written: symbolic links followed
+    juce::String refusal; // why, when refused
 
     /** The target for a command-line argument ("-" or a path relative to the working folder). */
     static OutputTarget forArgument (const juce::String& argument);

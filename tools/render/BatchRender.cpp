@@ -15,9 +15,9 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <sched.h>
 #include <system_error>
 #include <thread>
-#include <sched.h>
 #include <unistd.h>
 
 namespace orvane::cli
@@ -49,7 +49,8 @@ BatchRender::BatchRender (BatchOptions o, const std::atomic<bool>& cancelFlag)
 
 juce::File BatchRender::outputFor (const juce::File& input, const juce::File& outputDir, int layoutKind)
 {
-    return outputDir.getChildFile (input.getFileNameWithoutExtension() + "." + orvane::kLayoutNames[layoutKind] + ".wav");
+    return outputDir.getChildFile (input.getFileNameWithoutExtension() + "." + orvane::kLayoutNames[layoutKind] +
+                                   ".wav");
 }
 
 juce::File BatchRender::reportFor (const juce::File& output, const juce::File& reportDir)
@@ -60,9 +61,9 @@ juce::File BatchRender::reportFor (const juce::File& output, const juce::File& r
 bool BatchRender::checkFolder (const juce::File& folder, const juce::String& option)
 {
     const auto name = option + " " + quoted (folder);
-    if (! folder.exists())
+    if (!folder.exists())
         failures.add (name + ": the folder does not exist");
-    else if (! folder.isDirectory())
+    else if (!folder.isDirectory())
         failures.add (name + ": it is not a folder");
     else
     {
@@ -84,37 +85,39 @@ bool BatchRender::checkFolder (const juce::File& folder, const juce::String& opt
 bool BatchRender::run()
 {
     // Both folders are known to take files before the first render starts.
-    if (! checkFolder (options.outputDir, "--output-dir"))
+    if (!checkFolder (options.outputDir, "--output-dir"))
         return false;
-    if (options.reportDir != juce::File() && ! checkFolder (options.reportDir, "--report"))
+    if (options.reportDir != juce::File() && !checkFolder (options.reportDir, "--report"))
         return false;
 
     const int count = (int) options.inputs.size();
     const int jobs = std::min (count, options.jobs > 0 ? options.jobs : usableCores());
 
     std::vector<Outcome> outcomes ((size_t) count);
-    const auto fractions = std::make_unique<std::atomic<float>[]> ((size_t) count);   // of each file, for the bar
+    const auto fractions = std::make_unique<std::atomic<float>[]> ((size_t) count); // of each file, for the bar
     std::vector<int> finishedOrder;
     std::atomic<int> next { 0 };
-    int working = 0;   // workers not yet done
+    int working = 0; // workers not yet done
     std::mutex lock;
     std::condition_variable changed;
 
     const auto work = [&]
     {
-        for (int i = next++; i < count && ! cancelled.load(); i = next++)
+        for (int i = next++; i < count && !cancelled.load(); i = next++)
         {
             auto settings = options.settings;
             settings.input = options.inputs[(size_t) i];
             settings.output = outputFor (settings.input, options.outputDir, settings.layoutKind);
-            settings.report = options.reportDir != juce::File() ? reportFor (settings.output, options.reportDir) : juce::File();
-            settings.quiet = true;   // this class draws the only bar
+            settings.report =
+                options.reportDir != juce::File() ? reportFor (settings.output, options.reportDir) : juce::File();
+            settings.quiet = true; // this class draws the only bar
 
             RenderJob job (settings, cancelled);
             job.onProgress = [&fraction = fractions[(size_t) i]] (juce::int64 done, juce::int64 total)
             {
                 // A header may promise fewer frames than follow, or none at all.
-                fraction.store (total > 0 ? std::min (1.0f, (float) done / (float) total) : 0.0f, std::memory_order_relaxed);
+                fraction.store (total > 0 ? std::min (1.0f, (float) done / (float) total) : 0.0f,
+                                std::memory_order_relaxed);
             };
             const bool ok = job.run();
 
@@ -154,9 +157,10 @@ bool BatchRender::run()
     // One overall bar on a terminal; otherwise a line per finished file.
     constexpr juce::int64 kBarSteps = 1000;
     size_t reported = 0;
-    ProgressBar bar (kBarSteps, [&] (juce::int64) { return juce::String (reported) + " / " + juce::String (count) + " files"; },
-                     ! options.settings.quiet);
-    const bool listFiles = ! options.settings.quiet && ! bar.isShown();
+    ProgressBar bar (
+        kBarSteps, [&] (juce::int64) { return juce::String (reported) + " / " + juce::String (count) + " files"; },
+        !options.settings.quiet);
+    const bool listFiles = !options.settings.quiet && !bar.isShown();
 
     {
         std::unique_lock<std::mutex> guard (lock);
@@ -169,15 +173,19 @@ bool BatchRender::run()
                 const int i = finishedOrder[reported];
                 const auto& input = options.inputs[(size_t) i];
                 if (listFiles)
-                    print ("[" + juce::String (reported + 1) + "/" + juce::String (count) + "] " + input.getFileName()
-                           + (outcomes[(size_t) i].ok ? " -> " + outputFor (input, options.outputDir, options.settings.layoutKind).getFullPathName()
-                                                      : juce::String (": failed"))
-                           + "\n");
+                    print (
+                        "[" + juce::String (reported + 1) + "/" + juce::String (count) + "] " + input.getFileName() +
+                        (outcomes[(size_t) i].ok
+                             ? " -> " +
+                                   outputFor (input, options.outputDir, options.settings.layoutKind).getFullPathName()
+                             : juce::String (": failed")) +
+                        "\n");
             }
 
             double done = 0.0;
             for (int i = 0; i < count; ++i)
-                done += outcomes[(size_t) i].finished ? 1.0 : (double) fractions[(size_t) i].load (std::memory_order_relaxed);
+                done += outcomes[(size_t) i].finished ? 1.0
+                                                      : (double) fractions[(size_t) i].load (std::memory_order_relaxed);
             bar.update ((juce::int64) (kBarSteps * done / count));
         }
     }
@@ -194,9 +202,9 @@ bool BatchRender::run()
         const auto name = options.inputs[(size_t) i].getFileName();
         if (outcome.warning.isNotEmpty())
             inputWarnings.add (name + ": " + outcome.warning);
-        if (! outcome.finished)
+        if (!outcome.finished)
             ++notStarted;
-        else if (! outcome.ok)
+        else if (!outcome.ok)
             failures.add (name + ": " + outcome.error);
         else
         {
@@ -207,13 +215,14 @@ bool BatchRender::run()
         }
     }
     if (notStarted > 0)
-        failures.add ("interrupted; " + juce::String (notStarted) + " of " + juce::String (count) + " INPUTs were not started");
+        failures.add ("interrupted; " + juce::String (notStarted) + " of " + juce::String (count) +
+                      " INPUTs were not started");
 
-    if (! options.settings.quiet)
+    if (!options.settings.quiet)
     {
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
-        print ("Rendered " + juce::String (rendered) + " of " + juce::String (count) + " files into "
-               + quoted (options.outputDir) + " in " + juce::String (seconds.count(), 1) + " s\n" + warnings);
+        print ("Rendered " + juce::String (rendered) + " of " + juce::String (count) + " files into " +
+               quoted (options.outputDir) + " in " + juce::String (seconds.count(), 1) + " s\n" + warnings);
     }
 
     return failures.isEmpty();

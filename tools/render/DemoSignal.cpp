@@ -12,14 +12,17 @@ namespace orvane::cli
 namespace
 {
 constexpr double kTwoPi = juce::MathConstants<double>::twoPi;
-constexpr double kBeat = 0.5;   // seconds; 120 beats per minute
+constexpr double kBeat = 0.5; // seconds; 120 beats per minute
 constexpr double kFade = 0.05;
 constexpr double kMelody[] = { 220.0, 246.94, 261.63, 293.66, 329.63, 293.66, 261.63, 246.94 };
 constexpr double kBass[] = { 55.0, 55.0, 73.42, 65.41 };
 constexpr int kBlock = 4096;
 constexpr std::uint32_t kStereoMask = 0x3;
 
-double decay (double t, double rate) { return std::exp (-t * rate); }
+double decay (double t, double rate)
+{
+    return std::exp (-t * rate);
+}
 } // namespace
 
 DemoSignal::DemoSignal (double sampleRate, double seconds) : rate (sampleRate), lengthSeconds (seconds) {}
@@ -33,7 +36,8 @@ void DemoSignal::render (float* left, float* right, int numSamples)
         const int beat = (int) (t / kBeat);
 
         // Centre: a melody with a few harmonics and a gentle vibrato.
-        const double f0 = kMelody[(size_t) (beat / 4) % std::size (kMelody)] * (1.0 + 0.003 * std::sin (kTwoPi * 5.0 * t));
+        const double f0 =
+            kMelody[(size_t) (beat / 4) % std::size (kMelody)] * (1.0 + 0.003 * std::sin (kTwoPi * 5.0 * t));
         double voice = 0.0;
         for (int k = 1; k <= 4; ++k)
             voice += std::sin (kTwoPi * f0 * k * t) / k;
@@ -41,11 +45,13 @@ void DemoSignal::render (float* left, float* right, int numSamples)
 
         // Bass on every beat, the same in both channels.
         const double fb = kBass[(size_t) (beat / 8) % std::size (kBass)];
-        const double bass = 0.08 * decay (beatTime, 4.0) * (std::sin (kTwoPi * fb * t) + 0.3 * std::sin (kTwoPi * 2.0 * fb * t));
+        const double bass =
+            0.08 * decay (beatTime, 4.0) * (std::sin (kTwoPi * fb * t) + 0.3 * std::sin (kTwoPi * 2.0 * fb * t));
 
         // Plucks on the off-beat, alternating hard left and hard right.
         const double offBeat = beatTime - kBeat / 2.0;
-        const double pluck = offBeat >= 0.0 ? 0.18 * decay (offBeat, 12.0) * std::sin (kTwoPi * (beat % 2 == 0 ? 880.0 : 660.0) * offBeat)
+        const double pluck = offBeat >= 0.0 ? 0.18 * decay (offBeat, 12.0) *
+                                                  std::sin (kTwoPi * (beat % 2 == 0 ? 880.0 : 660.0) * offBeat)
                                             : 0.0;
         const bool pluckLeft = beat % 2 == 0;
 
@@ -62,7 +68,7 @@ void DemoSignal::render (float* left, float* right, int numSamples)
 bool DemoSignal::writeFile (const juce::File& file)
 {
     AtomicOutputFile output (file);
-    if (! output.open())
+    if (!output.open())
     {
         message = output.error();
         return false;
@@ -82,13 +88,13 @@ bool DemoSignal::writeFile (const juce::File& file)
         ok = writer.write (channels, n);
     }
 
-    if (! ok || ! writer.finish())
+    if (!ok || !writer.finish())
     {
         message = "cannot write '" + file.getFullPathName() + "': " + juce::String (std::strerror (errno));
         return false;
     }
 
-    if (! output.commit())
+    if (!output.commit())
     {
         message = output.error();
         return false;

@@ -12,7 +12,7 @@ PresetSource::PresetSource (const juce::String& nameOrPath)
         return;
 
     file = PresetLibrary (PresetLibrary::defaultFolder()).find (nameOrPath);
-    if (! file.exists())
+    if (!file.exists())
         file = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrPath);
 }
 
@@ -34,11 +34,11 @@ bool PresetSource::load()
 
     switch (orvane::readStateFile (file, state))
     {
-        case orvane::StateFileProblem::none:       return true;
-        case orvane::StateFileProblem::notAFile:   return fail ("is not a file");
-        case orvane::StateFileProblem::tooLarge:   return fail ("is not a valid Orvane Upmix state (too large)");
+        case orvane::StateFileProblem::none: return true;
+        case orvane::StateFileProblem::notAFile: return fail ("is not a file");
+        case orvane::StateFileProblem::tooLarge: return fail ("is not a valid Orvane Upmix state (too large)");
         case orvane::StateFileProblem::unreadable: return fail ("cannot be read");
-        case orvane::StateFileProblem::notAState:  return fail ("is not a valid Orvane Upmix state");
+        case orvane::StateFileProblem::notAState: return fail ("is not a valid Orvane Upmix state");
     }
 
     return fail ("cannot be read");

@@ -1,9 +1,9 @@
 #include "render/RenderJob.h"
 
-#include "output/ExtensibleWavWriter.h"
-#include "input/InputAudio.h"
-#include "output/OutputFile.h"
 #include "cli/ProgressBar.h"
+#include "input/InputAudio.h"
+#include "output/ExtensibleWavWriter.h"
+#include "output/OutputFile.h"
 #include "render/PresetSource.h"
 #include "render/RenderReport.h"
 #include "render/SignalReport.h"
@@ -37,7 +37,7 @@ bool RenderJob::fail (const juce::String& why)
 bool RenderJob::run()
 {
     InputAudio input (options.inputIsStdin ? juce::String ("-") : options.input.getFullPathName(), cancelled);
-    if (! input.open())
+    if (!input.open())
         return fail (input.error());
 
     const int inputChannels = input.channels();
@@ -48,7 +48,7 @@ bool RenderJob::run()
     if (options.preset.isNotEmpty())
     {
         preset = std::make_unique<PresetSource> (options.preset);
-        if (! preset->load())
+        if (!preset->load())
             return fail (preset->error());
     }
 
@@ -57,7 +57,7 @@ bool RenderJob::run()
     juce::AudioProcessor::BusesLayout buses;
     buses.inputBuses.add (juce::AudioChannelSet::stereo());
     buses.outputBuses.add (layout.channelSet());
-    if (! processor->setBusesLayout (buses))
+    if (!processor->setBusesLayout (buses))
         return fail ("the processor refused the " + juce::String (layout.name()) + " layout");
 
     if (preset != nullptr)
@@ -69,14 +69,14 @@ bool RenderJob::run()
     // at once rather than after a long render.
     const auto outputName = options.outputIsStdout ? juce::String ("-") : options.output.getFullPathName();
     auto output = OutputFile::forTarget (OutputTarget::forArgument (outputName));
-    if (! output->open())
+    if (!output->open())
         return fail (cancelled.load() ? juce::String ("interrupted; OUTPUT was not written") : output->error());
 
     std::unique_ptr<OutputFile> reportFile;
     if (options.report != juce::File())
     {
         reportFile = OutputFile::forTarget (OutputTarget::forArgument (options.report.getFullPathName()));
-        if (! reportFile->open())
+        if (!reportFile->open())
             return fail (cancelled.load() ? juce::String ("interrupted; OUTPUT was not written") : reportFile->error());
     }
 
@@ -95,8 +95,8 @@ bool RenderJob::run()
 
     ExtensibleWavWriter writer (output->stream(), sampleRate, outputChannels, layout.channelMask(), options.format);
     SignalReport signal (layout, inputChannels);
-    const bool measuring = ! options.quiet || options.report != juce::File();   // nobody sees the figures otherwise
-    ProgressBar progress (juce::jmax ((juce::int64) 0, declaredFrames), sampleRate, ! options.quiet);
+    const bool measuring = !options.quiet || options.report != juce::File(); // nobody sees the figures otherwise
+    ProgressBar progress (juce::jmax ((juce::int64) 0, declaredFrames), sampleRate, !options.quiet);
     const auto writeFailed = [&]
     {
         progress.finish();
@@ -105,7 +105,7 @@ bool RenderJob::run()
     };
 
     errno = 0;
-    if (! writer.start (declaredFrames))
+    if (!writer.start (declaredFrames))
         return writeFailed();
 
     juce::int64 totalFrames = 0;
@@ -140,7 +140,7 @@ bool RenderJob::run()
             signal.add (inputBlock.getReadPointer (0), inputBlock.getReadPointer (1), fileChannels.data(), n);
 
         errno = 0;
-        if (! writer.write (fileChannels.data(), n))
+        if (!writer.write (fileChannels.data(), n))
             return writeFailed();
 
         totalFrames += n;
@@ -153,12 +153,13 @@ bool RenderJob::run()
     progress.finish();
 
     errno = 0;
-    if (! writer.finish (output->canSeek()))
+    if (!writer.finish (output->canSeek()))
         return writeFailed();
     clipped = writer.clippedSamples();
 
-    const RenderReport report ({ input.name(), outputName, inputChannels, sampleRate, totalFrames, input.nonFiniteSamples(),
-                                 clipped, options.format, blockSize, preset != nullptr ? preset->description() : juce::String() },
+    const RenderReport report ({ input.name(), outputName, inputChannels, sampleRate, totalFrames,
+                                 input.nonFiniteSamples(), clipped, options.format, blockSize,
+                                 preset != nullptr ? preset->description() : juce::String() },
                                layout, signal);
     summaryText = report.summary();
     warningText = report.inputWarning();
@@ -170,15 +171,15 @@ bool RenderJob::run()
         errno = 0;
         if (std::fwrite (utf8.data(), 1, utf8.size(), reportFile->stream()) != utf8.size())
             return fail ("cannot write '" + options.report.getFullPathName() + "': " + systemError());
-        if (! reportFile->complete())
+        if (!reportFile->complete())
             return fail (reportFile->error());
     }
 
-    if (! output->complete())
+    if (!output->complete())
         return fail (output->error());
-    if (! output->publish())
+    if (!output->publish())
         return fail (output->error());
-    if (reportFile != nullptr && ! reportFile->publish())
+    if (reportFile != nullptr && !reportFile->publish())
         return fail (reportFile->error());
 
     return true;

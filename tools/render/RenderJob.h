@@ -1,7 +1,7 @@
 #pragma once
 
-#include "output/OutputLayout.h"
 #include "cli/RenderOptions.h"
+#include "output/OutputLayout.h"
 
 #include <juce_core/juce_core.h>
 

@@ -57,12 +57,14 @@ juce::String RenderReport::json (juce::AudioProcessor& processor) const
 juce::String RenderReport::summary() const
 {
     juce::String text;
-    text << "Rendered " << juce::File (details.inputName).getFileName() << " -> " << juce::File (details.outputName).getFileName()
-         << ": " << layout.name() << ", " << juce::String (details.sampleRate, 0) << " Hz, " << formatName (details.format)
-         << ", " << juce::String ((double) details.frames / details.sampleRate, 1) << " s\n"
+    text << "Rendered " << juce::File (details.inputName).getFileName() << " -> "
+         << juce::File (details.outputName).getFileName() << ": " << layout.name() << ", "
+         << juce::String (details.sampleRate, 0) << " Hz, " << formatName (details.format) << ", "
+         << juce::String ((double) details.frames / details.sampleRate, 1) << " s\n"
          << signal.summaryText();
     if (details.clippedSamples > 0)
-        text << "Warning: " << juce::String (details.clippedSamples) << " samples clipped; lower out_gain or use --bits 32f\n";
+        text << "Warning: " << juce::String (details.clippedSamples)
+             << " samples clipped; lower out_gain or use --bits 32f\n";
     return text;
 }
 
@@ -70,7 +72,7 @@ juce::String RenderReport::inputWarning() const
 {
     if (details.nonFiniteInputSamples == 0)
         return {};
-    return juce::String (details.nonFiniteInputSamples)
-           + " input samples were not finite numbers (NaN or infinity); they were replaced with 0";
+    return juce::String (details.nonFiniteInputSamples) +
+           " input samples were not finite numbers (NaN or infinity); they were replaced with 0";
 }
 } // namespace orvane::cli

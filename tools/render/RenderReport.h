@@ -16,13 +16,13 @@ public:
     /** The figures of one finished render. */
     struct Details
     {
-        juce::String inputName, outputName;   // a path, or "-"
+        juce::String inputName, outputName; // a path, or "-"
         int inputChannels = 0;
         double sampleRate = 0.0;
         juce::int64 frames = 0, nonFiniteInputSamples = 0, clippedSamples = 0;
         SampleFormat format = SampleFormat::int24;
         int blockSize = 0;
-        juce::String preset;                  // its description; empty: none
+        juce::String preset; // its description; empty: none
     };
 
     RenderReport (Details details, const OutputLayout& layout, const SignalReport& signal);

@@ -87,7 +87,8 @@ void SignalReport::add (const float* inputLeft, const float* inputRight, const f
         if (foldLeft[(size_t) c] != 0.0f)
             juce::FloatVectorOperations::addWithMultiply (foldedLeft.data(), out[c], foldLeft[(size_t) c], numSamples);
         if (foldRight[(size_t) c] != 0.0f)
-            juce::FloatVectorOperations::addWithMultiply (foldedRight.data(), out[c], foldRight[(size_t) c], numSamples);
+            juce::FloatVectorOperations::addWithMultiply (foldedRight.data(), out[c], foldRight[(size_t) c],
+                                                          numSamples);
     }
 
     left.folded += dot (foldedLeft.data(), foldedLeft.data(), numSamples);
@@ -116,8 +117,8 @@ juce::var SignalReport::sideJson (const Side& side)
     auto* object = new juce::DynamicObject();
     const bool measurable = side.folded > 0.0 && side.input > 0.0;
     object->setProperty ("levelDifferenceDb", measurable ? decibels (side.folded / side.input, 10.0) : juce::var());
-    object->setProperty ("correlation", measurable ? juce::var (side.cross / std::sqrt (side.folded * side.input))
-                                                   : juce::var());
+    object->setProperty ("correlation",
+                         measurable ? juce::var (side.cross / std::sqrt (side.folded * side.input)) : juce::var());
     return object;
 }
 
@@ -164,8 +165,8 @@ juce::String SignalReport::summaryText() const
         const auto json = sideJson (*side);
         const auto difference = json["levelDifferenceDb"];
         const auto correlation = json["correlation"];
-        text << "  " << juce::String (side == &left ? "left" : "right").paddedRight (' ', 10)
-             << "level " << (difference.isVoid() ? juce::String ("n/a") : juce::String ((double) difference, 1) + " dB")
+        text << "  " << juce::String (side == &left ? "left" : "right").paddedRight (' ', 10) << "level "
+             << (difference.isVoid() ? juce::String ("n/a") : juce::String ((double) difference, 1) + " dB")
              << "   correlation "
              << (correlation.isVoid() ? juce::String ("n/a") : juce::String ((double) correlation, 3)) << "\n";
     }

@@ -38,15 +38,15 @@ private:
 
     struct Side
     {
-        double folded = 0.0, input = 0.0, cross = 0.0;   // sums of squares and of the product
+        double folded = 0.0, input = 0.0, cross = 0.0; // sums of squares and of the product
     };
 
     juce::var levelJson (const Level& level) const;
     static juce::var sideJson (const Side& side);
 
     std::vector<Level> inputs, outputs;
-    std::vector<float> foldLeft, foldRight;              // per output channel
-    std::vector<float> foldedLeft, foldedRight;          // per sample of the current block
+    std::vector<float> foldLeft, foldRight; // per output channel
+    std::vector<float> foldedLeft, foldedRight; // per sample of the current block
     Side left, right;
     juce::int64 frames = 0;
 };

@@ -22,7 +22,7 @@ void MonoText::drawMono (juce::Graphics& g, const juce::String& text, float righ
 
 const MonoText::Glyph& MonoText::glyphFor (juce::juce_wchar c) const
 {
-    constexpr float kSlack = 2.0f;  // lets a glyph overhang its cell a little without being cut
+    constexpr float kSlack = 2.0f; // lets a glyph overhang its cell a little without being cut
 
     if (const auto found = glyphs.find (c); found != glyphs.end())
         return found->second;
@@ -32,7 +32,8 @@ const MonoText::Glyph& MonoText::glyphFor (juce::juce_wchar c) const
 
     juce::GlyphArrangement layout;
     layout.addCurtailedLineOfText (font, character, 0.0f, 0.0f, width + 2.0f * kSlack, false);
-    layout.justifyGlyphs (0, layout.getNumGlyphs(), -kSlack, 0.0f, width + 2.0f * kSlack, height, juce::Justification::centred);
+    layout.justifyGlyphs (0, layout.getNumGlyphs(), -kSlack, 0.0f, width + 2.0f * kSlack, height,
+                          juce::Justification::centred);
 
     return glyphs.emplace (c, Glyph { width, std::move (layout) }).first->second;
 }

@@ -22,7 +22,7 @@ private:
     struct Glyph
     {
         float width;
-        juce::GlyphArrangement layout;  // centred in a box from -2 to width + 2
+        juce::GlyphArrangement layout; // centred in a box from -2 to width + 2
     };
 
     const Glyph& glyphFor (juce::juce_wchar) const;

@@ -16,16 +16,15 @@ constexpr double kLevelSpanDb = 40.0;
 } // namespace
 
 PannerGeometry::PannerGeometry (int width, int height_) noexcept
-    : centre ((float) width * 0.5f + 36.0f, (float) height_ * 0.5f + 4.0f),
-      height ((float) height_)
+    : centre ((float) width * 0.5f + 36.0f, (float) height_ * 0.5f + 4.0f), height ((float) height_)
 {
 }
 
 float PannerGeometry::radiusForDb (double db) noexcept
 {
     const auto e = db / kLevelSpanDb + 1.0;
-    const auto fraction = e < 0.0 ? kInnerFraction
-                                  : kCurveSpan * std::pow (std::min (e, 1.0), kCurveExponent) + kInnerFraction;
+    const auto fraction =
+        e < 0.0 ? kInnerFraction : kCurveSpan * std::pow (std::min (e, 1.0), kCurveExponent) + kInnerFraction;
     return (float) fraction * kFieldRadius;
 }
 

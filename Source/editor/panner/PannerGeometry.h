@@ -12,7 +12,7 @@ class PannerGeometry
 {
 public:
     static constexpr float kFieldRadius = 180.0f;
-    static constexpr double kCentreZoneFraction = 0.112;  // of the field radius
+    static constexpr double kCentreZoneFraction = 0.112; // of the field radius
     static constexpr float kCentreZoneRadius = 20.16f;
     static constexpr float kOffRingRadius = 9.0f;
     static constexpr float kLegendRowHeight = 17.0f;

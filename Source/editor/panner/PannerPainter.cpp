@@ -171,13 +171,14 @@ void PannerPainter::rebuildField (int width, int height)
     }
 
     for (auto db : { -3, -6, -9, -12, -15, -18, -21, -24, -30, -36 })
-        underZone.push_back ({ ring (c, PannerGeometry::radiusForDb (db), 1.0f),
-                               juce::Colour (db % 6 == 0 ? 0x24ffffff : 0x0fffffff) });
+        underZone.push_back (
+            { ring (c, PannerGeometry::radiusForDb (db), 1.0f), juce::Colour (db % 6 == 0 ? 0x24ffffff : 0x0fffffff) });
 
     centreZone = circle (c, PannerGeometry::kCentreZoneRadius);
     overZone.push_back ({ dashed (centreZone, 1.0f, kDotDashes), juce::Colour (0x1fffffff) });
     overZone.push_back ({ ring (c, rim, 1.5f), kRim });
-    overZone.push_back ({ segment ({ c.x, c.y + rim - 5.0f }, { c.x, c.y + rim + 5.0f }, 1.0f), juce::Colour (0x38ffffff) });
+    overZone.push_back (
+        { segment ({ c.x, c.y + rim - 5.0f }, { c.x, c.y + rim + 5.0f }, 1.0f), juce::Colour (0x38ffffff) });
 
     // Angles read negative on the screen's left, as the engine counts them.
     for (int a = -150; a <= 180; a += 30)
@@ -188,14 +189,18 @@ void PannerPainter::rebuildField (int width, int height)
         const auto anchor = c + juce::Point<float> (reach * std::sin (rad), -reach * std::cos (rad));
 
         if (a == 0)
-            angleLabels.push_back ({ "C", { anchor.x - 25.0f, anchor.y - 7.0f, 50.0f, 14.0f }, juce::Justification::centred });
+            angleLabels.push_back (
+                { "C", { anchor.x - 25.0f, anchor.y - 7.0f, 50.0f, 14.0f }, juce::Justification::centred });
         else if (a == 180)
-            angleLabels.push_back ({ juce::String::charToString (kPlusMinusSign) + degrees (180), { anchor.x - 25.0f, anchor.y - 5.0f, 50.0f, 14.0f },
+            angleLabels.push_back ({ juce::String::charToString (kPlusMinusSign) + degrees (180),
+                                     { anchor.x - 25.0f, anchor.y - 5.0f, 50.0f, 14.0f },
                                      juce::Justification::centred });
         else if (a > 0)
-            angleLabels.push_back ({ degrees (a), { anchor.x, anchor.y - 7.0f, 50.0f, 14.0f }, juce::Justification::centredLeft });
+            angleLabels.push_back (
+                { degrees (a), { anchor.x, anchor.y - 7.0f, 50.0f, 14.0f }, juce::Justification::centredLeft });
         else
-            angleLabels.push_back ({ minus() + degrees (-a), { anchor.x - 50.0f, anchor.y - 7.0f, 50.0f, 14.0f },
+            angleLabels.push_back ({ minus() + degrees (-a),
+                                     { anchor.x - 50.0f, anchor.y - 7.0f, 50.0f, 14.0f },
                                      juce::Justification::centredRight });
     }
 
@@ -203,7 +208,8 @@ void PannerPainter::rebuildField (int width, int height)
     {
         const auto r = PannerGeometry::radiusForDb (db);
         levelLabels.push_back ({ db == 0 ? juce::String ("0 dB") : minus() + juce::String (-db),
-                                 { c.x + 4.0f, c.y + r - 12.0f, 40.0f, 12.0f }, juce::Justification::centredLeft });
+                                 { c.x + 4.0f, c.y + r - 12.0f, 40.0f, 12.0f },
+                                 juce::Justification::centredLeft });
     }
 
     const auto top = geo.legendRowBounds (0).getY() - 16.0f;
@@ -212,7 +218,8 @@ void PannerPainter::rebuildField (int width, int height)
     headerLabels.push_back ({ "Level", { 107.0f, top, 46.0f, 15.0f }, juce::Justification::centredRight });
 }
 
-void PannerPainter::drawLabels (juce::Graphics& g, const std::vector<Label>& labels, const juce::Font& f, juce::Colour colour)
+void PannerPainter::drawLabels (juce::Graphics& g, const std::vector<Label>& labels, const juce::Font& f,
+                                juce::Colour colour)
 {
     g.setFont (f);
     g.setColour (colour);
@@ -223,7 +230,7 @@ void PannerPainter::drawLabels (juce::Graphics& g, const std::vector<Label>& lab
 
 void PannerPainter::drawGoniometer (juce::Graphics& g, const PannerComponent& panner) const
 {
-    if (! panner.showGoniometer)
+    if (!panner.showGoniometer)
         return;
 
     // Mid runs up the screen, side across it at twice the scale; the dots stay inside the rings.
@@ -243,13 +250,13 @@ void PannerPainter::drawGoniometer (juce::Graphics& g, const PannerComponent& pa
     {
         const auto b = brightness[k];
 
-        if (! (b >= kVisible))
+        if (!(b >= kVisible))
             continue;
 
         const juce::Point<float> p (centre.x - kSideScale * points[k].y, centre.y - kMidScale * points[k].x);
 
         // Written so that a point made of NaNs (a broken input signal) is skipped too.
-        if (! (p.getDistanceFrom (centre) <= kReach))
+        if (!(p.getDistanceFrom (centre) <= kReach))
             continue;
 
         g.setColour (ink.withAlpha (0.4f * b));
@@ -281,7 +288,8 @@ void PannerPainter::drawArcs (juce::Graphics& g, const PannerComponent& panner) 
         g.setColour (left.colour.withAlpha ((juce::uint8) (dimmed ? 0x59 : 0xde)));
 
         if ((int) k < kFirstHeightPair)
-            g.strokePath (arc, juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            g.strokePath (arc,
+                          juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         else
             g.fillPath (dashed (arc, 1.8f, kHeightArcDashes));
     }
@@ -313,13 +321,16 @@ void PannerPainter::drawOffDots (juce::Graphics& g, const PannerComponent& panne
     const auto focus = panner.getFocusIndex();
     const auto geo = panner.geometry();
 
-    const auto isOffDot = [] (const PannerSource& s) { return ! isHidden (s) && isOff (s); };
+    const auto isOffDot = [] (const PannerSource& s)
+    {
+        return !isHidden (s) && isOff (s);
+    };
     const auto count = (int) std::count_if (sources.begin(), sources.end(), isOffDot);
     int place = 0;
 
     for (size_t i = 0; i < sources.size(); ++i)
     {
-        if (! isOffDot (sources[i]))
+        if (!isOffDot (sources[i]))
             continue;
 
         const auto lit = panner.groupName ((int) i) == hover || (int) i == focus;
@@ -382,7 +393,8 @@ void PannerPainter::drawSources (juce::Graphics& g, const PannerComponent& panne
 
             g.setColour ((heightPass ? s.colour : kInk).withAlpha (dim));
             g.setFont (s.name.length() <= 2 ? nameFont : longNameFont);
-            g.drawText (s.name, juce::Rectangle<float> (p.x - 16.0f, p.y - 6.5f, 32.0f, 14.0f), juce::Justification::centred, false);
+            g.drawText (s.name, juce::Rectangle<float> (p.x - 16.0f, p.y - 6.5f, 32.0f, 14.0f),
+                        juce::Justification::centred, false);
         }
     }
 }
@@ -427,7 +439,8 @@ void PannerPainter::drawLegend (juce::Graphics& g, const PannerComponent& panner
 
         g.setColour (isOff (s) ? kOffTxt : kText);
         g.setFont (legendFont);
-        g.drawText (row.name, juce::Rectangle<float> (b.getX() + 17.0f, b.getY(), 44.0f, b.getHeight()), juce::Justification::centredLeft, true);
+        g.drawText (row.name, juce::Rectangle<float> (b.getX() + 17.0f, b.getY(), 44.0f, b.getHeight()),
+                    juce::Justification::centredLeft, true);
         legendNumbers.drawMono (g, fmtPan (s.azimuth, s.pairIndex >= 0), b.getX() + 96.0f, b.getY());
         legendNumbers.drawMono (g, fmtDb (s.gainDb), b.getX() + 147.0f, b.getY());
     }
@@ -435,8 +448,8 @@ void PannerPainter::drawLegend (juce::Graphics& g, const PannerComponent& panner
 
 void PannerPainter::drawBubble (juce::Graphics& g, const PannerComponent& panner) const
 {
-    constexpr float kGap = 6.0f;        // between the source's disc and the bubble
-    constexpr float kTopLimit = 44.0f;  // a bubble above this goes under the source instead
+    constexpr float kGap = 6.0f; // between the source's disc and the bubble
+    constexpr float kTopLimit = 44.0f; // a bubble above this goes under the source instead
 
     const auto focus = panner.getFocusIndex();
 
@@ -445,7 +458,8 @@ void PannerPainter::drawBubble (juce::Graphics& g, const PannerComponent& panner
 
     const auto& s = panner.getSources()[(size_t) focus];
     const auto p = isOff (s) ? panner.offDotPos (focus) : panner.geometry().positionOf (s);
-    const auto width = std::ceil (bubbleName + kBubblePadding + kBubblePadding + bubblePan + kBubblePadding + bubbleDb + kBubblePadding);
+    const auto width = std::ceil (bubbleName + kBubblePadding + kBubblePadding + bubblePan + kBubblePadding + bubbleDb +
+                                  kBubblePadding);
 
     auto x = p.x - width / 2.0f;
     auto y = p.y - kFloorDiscRadius - kGap - kBubbleHeight;
@@ -458,15 +472,18 @@ void PannerPainter::drawBubble (juce::Graphics& g, const PannerComponent& panner
     g.setColour (kBubble);
     g.fillRoundedRectangle (x, y, width, kBubbleHeight, kBubbleHeight / 2.0f);
     g.setColour (kFaintEdge);
-    g.drawRoundedRectangle (x + 0.5f, y + 0.5f, std::max (width - 1.0f, 0.0f), kBubbleHeight - 1.0f, kBubbleHeight / 2.0f - 0.5f, 1.0f);
+    g.drawRoundedRectangle (x + 0.5f, y + 0.5f, std::max (width - 1.0f, 0.0f), kBubbleHeight - 1.0f,
+                            kBubbleHeight / 2.0f - 0.5f, 1.0f);
 
     g.setColour (s.colour);
     g.setFont (bubbleFont);
-    g.drawText (panner.groupName (focus), juce::Rectangle<float> (x + kBubblePadding, y, bubbleName + 4.0f, kBubbleHeight),
+    g.drawText (panner.groupName (focus),
+                juce::Rectangle<float> (x + kBubblePadding, y, bubbleName + 4.0f, kBubbleHeight),
                 juce::Justification::centredLeft, false);
 
     g.setColour (kText);
-    bubbleNumbers.drawMono (g, fmtPan (s.azimuth, s.pairIndex >= 0), x + kBubblePadding + bubbleName + kBubblePadding + bubblePan, y);
+    bubbleNumbers.drawMono (g, fmtPan (s.azimuth, s.pairIndex >= 0),
+                            x + kBubblePadding + bubbleName + kBubblePadding + bubblePan, y);
     bubbleNumbers.drawMono (g, fmtDb (s.gainDb), x + width - kBubblePadding, y);
 }
 } // namespace orvane

@@ -12,7 +12,7 @@ namespace orvane::panner
 {
 constexpr double kOffThresholdDb = level::kOffThresholdDb;
 constexpr double kOffDb = level::kFloorDb;
-constexpr double kMinLevelDb = -40.0;      // innermost level the mouse can set
+constexpr double kMinLevelDb = -40.0; // innermost level the mouse can set
 constexpr double kMaxLevelDb = 0.0;
 constexpr int kFirstHeightPair = 3;
 
@@ -20,12 +20,21 @@ constexpr int kFirstHeightPair = 3;
 std::vector<PannerSource> initialSources();
 std::vector<SourcePair> initialPairs();
 
-inline bool isOff (const PannerSource& s) noexcept { return s.gainDb <= kOffThresholdDb; }
+inline bool isOff (const PannerSource& s) noexcept
+{
+    return s.gainDb <= kOffThresholdDb;
+}
 
 /** LFE lives in the scene only to receive levels: it is never drawn, hit or listed. */
-inline bool isHidden (const PannerSource& s) noexcept { return s.name == "LFE"; }
+inline bool isHidden (const PannerSource& s) noexcept
+{
+    return s.name == "LFE";
+}
 
-inline bool isHeight (const PannerSource& s) noexcept { return s.pairIndex >= kFirstHeightPair; }
+inline bool isHeight (const PannerSource& s) noexcept
+{
+    return s.pairIndex >= kFirstHeightPair;
+}
 
 /** A level as the normalised weight the callbacks report: 0 is -70 dB, 1 is 0 dB. */
 float weightForDb (double db) noexcept;

@@ -25,7 +25,8 @@ juce::String fmtDb (double db)
         return "Off";
 
     const auto r = std::round (db * 10.0) / 10.0;
-    const auto sign = r < 0.0 ? juce::String::charToString (kMinusSign) : (r > 0.0 ? juce::String ("+") : juce::String());
+    const auto sign =
+        r < 0.0 ? juce::String::charToString (kMinusSign) : (r > 0.0 ? juce::String ("+") : juce::String());
     return sign + juce::String (std::abs (r), 1) + " dB";
 }
 

@@ -10,9 +10,9 @@ namespace orvane
 struct SourcePair
 {
     juce::String name;
-    int left = -1;            // index of the member with positive azimuth
-    int right = -1;           // index of the member with negative azimuth
-    double minAngle = 0.0;    // left member's azimuth at correlation 1
-    double maxAngle = 180.0;  // left member's azimuth at correlation 0
+    int left = -1; // index of the member with positive azimuth
+    int right = -1; // index of the member with negative azimuth
+    double minAngle = 0.0; // left member's azimuth at correlation 1
+    double maxAngle = 180.0; // left member's azimuth at correlation 0
 };
 } // namespace orvane

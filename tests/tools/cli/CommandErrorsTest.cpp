@@ -71,14 +71,14 @@ struct Fixture
 
     juce::StringArray fixtures() const
     {
-        return { "in.wav", "out.wav", "three.wav", "notaudio.wav", "garbage.state", "wrongroot.state", "hostile.state", "folder",
-                 "cut.wav", "cut.aiff", "deep.state", "cut.flac", "damaged.flac", "alias" };
+        return { "in.wav", "out.wav", "three.wav", "notaudio.wav", "garbage.state", "wrongroot.state", "hostile.state",
+                 "folder", "cut.wav", "cut.aiff",  "deep.state",   "cut.flac",      "damaged.flac",    "alias" };
     }
 };
 
 struct ErrorCase
 {
-    std::vector<juce::String> args;   // "@name" is a file in the fixture folder
+    std::vector<juce::String> args; // "@name" is a file in the fixture folder
     int exitCode;
     const char* message;
 };
@@ -93,14 +93,24 @@ const ErrorCase kErrorCases[] = {
     { { "render", "@in.wav", "@out.wav", "--layout=stereo" }, 2, "unknown layout 'stereo'" },
     { { "render", "@in.wav", "@out.wav", "--layout" }, 2, "--layout needs a value" },
     { { "render", "@in.wav", "@out.wav", "--layout", "5.1", "--layout", "7.1" }, 2, "--layout given more than once" },
-    { { "render", "@in.wav", "@out.wav", "--set", "Weight-C=-3" }, 2, "unknown parameter 'Weight-C' (valid: ui_spread, ui_tilt, keep_LR," },
+    { { "render", "@in.wav", "@out.wav", "--set", "Weight-C=-3" },
+      2,
+      "unknown parameter 'Weight-C' (valid: ui_spread, ui_tilt, keep_LR," },
     { { "render", "@in.wav", "@out.wav", "--set", "weight-C=3" }, 2, "weight-C: 3 is outside the range -70 to 0 dB" },
-    { { "render", "@in.wav", "@out.wav", "--set", "lfe_freq=20" }, 2, "lfe_freq: 20 is outside the range 40 to 140 Hz" },
+    { { "render", "@in.wav", "@out.wav", "--set", "lfe_freq=20" },
+      2,
+      "lfe_freq: 20 is outside the range 40 to 140 Hz" },
     { { "render", "@in.wav", "@out.wav", "--set", "ui_spread=-90.5" }, 2, "outside the range -90 to 90" },
-    { { "render", "@in.wav", "@out.wav", "--set", "lfe_freq=140.00000001" }, 2, "lfe_freq: 140.00000001 is outside the range 40 to 140 Hz" },
+    { { "render", "@in.wav", "@out.wav", "--set", "lfe_freq=140.00000001" },
+      2,
+      "lfe_freq: 140.00000001 is outside the range 40 to 140 Hz" },
     // Stepped parameters would round a fraction silently.
-    { { "render", "@in.wav", "@out.wav", "--set", "keep_LR=0.5" }, 2, "keep_LR: 0.5 is not one of the whole values from 0 to 1" },
-    { { "render", "@in.wav", "@out.wav", "--set", "lfe_mode=0.49" }, 2, "lfe_mode: 0.49 is not one of the whole values from 0 to 2" },
+    { { "render", "@in.wav", "@out.wav", "--set", "keep_LR=0.5" },
+      2,
+      "keep_LR: 0.5 is not one of the whole values from 0 to 1" },
+    { { "render", "@in.wav", "@out.wav", "--set", "lfe_mode=0.49" },
+      2,
+      "lfe_mode: 0.49 is not one of the whole values from 0 to 2" },
     { { "render", "@in.wav", "@out.wav", "--preset", "" }, 2, "--preset needs a preset name or file" },
     { { "render", "@in.wav", "@out.wav", "--set", "weight-C=loud" }, 2, "'loud' is not a number" },
     { { "render", "@in.wav", "@out.wav", "--set", "weight-C=nan" }, 2, "'nan' is not a number" },
@@ -108,13 +118,17 @@ const ErrorCase kErrorCases[] = {
     { { "render", "@in.wav", "@out.wav", "--set", "weight-C" }, 2, "--set expects ID=VALUE" },
     { { "render", "@in.wav", "@out.wav", "--preset", "9.1 Speakers" }, 2, "unknown preset '9.1 Speakers'" },
     { { "render", "@in.wav", "@out.wav", "--bits", "8" }, 2, "--bits must be 16, 24 or 32f" },
-    { { "render", "@in.wav", "@out.wav", "--block-size", "0" }, 2, "--block-size must be a whole number from 1 to 65536" },
+    { { "render", "@in.wav", "@out.wav", "--block-size", "0" },
+      2,
+      "--block-size must be a whole number from 1 to 65536" },
     { { "render", "@in.wav", "@out.wav", "--block-size", "12.5" }, 2, "--block-size must be" },
     { { "render", "@in.wav", "@out.wav", "--loud" }, 2, "unknown option '--loud'" },
     { { "render", "@in.wav", "@in.wav" }, 2, "OUTPUT is the same file as INPUT" },
     { { "render", "@in.wav", "@out.wav", "--report", "@out.wav" }, 2, "--report must not be the same file as OUTPUT" },
     // A file that does not exist yet, named through a symbolically linked folder.
-    { { "render", "@in.wav", "@folder/new.wav", "--report", "@alias/new.wav" }, 2, "--report must not be the same file as OUTPUT" },
+    { { "render", "@in.wav", "@folder/new.wav", "--report", "@alias/new.wav" },
+      2,
+      "--report must not be the same file as OUTPUT" },
     { { "params", "extra" }, 2, "params takes no arguments" },
 
     // The command line is fine but the files are not: 1.
@@ -124,17 +138,29 @@ const ErrorCase kErrorCases[] = {
     { { "render", "@three.wav", "@out.wav" }, 1, "has 3 channels; only mono and stereo" },
     { { "render", "@cut.wav", "@out.wav" }, 1, "cut.wav' is truncated: its header promises 4800 frames" },
     { { "render", "@cut.aiff", "@out.wav" }, 1, "cut.aiff' is truncated: its header promises 4800 frames" },
-    { { "render", "@in.wav", "@out.wav", "--preset", "@garbage.state" }, 1, "garbage.state' is not a valid Orvane Upmix state" },
-    { { "render", "@in.wav", "@out.wav", "--preset", "@wrongroot.state" }, 1, "wrongroot.state' is not a valid Orvane Upmix state" },
-    { { "render", "@in.wav", "@out.wav", "--preset", "@hostile.state" }, 1, "hostile.state' is not a valid Orvane Upmix state" },
-    { { "render", "@in.wav", "@out.wav", "--preset", "@deep.state" }, 1, "deep.state' is not a valid Orvane Upmix state" },
-    { { "render", "@cut.flac", "@out.wav" }, 1, "cut.flac' is truncated: its header promises 48000 frames but the stream ends after " },
+    { { "render", "@in.wav", "@out.wav", "--preset", "@garbage.state" },
+      1,
+      "garbage.state' is not a valid Orvane Upmix state" },
+    { { "render", "@in.wav", "@out.wav", "--preset", "@wrongroot.state" },
+      1,
+      "wrongroot.state' is not a valid Orvane Upmix state" },
+    { { "render", "@in.wav", "@out.wav", "--preset", "@hostile.state" },
+      1,
+      "hostile.state' is not a valid Orvane Upmix state" },
+    { { "render", "@in.wav", "@out.wav", "--preset", "@deep.state" },
+      1,
+      "deep.state' is not a valid Orvane Upmix state" },
+    { { "render", "@cut.flac", "@out.wav" },
+      1,
+      "cut.flac' is truncated: its header promises 48000 frames but the stream ends after " },
     { { "render", "@damaged.flac", "@out.wav" }, 1, "damaged.flac' is corrupt: " },
     { { "render", "@in.wav", "@out.wav", "--preset", "@folder" }, 1, "folder' is not a file" },
     { { "render", "@in.wav", "@nowhere/out.wav" }, 1, "the folder does not exist" },
     { { "render", "@in.wav", "@folder" }, 1, "folder': it is a folder" },
     // The render itself could succeed, but the report cannot be written: OUTPUT must stay as it was.
-    { { "render", "@in.wav", "@out.wav", "--report", "@nowhere/report.json" }, 1, "report.json': the folder does not exist" },
+    { { "render", "@in.wav", "@out.wav", "--report", "@nowhere/report.json" },
+      1,
+      "report.json': the folder does not exist" },
 };
 
 TEST (CommandErrors, OneLineMessageExitCodeAndOutputUntouched)
@@ -165,8 +191,9 @@ TEST (CommandErrors, InterruptedRenderLeavesOutputAsItWas)
     writeAudio (fixture.in, testSignal (48000 * 60));
 
     // One-sample blocks make a minute of audio take far longer than the wait below.
-    const auto pid = spawn (ORVANE_UPMIX_TOOL, { "render", fixture.in.getFullPathName(), fixture.out.getFullPathName(),
-                                                 "--block-size", "1" }, fixture.dir);
+    const auto pid = spawn (
+        ORVANE_UPMIX_TOOL,
+        { "render", fixture.in.getFullPathName(), fixture.out.getFullPathName(), "--block-size", "1" }, fixture.dir);
     ASSERT_GT (pid, 0);
     juce::Thread::sleep (400);
     kill (pid, SIGINT);
@@ -196,7 +223,8 @@ TEST (CommandErrors, HelpAndListingsSucceed)
         const auto columns = juce::StringArray::fromTokens (lines[i + 1], " ", "");
         EXPECT_EQ (columns[0], info.id);
         EXPECT_TRUE (lines[i + 1].contains (juce::String (info.name) + " ")) << lines[i + 1];
-        EXPECT_TRUE (lines[i + 1].contains (juce::String (info.minimum) + " .. " + juce::String (info.maximum))) << lines[i + 1];
+        EXPECT_TRUE (lines[i + 1].contains (juce::String (info.minimum) + " .. " + juce::String (info.maximum)))
+            << lines[i + 1];
     }
     EXPECT_TRUE (lines[17].contains ("Hz")) << "lfe_freq carries its unit";
 

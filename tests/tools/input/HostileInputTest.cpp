@@ -20,9 +20,11 @@ std::string le (std::uint64_t v, int bytes)
 }
 
 /** A chunk; `size` overrides the real length, and `pad` adds the byte an odd length needs. */
-std::string chunk (const std::string& id, const std::string& body, std::optional<std::uint32_t> size = {}, bool pad = true)
+std::string chunk (const std::string& id, const std::string& body, std::optional<std::uint32_t> size = {},
+                   bool pad = true)
 {
-    return id + le (size.value_or ((std::uint32_t) body.size()), 4) + body + (pad && body.size() % 2 == 1 ? std::string (1, '\0') : "");
+    return id + le (size.value_or ((std::uint32_t) body.size()), 4) + body +
+           (pad && body.size() % 2 == 1 ? std::string (1, '\0') : "");
 }
 
 std::string riff (const std::vector<std::string>& chunks, const char* magic = "RIFF")
@@ -36,18 +38,30 @@ std::string riff (const std::vector<std::string>& chunks, const char* magic = "R
 std::string fmt (int tag, int channels, int bits, int slotBytes, int subFormat = 0)
 {
     const int blockAlign = (channels * slotBytes) & 0xffff;
-    std::string body = le ((std::uint64_t) tag, 2) + le ((std::uint64_t) channels, 2) + le (48000, 4)
-                       + le (48000u * (std::uint32_t) blockAlign, 4) + le ((std::uint64_t) blockAlign, 2) + le ((std::uint64_t) bits, 2);
+    std::string body = le ((std::uint64_t) tag, 2) + le ((std::uint64_t) channels, 2) + le (48000, 4) +
+                       le (48000u * (std::uint32_t) blockAlign, 4) + le ((std::uint64_t) blockAlign, 2) +
+                       le ((std::uint64_t) bits, 2);
     if (tag == 0xfffe)
-        body += le (22, 2) + le ((std::uint64_t) bits, 2) + le (3, 4) + le ((std::uint64_t) subFormat, 2)
-                + std::string ("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71", 14);
+        body += le (22, 2) + le ((std::uint64_t) bits, 2) + le (3, 4) + le ((std::uint64_t) subFormat, 2) +
+                std::string ("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71", 14);
     return chunk ("fmt ", body);
 }
 
 /** Stereo samples m / 128 with m a whole number from -127 to 127: exact in every encoding below. */
-int sampleStep (int frame, int channel) { return (frame * 7 + channel * 13) % 255 - 127; }
+int sampleStep (int frame, int channel)
+{
+    return (frame * 7 + channel * 13) % 255 - 127;
+}
 
-enum class Encoding { u8, s16, s24, s32, f32, f64 };
+enum class Encoding
+{
+    u8,
+    s16,
+    s24,
+    s32,
+    f32,
+    f64
+};
 
 std::string samples (Encoding e, int frames = kFrames)
 {
@@ -60,7 +74,7 @@ std::string samples (Encoding e, int frames = kFrames)
             double d = f;
             switch (e)
             {
-                case Encoding::u8:  s += le ((std::uint64_t) (m + 128), 1); break;
+                case Encoding::u8: s += le ((std::uint64_t) (m + 128), 1); break;
                 case Encoding::s16: s += le ((std::uint64_t) (std::uint32_t) (m * 256), 2); break;
                 case Encoding::s24: s += le ((std::uint64_t) (std::uint32_t) (m * 65536), 3); break;
                 case Encoding::s32: s += le ((std::uint64_t) (std::uint32_t) (m * 16777216), 4); break;
@@ -85,7 +99,7 @@ struct Case
     const char* name;
     std::string bytes;
     int exitCode;
-    const char* message;   // for a failure
+    const char* message; // for a failure
 };
 
 std::vector<Case> fileCases()
@@ -98,15 +112,19 @@ std::vector<Case> fileCases()
         { "odd chunk with its pad byte", riff ({ kFmt16, chunk ("LIST", "abc"), kData16 }), 0, "" },
         { "chunk after the data runs past the end", riff ({ kFmt16, kData16, chunk ("LIST", "x", 1000000) }), 0, "" },
         { "data size unknown", riff ({ kFmt16, chunk ("data", audio16, 0xffffffffu) }), 0, "" },
-        { "RF64 with a ds64 size", riff ({ chunk ("ds64", le (0, 8) + le (audio16.size(), 8) + le (kFrames, 8) + le (0, 4)),
-                                           kFmt16, chunk ("data", audio16, 0xffffffffu) }, "RF64"), 0, "" },
+        { "RF64 with a ds64 size",
+          riff ({ chunk ("ds64", le (0, 8) + le (audio16.size(), 8) + le (kFrames, 8) + le (0, 4)), kFmt16,
+                  chunk ("data", audio16, 0xffffffffu) },
+                "RF64"),
+          0, "" },
         { "7-bit samples", riff ({ fmt (1, 2, 7, 1), chunk ("data", samples (Encoding::u8)) }), 0, "" },
         { "12-bit samples", riff ({ fmt (1, 2, 12, 2), kData16 }), 0, "" },
         { "20-bit samples", riff ({ fmt (1, 2, 20, 3), chunk ("data", samples (Encoding::s24)) }), 0, "" },
         { "32-bit integer", riff ({ fmt (1, 2, 32, 4), chunk ("data", samples (Encoding::s32)) }), 0, "" },
         { "32-bit float", riff ({ fmt (3, 2, 32, 4), chunk ("data", samples (Encoding::f32)) }), 0, "" },
         { "64-bit float", riff ({ fmt (3, 2, 64, 8), chunk ("data", samples (Encoding::f64)) }), 0, "" },
-        { "64-bit float, extensible", riff ({ fmt (0xfffe, 2, 64, 8, 3), chunk ("data", samples (Encoding::f64)) }), 0, "" },
+        { "64-bit float, extensible", riff ({ fmt (0xfffe, 2, 64, 8, 3), chunk ("data", samples (Encoding::f64)) }), 0,
+          "" },
         { "20-bit, extensible", riff ({ fmt (0xfffe, 2, 20, 3, 1), chunk ("data", samples (Encoding::s24)) }), 0, "" },
 
         // The audio cannot be found: a reason, exit 1.
@@ -114,8 +132,8 @@ std::vector<Case> fileCases()
         { "no fmt chunk", riff ({ kData16 }), 1, "has no fmt chunk" },
         { "chunk before the data runs past the end", riff ({ kFmt16, chunk ("LIST", "x", 1000000), kData16 }), 1,
           "has no data chunk: its 'LIST' chunk runs past the end of the file" },
-        { "data cut short", riff ({ kFmt16, chunk ("data", audio16.substr (0, 4000), (std::uint32_t) audio16.size()) }), 1,
-          "is truncated: its header promises 3000 frames but the file ends early" },
+        { "data cut short", riff ({ kFmt16, chunk ("data", audio16.substr (0, 4000), (std::uint32_t) audio16.size()) }),
+          1, "is truncated: its header promises 3000 frames but the file ends early" },
 
         // Encodings named rather than misread.
         { "A-law", riff ({ fmt (6, 2, 8, 1), kData16 }), 1, "uses A-law encoding, which orvane-upmix cannot decode" },
@@ -166,8 +184,10 @@ TEST (HostileInput, MalformedAndUnusualWavFiles)
 /** Runs the tool with INPUT "-" fed from `file` through a pipe. */
 Run renderFromPipe (const juce::File& file, const juce::File& out, const juce::File& dir)
 {
-    return runProgram ("/bin/sh", { "-c", "cat \"$1\" | \"$0\" render - \"$2\" --quiet --bits 32f", ORVANE_UPMIX_TOOL,
-                                    file.getFullPathName(), out.getFullPathName() }, dir);
+    return runProgram ("/bin/sh",
+                       { "-c", "cat \"$1\" | \"$0\" render - \"$2\" --quiet --bits 32f", ORVANE_UPMIX_TOOL,
+                         file.getFullPathName(), out.getFullPathName() },
+                       dir);
 }
 
 TEST (HostileInput, WavFromAPipeIsReadAsAStream)
@@ -183,7 +203,8 @@ TEST (HostileInput, WavFromAPipeIsReadAsAStream)
         { "length from the end of the stream", riff ({ kFmt16, chunk ("data", audio16, 0xffffffffu) }), 0, "" },
         { "zero length, as streaming writers leave it", riff ({ kFmt16, chunk ("data", audio16, 0) }), 0, "" },
         { "odd chunk without its pad byte", riff ({ kFmt16, chunk ("LIST", "abc", {}, false), kData16 }), 0, "" },
-        { "fmt after data", riff ({ kData16, kFmt16 }), 1, "has its fmt chunk after the audio data, which cannot be read from a pipe" },
+        { "fmt after data", riff ({ kData16, kFmt16 }), 1,
+          "has its fmt chunk after the audio data, which cannot be read from a pipe" },
         { "cut short", riff ({ kFmt16, chunk ("data", audio16.substr (0, 4000), (std::uint32_t) audio16.size()) }), 1,
           "is truncated: its header promises 3000 frames but the stream ends early" },
     };
@@ -213,9 +234,11 @@ TEST (HostileInput, WavFromAPipeIsReadAsAStream)
     const auto fifo = dir.getChildFile ("fifo");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     const auto out = dir.getChildFile ("fromfifo.wav");
-    const auto run = runProgram ("/bin/sh", { "-c", "cat \"$1\" > \"$2\" & exec \"$0\" render \"$2\" \"$3\" --quiet --bits 32f",
-                                              ORVANE_UPMIX_TOOL, dir.getChildFile ("clean.wav").getFullPathName(),
-                                              fifo.getFullPathName(), out.getFullPathName() }, dir);
+    const auto run = runProgram ("/bin/sh",
+                                 { "-c", "cat \"$1\" > \"$2\" & exec \"$0\" render \"$2\" \"$3\" --quiet --bits 32f",
+                                   ORVANE_UPMIX_TOOL, dir.getChildFile ("clean.wav").getFullPathName(),
+                                   fifo.getFullPathName(), out.getFullPathName() },
+                                 dir);
     EXPECT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (out.hasIdenticalContentTo (reference));
 }
@@ -225,7 +248,8 @@ TEST (HostileInput, NonFiniteSamplesBecomeZeroAndAreCounted)
     const auto dir = testFolder();
     auto signal = testSignal (4800);
     const auto clean = dir.getChildFile ("clean.wav"), in = dir.getChildFile ("in.wav");
-    const auto reference = dir.getChildFile ("reference.wav"), out = dir.getChildFile ("out.wav"), report = dir.getChildFile ("r.json");
+    const auto reference = dir.getChildFile ("reference.wav"), out = dir.getChildFile ("out.wav"),
+               report = dir.getChildFile ("r.json");
 
     const std::tuple<int, int, float> bad[] = { { 0, 100, std::numeric_limits<float>::quiet_NaN() },
                                                 { 1, 2000, std::numeric_limits<float>::infinity() },
@@ -237,18 +261,22 @@ TEST (HostileInput, NonFiniteSamplesBecomeZeroAndAreCounted)
         signal.setSample (channel, index, value);
     writeAudio (in, signal);
 
-    ASSERT_EQ (runTool ({ "render", clean.getFullPathName(), reference.getFullPathName(), "--quiet" }, dir).exitCode, 0);
-    const auto run = runTool ({ "render", in.getFullPathName(), out.getFullPathName(), "--report", report.getFullPathName() }, dir);
+    ASSERT_EQ (runTool ({ "render", clean.getFullPathName(), reference.getFullPathName(), "--quiet" }, dir).exitCode,
+               0);
+    const auto run =
+        runTool ({ "render", in.getFullPathName(), out.getFullPathName(), "--report", report.getFullPathName() }, dir);
 
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (out.hasIdenticalContentTo (reference)) << "non-finite samples are rendered as 0";
-    EXPECT_TRUE (run.err.contains ("warning: 3 input samples were not finite numbers (NaN or infinity); they were replaced with 0"))
+    EXPECT_TRUE (run.err.contains (
+        "warning: 3 input samples were not finite numbers (NaN or infinity); they were replaced with 0"))
         << run.err;
 
     const auto json = juce::JSON::parse (report);
     EXPECT_EQ ((int) json["input"]["nonFiniteInputSamples"], 3);
     for (const auto* side : { "inputChannels", "outputChannels" })
         for (int c = 0; c < 2; ++c)
-            EXPECT_FALSE (json[side][c]["peakDbfs"].isVoid()) << side << " " << c << " carries signal, so it is not null";
+            EXPECT_FALSE (json[side][c]["peakDbfs"].isVoid())
+                << side << " " << c << " carries signal, so it is not null";
 }
 } // namespace

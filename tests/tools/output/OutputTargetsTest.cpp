@@ -36,7 +36,9 @@ struct Fixture
 
 mode_t modeOf (const juce::File& f, bool followLinks = true)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     (followLinks ? ::stat : ::lstat) (f.getFullPathName().toRawUTF8(), &info);
     return info.st_mode;
 }
@@ -80,20 +82,21 @@ TEST (OutputTargets, FifoIsWrittenInPlaceAsAStream)
     ASSERT_GE (fd, 0);
     std::atomic<bool> runOver { false };
     std::string received;
-    std::thread reader ([&]
-    {
-        char buffer[65536];
-        for (;;)
+    std::thread reader (
+        [&]
         {
-            const auto n = ::read (fd, buffer, sizeof (buffer));
-            if (n > 0)
-                received.append (buffer, (size_t) n);
-            else if (n == 0 && runOver.load())
-                break;
-            else
-                juce::Thread::sleep (1);
-        }
-    });
+            char buffer[65536];
+            for (;;)
+            {
+                const auto n = ::read (fd, buffer, sizeof (buffer));
+                if (n > 0)
+                    received.append (buffer, (size_t) n);
+                else if (n == 0 && runOver.load())
+                    break;
+                else
+                    juce::Thread::sleep (1);
+            }
+        });
 
     const auto run = runTool (f.args (fifo.getFullPathName()), f.dir);
     runOver.store (true);
@@ -105,7 +108,8 @@ TEST (OutputTargets, FifoIsWrittenInPlaceAsAStream)
     juce::MemoryBlock expected;
     f.reference.loadFileAsData (expected);
     EXPECT_TRUE (received == std::string (static_cast<const char*> (expected.getData()), expected.getSize()))
-        << "the stream is the file a regular OUTPUT gets: " << received.size() << " bytes, " << expected.getSize() << " expected";
+        << "the stream is the file a regular OUTPUT gets: " << received.size() << " bytes, " << expected.getSize()
+        << " expected";
     EXPECT_EQ (strayFiles (f.dir, { "in.wav", "reference.wav", "fifo" }).joinIntoString (", "), "");
 }
 
@@ -115,14 +119,18 @@ TEST (OutputTargets, DashWritesToStandardOutput)
     const auto viaPipe = f.dir.getChildFile ("pipe.wav"), viaFile = f.dir.getChildFile ("file.wav");
 
     // Through a pipe the header cannot be patched afterwards; the input's length is known up front.
-    const auto piped = runProgram ("/bin/sh", { "-c", "\"$0\" render \"$1\" - --bits 24 | cat > \"$2\"", ORVANE_UPMIX_TOOL,
-                                                f.in.getFullPathName(), viaPipe.getFullPathName() }, f.dir);
+    const auto piped = runProgram ("/bin/sh",
+                                   { "-c", "\"$0\" render \"$1\" - --bits 24 | cat > \"$2\"", ORVANE_UPMIX_TOOL,
+                                     f.in.getFullPathName(), viaPipe.getFullPathName() },
+                                   f.dir);
     EXPECT_EQ (piped.exitCode, 0) << piped.err;
     EXPECT_TRUE (piped.err.contains ("Rendered in.wav -> -")) << "the summary goes to stderr: " << piped.err;
     EXPECT_TRUE (viaPipe.hasIdenticalContentTo (f.reference));
 
-    const auto redirected = runProgram ("/bin/sh", { "-c", "exec \"$0\" render \"$1\" - --quiet --bits 24 > \"$2\"", ORVANE_UPMIX_TOOL,
-                                                     f.in.getFullPathName(), viaFile.getFullPathName() }, f.dir);
+    const auto redirected = runProgram ("/bin/sh",
+                                        { "-c", "exec \"$0\" render \"$1\" - --quiet --bits 24 > \"$2\"",
+                                          ORVANE_UPMIX_TOOL, f.in.getFullPathName(), viaFile.getFullPathName() },
+                                        f.dir);
     EXPECT_EQ (redirected.exitCode, 0) << redirected.err;
     EXPECT_TRUE (viaFile.hasIdenticalContentTo (f.reference));
 }
@@ -135,7 +143,7 @@ TEST (OutputTargets, SocketIsRefusedAndLeftAlone)
     address.sun_family = AF_UNIX;
     ASSERT_LT (path.getFullPathName().length(), (int) sizeof (address.sun_path));
     std::strcpy (address.sun_path, path.getFullPathName().toRawUTF8());
-    ::unlink (address.sun_path);   // the framework's folder cleanup leaves sockets behind
+    ::unlink (address.sun_path); // the framework's folder cleanup leaves sockets behind
     const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
     ASSERT_EQ (::bind (fd, (const sockaddr*) &address, sizeof (address)), 0);
 
@@ -170,7 +178,9 @@ TEST (OutputTargets, SymbolicLinksAreWrittenThroughAndKept)
         EXPECT_TRUE (written.hasIdenticalContentTo (f.reference));
     }
 
-    EXPECT_EQ (strayFiles (f.dir, { "in.wav", "reference.wav", "real", "link.wav", "dangling.wav" }).joinIntoString (", "), "");
+    EXPECT_EQ (
+        strayFiles (f.dir, { "in.wav", "reference.wav", "real", "link.wav", "dangling.wav" }).joinIntoString (", "),
+        "");
     EXPECT_EQ (strayFiles (real, { "target.wav", "new.wav" }).joinIntoString (", "), "");
 }
 
@@ -191,13 +201,17 @@ TEST (OutputTargets, ReplacedFileKeepsItsMode)
 TEST (OutputTargets, FailedReportLeavesOutputAsItWas)
 {
     Fixture f;
-    const auto in = f.dir.getChildFile ("short.wav"), out = f.dir.getChildFile ("out.wav"), report = f.dir.getChildFile ("r.json");
+    const auto in = f.dir.getChildFile ("short.wav"), out = f.dir.getChildFile ("out.wav"),
+               report = f.dir.getChildFile ("r.json");
     writeAudio (in, testSignal (10));
     out.replaceWithText (kSentinel);
 
     // A file size limit of 1 KiB lets the tiny OUTPUT through but not the report.
-    const auto run = runProgram ("/bin/sh", { "-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" render \"$1\" \"$2\" --report \"$3\" --quiet",
-                                              ORVANE_UPMIX_TOOL, in.getFullPathName(), out.getFullPathName(), report.getFullPathName() }, f.dir);
+    const auto run =
+        runProgram ("/bin/sh",
+                    { "-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" render \"$1\" \"$2\" --report \"$3\" --quiet",
+                      ORVANE_UPMIX_TOOL, in.getFullPathName(), out.getFullPathName(), report.getFullPathName() },
+                    f.dir);
 
     EXPECT_EQ (run.exitCode, 1);
     EXPECT_TRUE (run.err.contains ("r.json'")) << run.err;
@@ -209,8 +223,10 @@ TEST (OutputTargets, FailedReportLeavesOutputAsItWas)
 TEST (OutputTargets, NamesThatAreNotUtf8AreRefusedAtOnce)
 {
     Fixture f;
-    const auto run = runProgram ("/bin/sh", { "-c", "exec \"$0\" render \"$1\" \"$(printf '\\377\\376.wav')\"", ORVANE_UPMIX_TOOL,
-                                              f.in.getFullPathName() }, f.dir);
+    const auto run = runProgram (
+        "/bin/sh",
+        { "-c", "exec \"$0\" render \"$1\" \"$(printf '\\377\\376.wav')\"", ORVANE_UPMIX_TOOL, f.in.getFullPathName() },
+        f.dir);
     EXPECT_EQ (run.exitCode, 2);
     EXPECT_TRUE (run.err.contains ("argument 3 is not valid UTF-8")) << run.err;
     EXPECT_EQ (strayFiles (f.dir, { "in.wav", "reference.wav" }).joinIntoString (", "), "");
@@ -218,23 +234,32 @@ TEST (OutputTargets, NamesThatAreNotUtf8AreRefusedAtOnce)
 
 TEST (OutputTargets, SignalsStopARunWaitingOnAPipe)
 {
-    enum class Wait { forAWriter, forData, forAReader };
+    enum class Wait
+    {
+        forAWriter,
+        forData,
+        forAReader
+    };
 
     for (int signal : { SIGINT, SIGTERM })
         for (auto wait : { Wait::forAWriter, Wait::forData, Wait::forAReader })
         {
-            SCOPED_TRACE (juce::String (signal == SIGINT ? "SIGINT" : "SIGTERM") + ", case " + juce::String ((int) wait));
+            SCOPED_TRACE (juce::String (signal == SIGINT ? "SIGINT" : "SIGTERM") + ", case " +
+                          juce::String ((int) wait));
             const auto dir = testFolder();
-            const auto fifo = dir.getChildFile ("fifo"), in = dir.getChildFile ("in.wav"), out = dir.getChildFile ("out.wav");
+            const auto fifo = dir.getChildFile ("fifo"), in = dir.getChildFile ("in.wav"),
+                       out = dir.getChildFile ("out.wav");
             ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
             writeAudio (in, testSignal (480));
             out.replaceWithText (kSentinel);
 
             // Holding the write end open without writing leaves the tool blocked in read();
             // a FIFO as OUTPUT with nobody reading leaves it blocked in open().
-            const int writer = wait == Wait::forData ? ::open (fifo.getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK) : -1;
-            const auto args = wait == Wait::forAReader ? juce::StringArray { "render", in.getFullPathName(), fifo.getFullPathName() }
-                                                       : juce::StringArray { "render", fifo.getFullPathName(), out.getFullPathName() };
+            const int writer =
+                wait == Wait::forData ? ::open (fifo.getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK) : -1;
+            const auto args = wait == Wait::forAReader
+                                  ? juce::StringArray { "render", in.getFullPathName(), fifo.getFullPathName() }
+                                  : juce::StringArray { "render", fifo.getFullPathName(), out.getFullPathName() };
             const auto pid = spawn (ORVANE_UPMIX_TOOL, args, dir);
             ASSERT_GT (pid, 0);
             juce::Thread::sleep (300);
@@ -259,8 +284,10 @@ TEST (OutputTargets, IgnoredHangupStaysIgnored)
     out.replaceWithText (kSentinel);
 
     // As nohup starts it: SIGHUP ignored before exec.
-    const auto pid = spawn ("/bin/sh", { "-c", "trap '' HUP; exec \"$0\" render \"$1\" \"$2\" --block-size 1", ORVANE_UPMIX_TOOL,
-                                         in.getFullPathName(), out.getFullPathName() }, f.dir);
+    const auto pid = spawn ("/bin/sh",
+                            { "-c", "trap '' HUP; exec \"$0\" render \"$1\" \"$2\" --block-size 1", ORVANE_UPMIX_TOOL,
+                              in.getFullPathName(), out.getFullPathName() },
+                            f.dir);
     ASSERT_GT (pid, 0);
     juce::Thread::sleep (300);
     kill (pid, SIGHUP);

@@ -8,8 +8,9 @@ using namespace toolharness;
 
 namespace
 {
-const juce::StringArray kSettings { "--preset", "7.1.4 Speakers", "--set", "ui_spread=20", "--set", "weight-LrsRrs=-6",
-                                    "--set", "lfe_mode=2", "--set", "weight-LrsRrs=-9" };
+const juce::StringArray kSettings { "--preset", "7.1.4 Speakers",   "--set", "ui_spread=20",
+                                    "--set",    "weight-LrsRrs=-6", "--set", "lfe_mode=2",
+                                    "--set",    "weight-LrsRrs=-9" };
 
 void applySettings (orvane::SimpleGainAudioProcessor& p)
 {
@@ -32,7 +33,7 @@ juce::StringArray renderArgs (const juce::File& in, const juce::File& out, const
 TEST (RenderOutput, EveryLayoutMatchesTheProcessorSampleForSample)
 {
     const auto dir = testFolder();
-    const auto input = testSignal (62400);   // not a whole number of blocks
+    const auto input = testSignal (62400); // not a whole number of blocks
     const auto in = dir.getChildFile ("in.wav");
     writeAudio (in, input);
 
@@ -40,7 +41,8 @@ TEST (RenderOutput, EveryLayoutMatchesTheProcessorSampleForSample)
     {
         SCOPED_TRACE (layout.name);
         const auto out = dir.getChildFile (juce::String (layout.name) + ".wav");
-        auto args = renderArgs (in, out, { "--layout", layout.name, "--bits", "32f", "--block-size", "256", "--quiet" });
+        auto args =
+            renderArgs (in, out, { "--layout", layout.name, "--bits", "32f", "--block-size", "256", "--quiet" });
         args.addArray (kSettings);
 
         const auto run = runTool (args, dir);
@@ -58,7 +60,8 @@ TEST (RenderOutput, EveryLayoutMatchesTheProcessorSampleForSample)
         {
             const auto [wavName, speaker] = layout.channels[c];
             ASSERT_NE (reference.speaker (speaker), nullptr) << speaker;
-            EXPECT_EQ (maxDifference (audio.samples, (int) c, reference.speaker (speaker)), 0.0f) << wavName << " = " << speaker;
+            EXPECT_EQ (maxDifference (audio.samples, (int) c, reference.speaker (speaker)), 0.0f)
+                << wavName << " = " << speaker;
             EXPECT_GT (audio.samples.getMagnitude ((int) c, 0, audio.samples.getNumSamples()), 1.0e-4f)
                 << wavName << " carries signal with these settings";
         }
@@ -83,7 +86,8 @@ TEST (RenderOutput, MonoInputIsFedAsLeftAndRightWithDefaults)
     const Reference reference (input, juce::AudioChannelSet::create7point1point4(), 100, {});
     const auto layout = layoutCases()[0];
     for (size_t c = 0; c < layout.channels.size(); ++c)
-        EXPECT_LE (maxDifference (audio.samples, (int) c, reference.speaker (layout.channels[c].second)), 1.0f / 8388608.0f)
+        EXPECT_LE (maxDifference (audio.samples, (int) c, reference.speaker (layout.channels[c].second)),
+                   1.0f / 8388608.0f)
             << layout.channels[c].first;
 }
 
@@ -111,7 +115,8 @@ TEST (RenderOutput, SampleRateLengthAndFormatFollowInputAndBits)
         const auto in = dir.getChildFile (c.input), out = dir.getChildFile ("out.wav");
         writeAudio (in, testSignal (3001, c.rate), c.rate, c.inputBits);
 
-        const auto run = runTool ({ "render", in.getFullPathName(), out.getFullPathName(), "--bits", c.bits, "--layout", "5.1" }, dir);
+        const auto run = runTool (
+            { "render", in.getFullPathName(), out.getFullPathName(), "--bits", c.bits, "--layout", "5.1" }, dir);
         ASSERT_EQ (run.exitCode, 0) << run.err;
 
         const auto audio = readAudio (out);
@@ -126,7 +131,7 @@ TEST (RenderOutput, SampleRateLengthAndFormatFollowInputAndBits)
 juce::var renderReport (const juce::File& dir, const juce::StringArray& extra)
 {
     const auto in = dir.getChildFile ("in.wav"), report = dir.getChildFile ("report.json");
-    if (! in.existsAsFile())
+    if (!in.existsAsFile())
         writeAudio (in, testSignal (4800));
     auto args = renderArgs (in, dir.getChildFile ("out.wav"), { "--report", report.getFullPathName(), "--quiet" });
     args.addArray (extra);
@@ -140,8 +145,8 @@ TEST (RenderOutput, PresetFirstThenEverySetInCommandLineOrder)
     const auto dir = testFolder();
 
     // "5.1 Speakers" turns Keep L/R off, but a --set wins even when written before the preset.
-    auto settings = renderReport (dir, { "--set", "keep_LR=1", "--preset", "5.1 Speakers",
-                                         "--set", "weight-C=-20", "--set", "weight-C=-30" })["settings"];
+    auto settings = renderReport (dir, { "--set", "keep_LR=1", "--preset", "5.1 Speakers", "--set", "weight-C=-20",
+                                         "--set", "weight-C=-30" })["settings"];
     EXPECT_EQ (settings["preset"].toString(), "5.1 Speakers");
     EXPECT_EQ ((float) settings["parameters"]["keep_LR"], 1.0f);
     EXPECT_EQ ((float) settings["parameters"]["weight-C"], -30.0f);
@@ -189,7 +194,8 @@ TEST (RenderOutput, UserPresetsByNameWhereTheFactoryNameWins)
 
     const auto listing = runTool ({ "presets" }, dir);
     EXPECT_EQ (listing.exitCode, 0);
-    EXPECT_TRUE (listing.out.endsWith ("factory\t7.1.4 Speakers + Keep L/R\nuser\t5.1 Speakers\nuser\tFilm\n")) << listing.out;
+    EXPECT_TRUE (listing.out.endsWith ("factory\t7.1.4 Speakers + Keep L/R\nuser\t5.1 Speakers\nuser\tFilm\n"))
+        << listing.out;
 }
 
 TEST (RenderOutput, DemoIsAStereoWavAndTheSameEveryTime)
@@ -229,12 +235,16 @@ TEST (RenderOutput, FfmpegFindsEverySpeakerByChannelName)
         args.addArray (kSettings);
         ASSERT_EQ (runTool (args, dir).exitCode, 0);
 
-        const auto probe = runProgram (ffprobe, { "-v", "error", "-show_entries", "stream=channels,channel_layout",
-                                                  "-of", "default=noprint_wrappers=1", out.getFullPathName() }, dir);
+        const auto probe = runProgram (ffprobe,
+                                       { "-v", "error", "-show_entries", "stream=channels,channel_layout", "-of",
+                                         "default=noprint_wrappers=1", out.getFullPathName() },
+                                       dir);
         ASSERT_EQ (probe.exitCode, 0) << probe.err;
         EXPECT_TRUE (probe.out.contains ("channels=" + juce::String (layout.channels.size()) + "\n")) << probe.out;
-        const auto reported = probe.out.fromFirstOccurrenceOf ("channel_layout=", false, false).upToFirstOccurrenceOf ("\n", false, false);
-        EXPECT_TRUE (std::find (layout.ffprobeNames.begin(), layout.ffprobeNames.end(), reported) != layout.ffprobeNames.end())
+        const auto reported = probe.out.fromFirstOccurrenceOf ("channel_layout=", false, false)
+                                  .upToFirstOccurrenceOf ("\n", false, false);
+        EXPECT_TRUE (std::find (layout.ffprobeNames.begin(), layout.ffprobeNames.end(), reported) !=
+                     layout.ffprobeNames.end())
             << reported;
 
         // One ffmpeg run picks every channel out by name into its own raw file.

@@ -4,7 +4,10 @@ using namespace toolharness;
 
 namespace
 {
-double dbOf (double ratio, double factor) { return factor * std::log10 (ratio); }
+double dbOf (double ratio, double factor)
+{
+    return factor * std::log10 (ratio);
+}
 
 struct Rendered
 {
@@ -15,9 +18,11 @@ struct Rendered
 
 Rendered render (const juce::File& dir, const juce::AudioBuffer<float>& input, const juce::StringArray& extra)
 {
-    const auto in = dir.getChildFile ("in.wav"), out = dir.getChildFile ("out.wav"), json = dir.getChildFile ("report.json");
+    const auto in = dir.getChildFile ("in.wav"), out = dir.getChildFile ("out.wav"),
+               json = dir.getChildFile ("report.json");
     writeAudio (in, input);
-    juce::StringArray args { "render", in.getFullPathName(), out.getFullPathName(), "--report", json.getFullPathName() };
+    juce::StringArray args { "render", in.getFullPathName(), out.getFullPathName(), "--report",
+                             json.getFullPathName() };
     args.addArray (extra);
 
     Rendered r;
