@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small host that keeps the editor open in a real window while an audio
 // thread plays a stereo signal through the processor in real time, so the
 // meters and the goniometer move. After the given number of seconds it prints

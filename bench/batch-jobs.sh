@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders a batch of generated stereo files to 7.1.4 with `--jobs 1` and with
 # `--jobs 2`, whole process with file I/O, and prints the wall-clock times (best of
 # $ORVANE_BENCH_RUNS runs each, default 3, each into an empty output folder) and their ratio.

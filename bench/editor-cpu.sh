@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CPU cost of the open editor while audio runs: the editor in a real window on
 # a private Xvfb display for SECONDS (default 30), the meters and goniometer
 # moving. Prints the host's own figures and the X server's share.

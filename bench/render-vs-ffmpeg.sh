@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders one generated 10-minute stereo file to 7.1 with orvane-upmix and with
 # ffmpeg's surround filter, whole process with file I/O, and prints both CPU
 # times (user + sys, best of $ORVANE_BENCH_RUNS runs, default 3, each into a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Embeds the Mulish typeface that scripts/fetch-fonts.sh fetched into the plug-in's
 # shared code; `source` is the one file told that it is there. Without the files the
 # font is asked for by name. Re-run cmake after fetching them.

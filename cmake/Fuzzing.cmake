@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzers need clang's libFuzzer, so they build in an instrumented tree of their own
 # (configured with ORVANE_FUZZ_ONLY) when clang is here; ctest then runs each one over
 # its corpus for a while. Without clang the test reports itself skipped.

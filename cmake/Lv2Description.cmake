@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Finishes the description juce_lv2_helper writes into the LV2 bundle: speaker names on the
 # audio ports and fixes for what lv2_validate rejects. Include after juce_add_plugin, so that
 # this step runs after the framework's own post-build step has written the description.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The plug-in target: formats, identity and the framework modules it is built from.
 find_package(JUCE CONFIG REQUIRED)
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Instrumented trees: scripts/sanitize.sh builds the tests with sanitizers, and the
 # fuzzer builds in a tree of its own (see Fuzzing.cmake).
 option(ORVANE_FUZZ_ONLY "Configure only the instrumented fuzz targets (clang)" OFF)

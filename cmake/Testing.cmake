@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The test executables: GoogleTest, one executable per test folder.
 find_package(GTest REQUIRED)
 include(GoogleTest)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's JUCE 7.0.5 VST3 wrapper copies each bus's channel mapping, vector and all,
 # on the audio thread for every block. The wrapper includes juce_VST3Common.h by its
 # module path, so a copy taking the mapping by reference, placed first on the VST3

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Finishes the LV2 description that juce_lv2_helper writes into a bundle.
 
 Names the audio ports after their speakers and repairs what lv2_validate rejects

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fetches the Mulish Regular and Bold TTFs that the build embeds, and their licence
 # (SIL Open Font License) that installs with them, into .cache/fonts/. Without them
 # the build still succeeds and the font is requested from the system by name.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the plug-in in Release and installs the
 # VST3 and LV2 bundles into the user's plug-in folders; then renders a stereo
 # demo, made by the command-line renderer itself, into a 7.1.4 WAV.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package orvane-upmix_<version>_<arch>.deb into build/packages/
 # from a Release build, and checks it with lintian. Installs what is missing first.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the tests with sanitizers, in trees of their own, and runs them:
 #   scripts/sanitize.sh address   AddressSanitizer and UndefinedBehaviorSanitizer, the whole suite (build-asan)
 #   scripts/sanitize.sh thread    ThreadSanitizer, the thread stress test (label "stress", build-tsan)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and testing need on a fresh Debian 12 machine, then
 # fetches the bundled typeface. Safe to run again: it installs only what is missing.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on a bare X server (Xvfb). With no window manager, the atoms a
 # window manager would create do not exist yet, and the framework sets window
 # properties named by them only if they do; create them first. The server must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 /** The fixed speaker vocabulary of the upmix: twelve speaker indices and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor in a real top-level window, driven by real X input through
 // xdotool. Needs a display: ctest runs it under xvfb-run (see CMakeLists.txt);
 // elsewhere it skips.

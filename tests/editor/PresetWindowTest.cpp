@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preset dialog, the dots menu and the shortcuts card in a real window,
 // driven by real X input. Runs under xvfb-run (see CMakeLists.txt); elsewhere it skips.
 #include "EditorInternals.h"

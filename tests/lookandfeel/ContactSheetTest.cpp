@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <lookandfeel/ChevronButton.h>
 #include <lookandfeel/DotsButton.h>
 #include <lookandfeel/Fonts.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: package-test.sh BUILD_DIR HOST_TESTS VERSION with-font-licence|without-font-licence
 # Packages the built tree with CPack, unpacks the .deb into a temporary root (never
 # into the system) and checks its fields, its files, and that what it installed runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <PluginProcessor.h>
 #include <PresetFolder.h>
 #include <processor/StateFile.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "input/InputAudio.h"
 
 #include "input/AiffDecoder.h"
