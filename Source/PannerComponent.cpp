@@ -3,6 +3,7 @@
 
 #include "editor/panner/PannerColours.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -423,7 +424,50 @@ void PannerComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 //==============================================================================
 void PannerComponent::paint (juce::Graphics& g)
 {
-    painter.paint (g, *this);
+    if (paintsField)
+        painter.paint (g, *this);
+    else
+        painter.paintMoving (g, *this);
+}
+
+void PannerComponent::paintField (juce::Graphics& g)
+{
+    painter.paintField (g, *this);
+}
+
+bool PannerComponent::isDraggingOffSource() const noexcept
+{
+    return dragIndex >= 0 && isOff (sources[(size_t) dragIndex]);
+}
+
+void PannerComponent::resized()
+{
+    cellColumns = (getWidth() + kCellSize - 1) / kCellSize;
+    cellRows = (getHeight() + kCellSize - 1) / kCellSize;
+    const auto cells = (size_t) (cellColumns * cellRows);
+    dotCells.assign (cells, 0);
+    lastDotCells.assign (cells, 0);
+    changedCells.assign (cells, 0);
+    shownMeters.assign (sources.size(), 0.0f);
+    repaint();
+}
+
+void PannerComponent::markCells (std::vector<std::uint8_t>& cells, juce::Rectangle<float> area) const noexcept
+{
+    // Antialiased edges reach a little past a shape's own area.
+    constexpr float kEdge = 2.0f;
+    const auto first = [] (float v)
+    {
+        return (int) std::floor (v / (float) kCellSize);
+    };
+    const int x0 = std::max (0, first (area.getX() - kEdge)),
+              x1 = std::min (cellColumns - 1, first (area.getRight() + kEdge));
+    const int y0 = std::max (0, first (area.getY() - kEdge)),
+              y1 = std::min (cellRows - 1, first (area.getBottom() + kEdge));
+
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            cells[(size_t) (y * cellColumns + x)] = 1;
 }
 
 void PannerComponent::timerCallback()
@@ -431,6 +475,43 @@ void PannerComponent::timerCallback()
     for (auto& b : goniometerBrightness)
         b *= goniometerDecay;
 
-    repaint();
+    tickRepaints.clear();
+    if (dotCells.empty())
+        return;
+
+    std::fill (dotCells.begin(), dotCells.end(), 0);
+    for (size_t k = 0; k < goniometerBrightness.size(); ++k)
+        if (const auto dot = PannerPainter::goniometerDot (*this, k))
+            markCells (dotCells, dot->area());
+
+    for (size_t i = 0; i < dotCells.size(); ++i)
+        changedCells[i] = dotCells[i] | lastDotCells[i];
+    std::swap (dotCells, lastDotCells);
+
+    for (size_t i = 0; i < sources.size(); ++i)
+    {
+        const auto before = PannerPainter::halo (*this, i, shownMeters[i]);
+        const auto now = PannerPainter::halo (*this, i, sources[i].meter);
+        shownMeters[i] = sources[i].meter;
+
+        if (before.has_value() != now.has_value() || (now.has_value() && before->radius != now->radius))
+            markCells (
+                changedCells,
+                (before.has_value() && (!now.has_value() || before->radius > now->radius) ? *before : *now).area());
+    }
+
+    // Whole rows: the software renderer clamps a shape's edges to the clip's right border, so
+    // a repaint that ended inside the panner would draw shapes crossing it a shade differently.
+    for (int y = 0; y < cellRows; ++y)
+    {
+        const auto row = changedCells.begin() + y * cellColumns;
+        if (std::any_of (row, row + cellColumns, [] (std::uint8_t c) { return c != 0; }))
+            tickRepaints.add ({ 0, y * kCellSize, getWidth(), kCellSize });
+    }
+
+    // Each rectangle of a clip costs every fill drawn into it; fewer, taller ones cost less.
+    tickRepaints.consolidate();
+    for (const auto& area : tickRepaints)
+        repaint (area);
 }
 } // namespace orvane

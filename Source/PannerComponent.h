@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -41,7 +42,20 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** Decays the goniometer and repaints what changed since the last tick: the cells
+        where a dot shows now or showed then, and every halo whose meter moved. */
     void timerCallback() override;
+
+    /** Paints the field alone, for a window that keeps it in its backdrop (see paintsField). */
+    void paintField (juce::Graphics&);
+
+    /** The areas the last tick asked to repaint; empty when nothing moved. */
+    const juce::RectangleList<int>& getTickRepaints() const noexcept { return tickRepaints; }
+
+    /** True while the mouse drags a source that is off, which tints the centre zone. */
+    bool isDraggingOffSource() const noexcept;
 
     /** Places a pair at the panner's correlation `c` (1 at the front, 0 at the rear). */
     void setCorrelation (const juce::String& pairName, float c);
@@ -80,6 +94,7 @@ public:
     std::function<void()> onDragStart, onDragEnd, onWheelTurn;
 
     bool showMeters = true;
+    bool paintsField = true; // false when the window paints the field under the panner
     bool showGoniometer = true;
     bool goniometerFeed = true;
 
@@ -104,6 +119,16 @@ private:
     juce::String hoverLegend;
     std::map<juce::String, double> savedGroupDb;
     PannerPainter painter;
+
+    // The coarse grid a tick repaints in: the framework keeps every rectangle apart, so
+    // neighbouring dots share one repaint. Flags per cell, sized with the component.
+    static constexpr int kCellSize = 16;
+    int cellColumns = 0, cellRows = 0;
+    std::vector<std::uint8_t> dotCells, lastDotCells, changedCells;
+    std::vector<float> shownMeters;
+    juce::RectangleList<int> tickRepaints;
+
+    void markCells (std::vector<std::uint8_t>& cells, juce::Rectangle<float> area) const noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PannerComponent)
 };

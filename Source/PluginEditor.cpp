@@ -39,6 +39,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
         showShortcuts();
     };
     presetBar.addTo (*this);
+    panner.paintsField = false; // the backdrop holds it
     addAndMakeVisible (panner);
     setupDisplayToggles();
     controls.addTo (*this);
@@ -178,7 +179,14 @@ void HalcyraAudioProcessorEditor::timerCallback()
 //==============================================================================
 void HalcyraAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    backdrop.paint (g, processorRef.getTotalNumOutputChannels(), controls.lfeModeBox.getBounds());
+    backdrop.paint (g, processorRef.getTotalNumOutputChannels(), controls.lfeModeBox.getBounds(), panner);
+}
+
+void HalcyraAudioProcessorEditor::setBackdropCaching (bool shouldCache)
+{
+    backdrop.setCaching (shouldCache);
+    panner.paintsField = !shouldCache;
+    repaint();
 }
 
 void HalcyraAudioProcessorEditor::resized()

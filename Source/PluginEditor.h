@@ -54,6 +54,9 @@ private:
     friend struct EditorInternals; // the tests' view of the window's parts
 
     void setupDisplayToggles();
+
+    /** Caching off paints every frame from scratch, the reference the cached frames must match. */
+    void setBackdropCaching (bool shouldCache);
     void focusGained (FocusChangeType) override;
     bool pollParameters();
 

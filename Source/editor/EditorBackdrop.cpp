@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorBackdrop.h"
 
+#include "PannerComponent.h"
 #include "PluginEditor.h"
 #include "editor/BackgroundTexture.h"
 #include "editor/CardRim.h"
@@ -35,19 +36,52 @@ juce::String EditorBackdrop::layoutName (int numOutputChannels)
     return juce::String (numOutputChannels) + " ch";
 }
 
-void EditorBackdrop::paint (juce::Graphics& g, int numOutputChannels, juce::Rectangle<int> lfeBox)
+void EditorBackdrop::paint (juce::Graphics& g, int numOutputChannels, juce::Rectangle<int> lfeBox,
+                            PannerComponent& panner)
 {
     using Editor = HalcyraAudioProcessorEditor;
 
-    if (!cache.isValid() || numOutputChannels != cachedChannels)
+    if (!caching)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        paintBackground (g, numOutputChannels, lfeBox);
+        return;
+    }
+
+    const bool draggingOff = panner.isDraggingOffSource();
+    if (!cache.isValid() || numOutputChannels != cachedChannels || draggingOff != cachedDraggingOff)
     {
         cache = juce::Image (juce::Image::RGB, Editor::kWidth, Editor::kHeight, false);
         juce::Graphics painter (cache);
-        paintBackground (painter, numOutputChannels, lfeBox);
+        {
+            juce::Graphics::ScopedSaveState state (painter);
+            paintBackground (painter, numOutputChannels, lfeBox);
+        }
+        paintPannerField (painter, panner);
         cachedChannels = numOutputChannels;
+        cachedDraggingOff = draggingOff;
     }
 
     g.drawImageAt (cache, 0, 0);
+}
+
+void EditorBackdrop::setCaching (bool shouldCache)
+{
+    caching = shouldCache;
+    cache = {};
+}
+
+// The field drawn exactly as the window would draw it as part of the panner: under the
+// panner's transform, clipped to its bounds, from its origin.
+void EditorBackdrop::paintPannerField (juce::Graphics& g, PannerComponent& panner)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (panner.getTransform());
+    if (g.reduceClipRegion (panner.getBounds()))
+    {
+        g.setOrigin (panner.getPosition());
+        panner.paintField (g);
+    }
 }
 
 void EditorBackdrop::drawLayoutCaption (juce::Graphics& g, int numOutputChannels) const

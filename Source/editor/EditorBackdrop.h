@@ -5,6 +5,8 @@
 
 namespace orvane
 {
+class PannerComponent;
+
 /** Everything the editor window paints itself: the background and its grain,
     the title, the layout caption, the two cards and the strip's captions.
     It is still between layout changes, so it is painted once into an image
@@ -16,8 +18,9 @@ public:
     static juce::String layoutName (int numOutputChannels);
 
     /** Copies the backdrop for an output of `numOutputChannels`, painting it first
-        if it is not cached for that output. `lfeBox` places the "LFE" caption. */
-    void paint (juce::Graphics&, int numOutputChannels, juce::Rectangle<int> lfeBox);
+        if it is not cached for that output and for the panner's field as it is now.
+        `lfeBox` places the "LFE" caption. */
+    void paint (juce::Graphics&, int numOutputChannels, juce::Rectangle<int> lfeBox, PannerComponent&);
 
     /** True once painted for an output other than `numOutputChannels`. */
     bool isStaleFor (int numOutputChannels) const noexcept
@@ -25,12 +28,19 @@ public:
         return cache.isValid() && numOutputChannels != cachedChannels;
     }
 
+    /** Without caching, every paint draws the background afresh and leaves the field to the
+        panner: the picture every cached frame must equal. */
+    void setCaching (bool shouldCache);
+
 private:
     void paintBackground (juce::Graphics&, int numOutputChannels, juce::Rectangle<int> lfeBox) const;
+    static void paintPannerField (juce::Graphics&, PannerComponent&);
     void drawCard (juce::Graphics&, float top, float height) const;
     void drawLayoutCaption (juce::Graphics&, int numOutputChannels) const;
 
+    bool caching = true;
     juce::Image cache;
     int cachedChannels = -1; // the output the cached image names
+    bool cachedDraggingOff = false; // the centre zone's tint the cached field shows
 };
 } // namespace orvane

@@ -18,6 +18,9 @@ struct EditorInternals
     static std::unique_ptr<ShortcutsPanel>& shortcutsPanel (Editor& e) { return e.shortcutsPanel; }
     static GlassMenuLnf& glassLookAndFeel (Editor& e) { return e.glassLookAndFeel; }
 
+    /** Off: every frame painted from scratch, the picture the cached frames must equal. */
+    static void setBackdropCaching (Editor& e, bool shouldCache) { e.setBackdropCaching (shouldCache); }
+
     /** What a double-click on one of the pair's sources does. */
     static void resetPair (Editor& e, const juce::String& pairName)
     {

@@ -7,6 +7,7 @@
 
 #include <PannerComponent.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane
@@ -17,6 +18,8 @@ using namespace orvane::panner;
 namespace
 {
 constexpr float kFloorDiscRadius = 13.0f;
+constexpr float kGoniometerDotRadius = 0.9f;
+constexpr float kHaloThreshold = 0.005f;
 constexpr float kHeightDiscRadius = 12.0f;
 constexpr float kHoverDimming = 0.4f;
 constexpr float kDotDashes[] = { 2.0f, 3.0f };
@@ -84,6 +87,14 @@ private:
     juce::Graphics::ScopedSaveState state;
 };
 
+/** Whether anything drawn within `area` can reach the pixels being repainted: a tick
+    repaints small parts of the panner, and most items lie outside all of them. */
+bool reaches (const juce::Graphics& g, juce::Rectangle<float> area)
+{
+    constexpr int kOverhang = 4; // antialiased edges and glyphs past a box
+    return g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (kOverhang));
+}
+
 void fillCircle (juce::Graphics& g, juce::Point<float> centre, float radius)
 {
     const juce::Rectangle<float> area (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
@@ -118,6 +129,12 @@ PannerPainter::PannerPainter()
 
 void PannerPainter::paint (juce::Graphics& g, const PannerComponent& panner)
 {
+    paintField (g, panner);
+    paintMoving (g, panner);
+}
+
+void PannerPainter::paintField (juce::Graphics& g, const PannerComponent& panner)
+{
     if (panner.getWidth() != fieldWidth || panner.getHeight() != fieldHeight)
         rebuildField (panner.getWidth(), panner.getHeight());
 
@@ -127,9 +144,7 @@ void PannerPainter::paint (juce::Graphics& g, const PannerComponent& panner)
         g.fillPath (shape.path);
     }
 
-    const auto dragged = panner.getDragIndex();
-    const auto draggingOff = dragged >= 0 && isOff (panner.getSources()[(size_t) dragged]);
-    g.setColour (juce::Colour (draggingOff ? 0x29e85d75 : 0x09ffffff));
+    g.setColour (juce::Colour (panner.isDraggingOffSource() ? 0x29e85d75 : 0x09ffffff));
     g.fillPath (centreZone);
 
     for (const auto& shape : overZone)
@@ -140,6 +155,12 @@ void PannerPainter::paint (juce::Graphics& g, const PannerComponent& panner)
 
     drawLabels (g, angleLabels, angleFont, kDim);
     drawLabels (g, levelLabels, levelFont, kDimmer);
+}
+
+void PannerPainter::paintMoving (juce::Graphics& g, const PannerComponent& panner)
+{
+    if (panner.getWidth() != fieldWidth || panner.getHeight() != fieldHeight)
+        rebuildField (panner.getWidth(), panner.getHeight());
 
     drawGoniometer (g, panner);
     drawArcs (g, panner);
@@ -229,39 +250,53 @@ void PannerPainter::drawLabels (juce::Graphics& g, const std::vector<Label>& lab
         g.drawText (label.text, label.box, label.justification, true);
 }
 
-void PannerPainter::drawGoniometer (juce::Graphics& g, const PannerComponent& panner) const
+std::optional<PannerPainter::Disc> PannerPainter::goniometerDot (const PannerComponent& panner, size_t index)
 {
-    if (!panner.showGoniometer)
-        return;
-
     // Mid runs up the screen, side across it at twice the scale; the dots stay inside the rings.
     constexpr float kMidScale = 0.828f * PannerGeometry::kFieldRadius;
     constexpr float kSideScale = 2.0f * kMidScale;
     constexpr float kReach = 0.92f * PannerGeometry::kFieldRadius;
     constexpr float kVisible = 0.05f;
-    constexpr float kDot = 0.9f;
-    const juce::Colour ink (0xffa0bee6);
+
+    const auto b = panner.goniometerBrightness[index];
+
+    if (!panner.showGoniometer || !(b >= kVisible))
+        return std::nullopt;
 
     const auto centre = panner.geometry().getCentre();
-    const auto& points = panner.goniometerPoints;
-    const auto& brightness = panner.goniometerBrightness;
-    const auto count = std::min (points.size(), brightness.size());
+    const auto& point = panner.goniometerPoints[index];
+    const juce::Point<float> p (centre.x - kSideScale * point.y, centre.y - kMidScale * point.x);
+
+    // Written so that a point made of NaNs (a broken input signal) is skipped too.
+    if (!(p.getDistanceFrom (centre) <= kReach))
+        return std::nullopt;
+
+    return Disc { p, kGoniometerDotRadius };
+}
+
+std::optional<PannerPainter::Disc> PannerPainter::halo (const PannerComponent& panner, size_t index, float meter)
+{
+    const auto& s = panner.getSources()[index];
+
+    if (!panner.showMeters || !(meter > kHaloThreshold) || isHidden (s) || isOff (s))
+        return std::nullopt;
+
+    const auto discRadius = isHeight (s) ? kHeightDiscRadius : kFloorDiscRadius;
+    return Disc { panner.geometry().positionOf (s), discRadius + 2.0f + 14.0f * std::min (meter, 1.0f) };
+}
+
+void PannerPainter::drawGoniometer (juce::Graphics& g, const PannerComponent& panner) const
+{
+    const juce::Colour ink (0xffa0bee6);
+    const auto count = std::min (panner.goniometerPoints.size(), panner.goniometerBrightness.size());
 
     for (size_t k = 0; k < count; ++k)
     {
-        const auto b = brightness[k];
-
-        if (!(b >= kVisible))
-            continue;
-
-        const juce::Point<float> p (centre.x - kSideScale * points[k].y, centre.y - kMidScale * points[k].x);
-
-        // Written so that a point made of NaNs (a broken input signal) is skipped too.
-        if (!(p.getDistanceFrom (centre) <= kReach))
-            continue;
-
-        g.setColour (ink.withAlpha (0.4f * b));
-        fillCircle (g, p, kDot);
+        if (const auto dot = goniometerDot (panner, k); dot && reaches (g, dot->area()))
+        {
+            g.setColour (ink.withAlpha (0.4f * panner.goniometerBrightness[k]));
+            fillCircle (g, dot->centre, dot->radius);
+        }
     }
 }
 
@@ -277,7 +312,7 @@ void PannerPainter::drawArcs (juce::Graphics& g, const PannerComponent& panner) 
         const auto& left = sources[(size_t) pairs[k].left];
         const auto r = PannerGeometry::radiusForDb (left.gainDb);
 
-        if (isOff (left) || r < 1.0f)
+        if (isOff (left) || r < 1.0f || !reaches (g, { c.x - r, c.y - r, 2.0f * r, 2.0f * r }))
             continue;
 
         // From one member through the front to the other.
@@ -361,16 +396,22 @@ void PannerPainter::drawSources (juce::Graphics& g, const PannerComponent& panne
             if (isHidden (s) || isOff (s) || isHeight (s) != heightPass)
                 continue;
 
-            const auto group = panner.groupName ((int) i);
-            const auto dim = hover.isNotEmpty() && hover != group && focusName != group ? kHoverDimming : 1.0f;
             const auto p = geo.positionOf (s);
             const auto discRadius = heightPass ? kHeightDiscRadius : kFloorDiscRadius;
+            const auto haloDisc = halo (panner, i, s.meter);
+            const auto extent = haloDisc ? haloDisc->area() : Disc { p, discRadius + 4.0f }.area();
 
-            if (panner.showMeters && s.meter > 0.005f)
+            if (!reaches (g, extent.getUnion ({ p.x - 16.0f, p.y - 6.5f, 32.0f, 14.0f })))
+                continue;
+
+            const auto group = panner.groupName ((int) i);
+            const auto dim = hover.isNotEmpty() && hover != group && focusName != group ? kHoverDimming : 1.0f;
+
+            if (haloDisc)
             {
                 const auto m = std::min (s.meter, 1.0f);
                 g.setColour (s.colour.withAlpha ((0.12f + 0.24f * m) * dim));
-                fillCircle (g, p, discRadius + 2.0f + 14.0f * m);
+                fillCircle (g, p, haloDisc->radius);
             }
 
             if (heightPass)
@@ -405,13 +446,20 @@ void PannerPainter::drawLegend (juce::Graphics& g, const PannerComponent& panner
     constexpr float kCorner = 5.0f;
     constexpr float kSwatchRadius = 3.0f;
 
+    const auto rows = panner.legendRows();
+    auto extent = headerLabels.front().box;
+    for (const auto& row : rows)
+        extent = extent.getUnion (row.bounds);
+    if (!reaches (g, extent))
+        return;
+
     drawLabels (g, headerLabels, headerFont, kDim);
 
     const auto& sources = panner.getSources();
     const auto& hover = panner.getHoverLegend();
     const auto focusName = panner.groupName (panner.getFocusIndex());
 
-    for (const auto& row : panner.legendRows())
+    for (const auto& row : rows)
     {
         const auto members = panner.groupMembers (row.name);
 

@@ -5,6 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
 #include <vector>
 
 namespace orvane
@@ -21,7 +22,33 @@ class PannerPainter
 public:
     PannerPainter();
 
+    /** The whole panner: its field, then what moves over it. */
     void paint (juce::Graphics&, const PannerComponent&);
+
+    /** The field: spokes, rings, the centre zone and their labels. It changes only with
+        the size and while an off source is dragged, so a window may keep it in its backdrop. */
+    void paintField (juce::Graphics&, const PannerComponent&);
+
+    /** Everything drawn over the field: goniometer, arcs, sources and halos, legend, bubble. */
+    void paintMoving (juce::Graphics&, const PannerComponent&);
+
+    /** A filled circle as the painter draws it. */
+    struct Disc
+    {
+        juce::Point<float> centre;
+        float radius;
+
+        juce::Rectangle<float> area() const noexcept
+        {
+            return { centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius };
+        }
+    };
+
+    /** Where goniometer point `index` is drawn, if it is. */
+    static std::optional<Disc> goniometerDot (const PannerComponent&, size_t index);
+
+    /** Where source `index`'s level halo is drawn for `meter`, if it is. */
+    static std::optional<Disc> halo (const PannerComponent&, size_t index, float meter);
 
 private:
     struct Shape
