@@ -330,6 +330,7 @@ juce::String CommandLine::usage()
            "  --bits 16|24|32f               output sample format (default 24)\n"
            "  --adm                          write an ADM BWF file: chna and axml chunks that\n"
            "                                 describe the output as a DirectSpeakers bed\n"
+           "                                 (with --bits 16 or 24)\n"
            "  --report FILE.json             write levels and the stereo fold-down check as JSON;\n"
            "                                 with --output-dir it names a folder that gets one\n"
            "                                 report per output, NAME.LAYOUT.json\n"

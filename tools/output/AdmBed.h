@@ -23,9 +23,6 @@ public:
         pack itself where no common pack fits the layout. */
     std::vector<std::uint8_t> axml() const;
 
-    /** The audioPackFormat the tracks belong to. */
-    const std::string& packId() const { return pack; }
-
 private:
     std::string trackUid (size_t track) const;
     std::string channelFormat (size_t track) const;

@@ -173,9 +173,12 @@ TEST (AdmBed, EarPutsEveryChannelOnItsOwnLoudspeaker)
         orvane::cli::ExtensibleWavWriter writer (file, 48000.0, channels, layout.channelMask(),
                                                  orvane::cli::SampleFormat::int24);
         const orvane::cli::AdmBed adm (layout);
-        EXPECT_EQ (adm.packId(), bedCase.pack);
+        const auto axml = adm.axml();
+        EXPECT_TRUE (
+            juce::String (juce::CharPointer_UTF8 ((const char*) axml.data()), axml.size())
+                .contains ("<audioPackFormatIDRef>" + juce::String (bedCase.pack) + "</audioPackFormatIDRef>"));
         writer.addChunk ("chna", adm.chna());
-        writer.addChunk ("axml", adm.axml());
+        writer.addChunk ("axml", axml);
         EXPECT_TRUE (writer.start (frames) && writer.write (tones.getArrayOfReadPointers(), frames) && writer.finish());
         std::fclose (file);
 
