@@ -72,7 +72,7 @@ bool ExtensibleWavWriter::writeHeader (std::int64_t headerFrames)
     const bool isFloat = format == SampleFormat::float32;
     const std::uint64_t headerSize = kFixedHeaderSize + (isFloat ? kFactSize : 0) + extraChunks.size();
     const std::uint64_t riffSize = headerSize - 8 + dataBytes + padding;
-    const bool rf64 = !unknown && riffSize > kRiffLimit;
+    const bool rf64 = !unknown && riffSize >= kRiffLimit; // a size of 0xffffffff reads as "see ds64"
     const auto clamp32 = [rf64, unknown] (std::uint64_t v)
     {
         return rf64 || unknown ? kRiffLimit : (std::uint32_t) v;
