@@ -187,13 +187,14 @@ TEST (AdmBed, EarPutsEveryChannelOnItsOwnLoudspeaker)
 }
 
 /** What the tool writes with --adm: strict ADM, the upmix unchanged on every loudspeaker,
-    and the same channel layout for ffprobe as without --adm. */
+    and the channel layout ffprobe reads without --adm. Each reader is checked where it is installed. */
 TEST (AdmOutput, EveryLayoutIsAStrictBedThatFfprobeStillReads)
 {
     const auto dir = testFolder();
-    if (const auto why = earMissing (dir); why.isNotEmpty())
-        GTEST_SKIP() << why;
     const auto ffprobe = findProgram ("ffprobe");
+    const bool withEar = earMissing (dir).isEmpty();
+    if (!withEar && ffprobe.isEmpty())
+        GTEST_SKIP() << "neither the EBU ADM Renderer nor ffprobe is installed";
 
     const auto in = dir.getChildFile ("in.wav");
     writeAudio (in, testSignal (4800));
@@ -207,7 +208,8 @@ TEST (AdmOutput, EveryLayoutIsAStrictBedThatFfprobeStillReads)
             { "render", in.getFullPathName(), out.getFullPathName(), "--adm", "--layout", name, "--quiet" }, dir);
         ASSERT_EQ (run.exitCode, 0) << run.err;
         EXPECT_EQ (chunkIds (out), kAdmChunks);
-        expectChannelForChannel (out, bedCase, dir);
+        if (withEar)
+            expectChannelForChannel (out, bedCase, dir);
 
         if (ffprobe.isEmpty())
             continue;
@@ -231,7 +233,7 @@ TEST (AdmOutput, BatchModeWritesEveryFileAsABed)
     ASSERT_TRUE (outDir.createDirectory());
 
     const auto run = runTool ({ "render", a.getFullPathName(), b.getFullPathName(), "--output-dir",
-                                outDir.getFullPathName(), "--adm", "--layout", "7.1", "--quiet" },
+                                outDir.getFullPathName(), "--adm", "--layout", "7.1", "--bits", "16", "--quiet" },
                               dir);
     ASSERT_EQ (run.exitCode, 0) << run.err;
     for (const auto* output : { "a.7.1.wav", "b.7.1.wav" })
