@@ -14,6 +14,9 @@ packages=(
     clang-14 libclang-rt-14-dev
     lilv-utils lv2-dev sordi python3 ffmpeg sox xvfb xauth xdotool x11-utils imagemagick
     dpkg-dev help2man lintian
+    # The EBU ADM Renderer in shared/tools/ear, which the --adm tests render with.
+    python3-numpy python3-scipy python3-lxml python3-attr python3-yaml
+    python3-six python3-multipledispatch python3-importlib-resources
 )
 
 missing=()

@@ -129,6 +129,12 @@ void CommandLine::renderOption (ArgumentWalker& walker)
             walker.fail ("--quiet takes no value");
         options.quiet = true;
     }
+    else if (option == "--adm")
+    {
+        if (walker.hasInlineValue())
+            walker.fail ("--adm takes no value");
+        options.adm = true;
+    }
     else if (option == "--layout")
     {
         if (walker.singleValue (value))
@@ -225,6 +231,10 @@ bool CommandLine::parseRender (const juce::StringArray& args)
     if (walker.error().isNotEmpty())
         return fail (walker.error());
 
+    // The EBU ADM Renderer decodes any 32-bit file as integers, so a float bed would play as noise.
+    if (options.adm && options.format == SampleFormat::float32)
+        return fail ("--adm needs --bits 16 or 24: ADM renderers may read float samples as integers");
+
     if (batchOptions.outputDir != juce::File())
         return finishBatch (positional);
 
@@ -318,6 +328,9 @@ juce::String CommandLine::usage()
            "                                 applied after the preset, in order\n"
            "  --block-size N                 processing block size (default 512)\n"
            "  --bits 16|24|32f               output sample format (default 24)\n"
+           "  --adm                          write an ADM BWF file: chna and axml chunks that\n"
+           "                                 describe the output as a DirectSpeakers bed\n"
+           "                                 (with --bits 16 or 24)\n"
            "  --report FILE.json             write levels and the stereo fold-down check as JSON;\n"
            "                                 with --output-dir it names a folder that gets one\n"
            "                                 report per output, NAME.LAYOUT.json\n"

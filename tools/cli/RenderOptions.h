@@ -33,6 +33,7 @@ struct RenderOptions
     int blockSize = 512;
     SampleFormat format = SampleFormat::int24;
     bool quiet = false;
+    bool adm = false; // chna and axml chunks that describe the file as an ADM bed
 };
 
 /** `render INPUT... --output-dir DIR`: one render per input, several at a time. */

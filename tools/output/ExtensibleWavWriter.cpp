@@ -13,8 +13,8 @@ constexpr std::uint16_t kFormatExtensible = 0xfffe;
 constexpr std::uint32_t kRiffLimit = 0xffffffffu;
 constexpr std::uint32_t kDs64Size = 28; // riff size, data size, sample count (64 bits each), table length
 constexpr std::uint32_t kFmtSize = 40;
-constexpr long kDataSizeOffsetPcm = 12 + 8 + kDs64Size + 8 + kFmtSize + 4;
-constexpr long kFactSize = 12;
+constexpr std::uint64_t kFixedHeaderSize = 12 + 8 + kDs64Size + 8 + kFmtSize + 8; // up to the samples
+constexpr std::uint64_t kFactSize = 12;
 
 // KSDATAFORMAT_SUBTYPE_PCM and _IEEE_FLOAT: the format tag followed by the fixed GUID tail.
 constexpr std::uint8_t kGuidTail[14] = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
@@ -70,10 +70,9 @@ bool ExtensibleWavWriter::writeHeader (std::int64_t headerFrames)
     const std::uint64_t dataBytes = frameCount * (std::uint64_t) (numChannels * bytesPerSample);
     const std::uint64_t padding = dataBytes & 1;
     const bool isFloat = format == SampleFormat::float32;
-    const std::uint64_t riffSize =
-        (std::uint64_t) (kDataSizeOffsetPcm + (isFloat ? kFactSize : 0)) - 8 + 4 + dataBytes + padding;
-    const bool rf64 =
-        !unknown && dataBytes + (std::uint64_t) kDataSizeOffsetPcm + (std::uint64_t) kFactSize + 1 > kRiffLimit;
+    const std::uint64_t headerSize = kFixedHeaderSize + (isFloat ? kFactSize : 0) + extraChunks.size();
+    const std::uint64_t riffSize = headerSize - 8 + dataBytes + padding;
+    const bool rf64 = !unknown && riffSize >= kRiffLimit; // a size of 0xffffffff reads as "see ds64"
     const auto clamp32 = [rf64, unknown] (std::uint64_t v)
     {
         return rf64 || unknown ? kRiffLimit : (std::uint32_t) v;
@@ -114,10 +113,23 @@ bool ExtensibleWavWriter::writeHeader (std::int64_t headerFrames)
         h.u32 (clamp32 (frameCount));
     }
 
+    h.data.insert (h.data.end(), extraChunks.begin(), extraChunks.end());
+
     h.tag ("data");
     h.u32 (clamp32 (dataBytes));
 
     return writeBytes (h.data.data(), h.data.size());
+}
+
+void ExtensibleWavWriter::addChunk (const char* fourCC, const std::vector<std::uint8_t>& body)
+{
+    Bytes chunk;
+    chunk.tag (fourCC);
+    chunk.u32 ((std::uint32_t) body.size());
+    chunk.data.insert (chunk.data.end(), body.begin(), body.end());
+    if ((body.size() & 1) != 0)
+        chunk.data.push_back (0);
+    extraChunks.insert (extraChunks.end(), chunk.data.begin(), chunk.data.end());
 }
 
 bool ExtensibleWavWriter::start (std::int64_t expectedFrames)

@@ -18,6 +18,10 @@ public:
     ExtensibleWavWriter (std::FILE* file, double sampleRate, int numChannels, std::uint32_t channelMask,
                          SampleFormat format);
 
+    /** Adds a chunk that sits between the format and the data chunks, such as
+        an ADM file's chna and axml; call before start(). */
+    void addChunk (const char* fourCC, const std::vector<std::uint8_t>& body);
+
     /** Writes the header, sized for expectedFrames, or marked as of unknown
         length when that is negative; call once before write(). */
     bool start (std::int64_t expectedFrames = -1);
@@ -46,6 +50,7 @@ private:
     SampleFormat format;
     int bytesPerSample;
     std::int64_t frames = 0, clipped = 0;
+    std::vector<std::uint8_t> extraChunks; // framed and padded, ready to write
     std::vector<std::uint8_t> scratch;
     std::vector<std::int32_t> integers;
 };

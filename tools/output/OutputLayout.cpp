@@ -9,16 +9,17 @@ namespace
 {
 using CT = juce::AudioChannelSet::ChannelType;
 
-// The rear pair goes to BL/BR and the side pair to SL/SR, as the WAV mask names them.
+// The rear pair goes to BL/BR and the side pair to SL/SR, as the WAV mask names them;
+// in ADM terms the rear pair is M+135/M-135 and the side pair M+090/M-090.
 const WavChannel kSevenOne[] = {
-    { "FL", "L", 0x1, CT::left },
-    { "FR", "R", 0x2, CT::right },
-    { "FC", "C", 0x4, CT::centre },
-    { "LFE", "LFE", 0x8, CT::LFE },
-    { "BL", "Lrs", 0x10, CT::leftSurroundRear },
-    { "BR", "Rrs", 0x20, CT::rightSurroundRear },
-    { "SL", "Ls", 0x200, CT::leftSurroundSide },
-    { "SR", "Rs", 0x400, CT::rightSurroundSide },
+    { "FL", "L", 0x1, CT::left, 0x01 },
+    { "FR", "R", 0x2, CT::right, 0x02 },
+    { "FC", "C", 0x4, CT::centre, 0x03 },
+    { "LFE", "LFE", 0x8, CT::LFE, 0x04 },
+    { "BL", "Lrs", 0x10, CT::leftSurroundRear, 0x1c },
+    { "BR", "Rrs", 0x20, CT::rightSurroundRear, 0x1d },
+    { "SL", "Ls", 0x200, CT::leftSurroundSide, 0x0a },
+    { "SR", "Rs", 0x400, CT::rightSurroundSide, 0x0b },
 };
 } // namespace
 
@@ -33,8 +34,8 @@ OutputLayout OutputLayout::forKind (int layoutKind)
     {
         case orvane::Layout712:
             layout.set = juce::AudioChannelSet::create7point1point2();
-            c.push_back ({ "TFL", "Ltf", 0x1000, CT::topSideLeft });
-            c.push_back ({ "TFR", "Rtf", 0x4000, CT::topSideRight });
+            c.push_back ({ "TFL", "Ltf", 0x1000, CT::topSideLeft, 0x22 });
+            c.push_back ({ "TFR", "Rtf", 0x4000, CT::topSideRight, 0x23 });
             break;
 
         case orvane::Layout71: layout.set = juce::AudioChannelSet::create7point1(); break;
@@ -45,16 +46,16 @@ OutputLayout OutputLayout::forKind (int layoutKind)
                   kSevenOne[1],
                   kSevenOne[2],
                   kSevenOne[3],
-                  { "SL", "Ls", 0x200, CT::leftSurround },
-                  { "SR", "Rs", 0x400, CT::rightSurround } };
+                  { "SL", "Ls", 0x200, CT::leftSurround, 0x05 },
+                  { "SR", "Rs", 0x400, CT::rightSurround, 0x06 } };
             break;
 
         default:
             layout.set = juce::AudioChannelSet::create7point1point4();
-            c.push_back ({ "TFL", "Ltf", 0x1000, CT::topFrontLeft });
-            c.push_back ({ "TFR", "Rtf", 0x4000, CT::topFrontRight });
-            c.push_back ({ "TBL", "Ltb", 0x8000, CT::topRearLeft });
-            c.push_back ({ "TBR", "Rtb", 0x20000, CT::topRearRight });
+            c.push_back ({ "TFL", "Ltf", 0x1000, CT::topFrontLeft, 0x22 });
+            c.push_back ({ "TFR", "Rtf", 0x4000, CT::topFrontRight, 0x23 });
+            c.push_back ({ "TBL", "Ltb", 0x8000, CT::topRearLeft, 0x1e });
+            c.push_back ({ "TBR", "Rtb", 0x20000, CT::topRearRight, 0x1f });
             break;
     }
 

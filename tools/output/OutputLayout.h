@@ -15,6 +15,7 @@ struct WavChannel
     const char* speaker; // the plug-in's speaker name: "L", "Ls", "Ltf", ...
     std::uint32_t maskBit; // its bit in the WAVE_FORMAT_EXTENSIBLE channel mask
     juce::AudioChannelSet::ChannelType type; // the processor's channel type that feeds it
+    std::uint8_t admChannel; // its loudspeaker among the ITU-R BS.2094 common channel formats: AC_000100xx
 };
 
 /** An output layout: the processor's channel set and the file's channel order

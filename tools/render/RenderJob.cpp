@@ -3,6 +3,7 @@
 
 #include "cli/ProgressBar.h"
 #include "input/InputAudio.h"
+#include "output/AdmBed.h"
 #include "output/ExtensibleWavWriter.h"
 #include "output/OutputFile.h"
 #include "render/PresetSource.h"
@@ -95,6 +96,12 @@ bool RenderJob::run()
     std::vector<const float*> fileChannels (bufferChannels.size());
 
     ExtensibleWavWriter writer (output->stream(), sampleRate, outputChannels, layout.channelMask(), options.format);
+    if (options.adm)
+    {
+        const AdmBed bed (layout);
+        writer.addChunk ("chna", bed.chna());
+        writer.addChunk ("axml", bed.axml());
+    }
     SignalReport signal (layout, inputChannels);
     const bool measuring = !options.quiet || options.report != juce::File(); // nobody sees the figures otherwise
     ProgressBar progress (juce::jmax ((juce::int64) 0, declaredFrames), sampleRate, !options.quiet);

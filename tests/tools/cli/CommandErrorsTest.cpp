@@ -124,6 +124,9 @@ const ErrorCase kErrorCases[] = {
       "--block-size must be a whole number from 1 to 65536" },
     { { "render", "@in.wav", "@out.wav", "--block-size", "12.5" }, 2, "--block-size must be" },
     { { "render", "@in.wav", "@out.wav", "--loud" }, 2, "unknown option '--loud'" },
+    { { "render", "@in.wav", "@out.wav", "--adm=yes" }, 2, "--adm takes no value" },
+    { { "render", "@in.wav", "@out.wav", "--adm", "--bits", "32f" }, 2, "--adm needs --bits 16 or 24" },
+    { { "render", "@in.wav", "--output-dir", "@folder", "--bits", "32f", "--adm" }, 2, "--adm needs --bits 16 or 24" },
     { { "render", "@in.wav", "@in.wav" }, 2, "OUTPUT is the same file as INPUT" },
     { { "render", "@in.wav", "@out.wav", "--report", "@out.wav" }, 2, "--report must not be the same file as OUTPUT" },
     // A file that does not exist yet, named through a symbolically linked folder.
