@@ -500,8 +500,9 @@ void PannerComponent::timerCallback()
                 (before.has_value() && (!now.has_value() || before->radius > now->radius) ? *before : *now).area());
     }
 
-    // Whole rows: the software renderer clamps a shape's edges to the clip's right border, so
-    // a repaint that ended inside the panner would draw shapes crossing it a shade differently.
+    // Whole rows, as wide as the panner: the software renderer clamps a shape's edges to the
+    // right border of the area it fills in, which is where a repaint or an item's own clip ends;
+    // inside the panner that border must never cut through a shape, or it comes out a shade off.
     for (int y = 0; y < cellRows; ++y)
     {
         const auto row = changedCells.begin() + y * cellColumns;

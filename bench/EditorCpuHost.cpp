@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -36,6 +37,8 @@ double processCpuSeconds()
 int main (int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::max (1, std::atoi (argv[1])) : 30;
+    // "idle": no audio, so the meters and the goniometer decay and the editor sits still.
+    const bool idle = argc > 2 && std::strcmp (argv[2], "idle") == 0;
     juce::ScopedJuceInitialiser_GUI juce;
 
     orvane::SimpleGainAudioProcessor processor;
@@ -53,7 +56,7 @@ int main (int argc, char** argv)
             auto next = std::chrono::steady_clock::now();
             const double start = threadCpuSeconds();
 
-            for (juce::int64 n = 0; running; n += kBlockSize)
+            for (juce::int64 n = 0; running && !idle; n += kBlockSize)
             {
                 for (int i = 0; i < kBlockSize; ++i)
                 {
