@@ -3,6 +3,7 @@
 #include "HostHarness.h"
 
 using namespace hostharness;
+using orvane::testing::ThreadAllocationCount;
 
 TEST (AudioThreadAllocation, NoneInTheSteadyStateThroughEitherWrapper)
 {

@@ -1,55 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "AllocationCount.h"
 #include "ProcessorRig.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Every heap allocation in this binary goes through here, so a test can count them.
-namespace
-{
-std::atomic<long> allocations { 0 };
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    allocations.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size)
-{
-    return operator new (size);
-}
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    allocations.fetch_add (1, std::memory_order_relaxed);
-    return std::malloc (size == 0 ? 1 : size);
-}
-void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept
-{
-    return operator new (size, t);
-}
-void operator delete (void* p) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p) noexcept
-{
-    std::free (p);
-}
-void operator delete (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
-void operator delete[] (void* p, std::size_t) noexcept
-{
-    std::free (p);
-}
 
 namespace
 {
@@ -60,9 +13,9 @@ TEST (RealtimeSafety, TheCounterSeesProcessingAllocate)
     // A block longer than announced has to grow the buffers: the one allowed allocation.
     ProcessorRig rig (Set::create7point1point4(), 48000.0, 64);
     rig.buffer.setSize (12, 4096);
-    const auto before = allocations.load();
+    const orvane::testing::ThreadAllocationCount allocations;
     rig.processor.processBlock (rig.buffer, rig.midi);
-    EXPECT_GT (allocations.load() - before, 0);
+    EXPECT_GT (allocations.count(), 0);
 }
 
 TEST (RealtimeSafety, SteadyStateProcessingAllocatesNothing)
@@ -84,6 +37,7 @@ TEST (RealtimeSafety, SteadyStateProcessingAllocatesNothing)
                 rig.process (blockSize, testSine);
 
             long during = 0;
+            const orvane::testing::ThreadAllocationCount allocations;
             for (int b = 0; b < 200; ++b)
             {
                 // Parameter changes between blocks make the engine recompute and redesign.
@@ -98,9 +52,9 @@ TEST (RealtimeSafety, SteadyStateProcessingAllocatesNothing)
                     for (int i = 0; i < blockSize; ++i)
                         rig.buffer.setSample (ch, i, testSine (ch, rig.position + i));
 
-                const auto before = allocations.load();
+                const auto before = allocations.count();
                 rig.processor.processBlock (rig.buffer, rig.midi);
-                during += allocations.load() - before;
+                during += allocations.count() - before;
                 rig.position += blockSize;
             }
 

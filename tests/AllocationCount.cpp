@@ -18,7 +18,7 @@ void* allocate (std::size_t size) noexcept
 }
 } // namespace
 
-namespace hostharness
+namespace orvane::testing
 {
 ThreadAllocationCount::ThreadAllocationCount()
 {
@@ -28,7 +28,7 @@ ThreadAllocationCount::~ThreadAllocationCount()
 {
     counter = nullptr;
 }
-} // namespace hostharness
+} // namespace orvane::testing
 
 void* operator new (std::size_t size)
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-namespace hostharness
+namespace orvane::testing
 {
 /** Counts the heap allocations the constructing thread makes while it lives;
     other threads are not counted. This binary's global operator new reports to it. */
@@ -16,4 +16,4 @@ public:
 private:
     long allocations = 0;
 };
-} // namespace hostharness
+} // namespace orvane::testing
