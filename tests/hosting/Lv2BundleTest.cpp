@@ -7,6 +7,15 @@ using namespace hostharness;
 
 namespace
 {
+/** lv2info's description of the built bundle, on a search path of the bundle's own folder. */
+auto describeBundle (const juce::String& lv2info)
+{
+    ::setenv ("LV2_PATH", binaries().lv2Folder.getFullPathName().toRawUTF8(), 1);
+    auto run = runProgram (lv2info, { ORVANE_LV2_URI }, testFolder());
+    ::unsetenv ("LV2_PATH");
+    return run;
+}
+
 // lilv's own command-line tool, independent of JUCE, must find and describe the bundle.
 TEST (Lv2Bundle, Lv2infoDescribesTheBuiltBundle)
 {
@@ -14,10 +23,7 @@ TEST (Lv2Bundle, Lv2infoDescribesTheBuiltBundle)
     if (lv2info.isEmpty())
         GTEST_SKIP() << "lv2info (lilv-utils) is not installed";
 
-    const auto dir = testFolder();
-    ::setenv ("LV2_PATH", binaries().lv2Folder.getFullPathName().toRawUTF8(), 1);
-    const auto run = runProgram (lv2info, { ORVANE_LV2_URI }, dir);
-    ::unsetenv ("LV2_PATH");
+    const auto run = describeBundle (lv2info);
 
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (run.out.contains ("Name:              Orvane Upmix")) << run.out;
@@ -73,10 +79,7 @@ TEST (Lv2Bundle, AudioPortsAreNamedAfterTheirSpeakers)
     if (lv2info.isEmpty())
         GTEST_SKIP() << "lv2info (lilv-utils) is not installed";
 
-    const auto dir = testFolder();
-    ::setenv ("LV2_PATH", binaries().lv2Folder.getFullPathName().toRawUTF8(), 1);
-    const auto run = runProgram (lv2info, { ORVANE_LV2_URI }, dir);
-    ::unsetenv ("LV2_PATH");
+    const auto run = describeBundle (lv2info);
     ASSERT_EQ (run.exitCode, 0) << run.err;
 
     const struct
