@@ -5,7 +5,9 @@ namespace orvane::cli
 {
 namespace
 {
-constexpr double kMomentarySeconds = 0.4, kShortTermSeconds = 3.0;
+constexpr double kShortTermSeconds = 3.0;
+constexpr unsigned long kBlockMilliseconds = 100;
+constexpr double kLoudnessOffset = 0.691; // BS.1770's -0.691 dB, taken off again to get back to mean square
 
 std::optional<double> measured (double value)
 {
@@ -81,7 +83,8 @@ LoudnessMeter::LoudnessMeter (const std::vector<int>& channelTypes, double sampl
         ebur128_set_channel (state, (unsigned) c, channelTypes[(size_t) c]);
 
     // The momentary and short-term maxima are read every 100 ms, as a meter's display would.
-    framesPerUpdate = juce::jmax ((juce::int64) 1, (juce::int64) std::lround (sampleRate / 10.0));
+    framesPerUpdate =
+        juce::jmax ((juce::int64) 1, (juce::int64) std::lround (sampleRate * kBlockMilliseconds / 1000.0));
     framesToUpdate = framesPerUpdate;
 }
 
@@ -119,13 +122,32 @@ void LoudnessMeter::add (const float* const* channels, int numSamples)
             continue;
 
         framesToUpdate = framesPerUpdate;
-        const double seconds = (double) frames / (double) state->samplerate;
-        double loudness = -HUGE_VAL;
-        if (seconds >= kMomentarySeconds && ebur128_loudness_momentary (state, &loudness) == EBUR128_SUCCESS)
-            maxMomentary = std::max (maxMomentary, loudness);
-        if (seconds >= kShortTermSeconds && ebur128_loudness_shortterm (state, &loudness) == EBUR128_SUCCESS)
-            maxShortTerm = std::max (maxShortTerm, loudness);
+        addBlockEnergy();
     }
+}
+
+// libebur128's own momentary and short-term figures re-read their whole 0.4 s and 3 s windows on
+// every call, which at ten calls a second cost more than the filtering itself. The mean square of
+// each 100 ms block is read once instead, and the windows are averaged from those.
+void LoudnessMeter::addBlockEnergy()
+{
+    double loudness = -HUGE_VAL;
+    ebur128_loudness_window (state, kBlockMilliseconds, &loudness);
+    blockEnergies[(size_t) (blocks % kShortTermBlocks)] =
+        std::isfinite (loudness) ? std::pow (10.0, (loudness + kLoudnessOffset) / 10.0) : 0.0;
+    ++blocks;
+
+    const auto windowLoudness = [this] (int count)
+    {
+        double sum = 0.0;
+        for (int k = 1; k <= count; ++k)
+            sum += blockEnergies[(size_t) ((blocks - k) % kShortTermBlocks)];
+        return sum > 0.0 ? 10.0 * std::log10 (sum / count) - kLoudnessOffset : -HUGE_VAL;
+    };
+    if (blocks >= kMomentaryBlocks)
+        maxMomentary = std::max (maxMomentary, windowLoudness (kMomentaryBlocks));
+    if (blocks >= kShortTermBlocks)
+        maxShortTerm = std::max (maxShortTerm, windowLoudness (kShortTermBlocks));
 }
 
 void LoudnessMeter::addFrames (const float* const* channels, int offset, int numSamples)

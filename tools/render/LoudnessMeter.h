@@ -7,6 +7,7 @@
 
 #include <ebur128.h>
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -55,11 +56,15 @@ public:
 private:
     LoudnessMeter (const std::vector<int>& channelTypes, double sampleRate, Scope scope);
     void addFrames (const float* const* channels, int offset, int numSamples);
+    void addBlockEnergy();
+
+    static constexpr int kMomentaryBlocks = 4, kShortTermBlocks = 30; // of 100 ms
 
     ebur128_state* state = nullptr;
     Scope scope;
     int numChannels = 0;
-    juce::int64 framesPerUpdate = 0, framesToUpdate = 0, frames = 0;
+    juce::int64 framesPerUpdate = 0, framesToUpdate = 0, frames = 0, blocks = 0;
+    std::array<double, kShortTermBlocks> blockEnergies {}; // mean squares of the last 3 s, as a ring
     double maxMomentary = -HUGE_VAL, maxShortTerm = -HUGE_VAL;
     std::vector<float> interleaved;
 };
