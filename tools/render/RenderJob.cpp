@@ -114,7 +114,7 @@ bool RenderJob::runPass (Pass& pass, ProgressBar& progress, juce::int64 progress
         progress.update (progressOffset + frames);
         if (onProgress)
             onProgress (progressOffset + frames,
-                        pass.input->declaredFrames() < 0 ? -1 : progressOffset + pass.input->declaredFrames());
+                        pass.input->declaredFrames() < 0 ? -1 : pass.input->declaredFrames() * passCount);
     }
 
     pass.processor->releaseResources();
@@ -197,9 +197,9 @@ bool RenderJob::run()
     }
 
     // A loudness goal renders twice; the bar covers both passes.
-    const int passes = options.hasLoudnessGoal() ? 2 : 1;
+    passCount = options.hasLoudnessGoal() ? 2 : 1;
     const juce::int64 passFrames = juce::jmax ((juce::int64) 0, declaredFrames);
-    ProgressBar progress (passFrames * passes, sampleRate, !options.quiet);
+    ProgressBar progress (passFrames * passCount, sampleRate, !options.quiet);
 
     std::optional<RenderReport::LoudnessGoal> goal;
     if (options.hasLoudnessGoal())
@@ -231,7 +231,7 @@ bool RenderJob::run()
     }
 
     juce::int64 totalFrames = 0;
-    const bool rendered = runPass (pass, progress, passFrames * (passes - 1),
+    const bool rendered = runPass (pass, progress, passFrames * (passCount - 1),
                                    [&] (const float* const* in, const float* const* out, int n)
                                    {
                                        if (measuring)

@@ -42,7 +42,7 @@ public:
     juce::int64 clippedSamples() const { return clipped; }
 
     /** Called by run() after every block, with the frames done and the frames the input
-        declares (-1 when it does not say, as a stream may not). */
+        declares (-1 when it does not say, as a stream may not), counted over every pass. */
     std::function<void (juce::int64 framesDone, juce::int64 totalFrames)> onProgress;
 
 private:
@@ -74,5 +74,6 @@ private:
     juce::String message, summaryText;
     juce::StringArray warningLines;
     juce::int64 clipped = 0;
+    int passCount = 1; // through the processor: two with a loudness goal
 };
 } // namespace orvane::cli

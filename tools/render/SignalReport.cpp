@@ -186,7 +186,11 @@ juce::String SignalReport::summaryText() const
              << (correlation.isVoid() ? juce::String ("n/a") : juce::String ((double) correlation, 3)) << "\n";
     }
 
-    text << "Loudness (ITU-R BS.1770-4)  integrated      range   true peak   max momentary  max short-term\n";
+    text << "Loudness (ITU-R BS.1770-4: side surrounds +1.5 dB, LFE left out)\n"
+         << juce::String().paddedRight (' ', 14) << juce::String ("integrated").paddedLeft (' ', 16)
+         << juce::String ("range").paddedLeft (' ', 11) << juce::String ("true peak").paddedLeft (' ', 12)
+         << juce::String ("max momentary").paddedLeft (' ', 16) << juce::String ("max short-term").paddedLeft (' ', 16)
+         << "\n";
     for (const auto& [label, figures] : { std::pair ("input", inputLoudness()), std::pair ("output", outputLoudness()),
                                           std::pair ("fold-down", foldDownLoudness()) })
     {

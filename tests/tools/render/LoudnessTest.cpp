@@ -315,7 +315,8 @@ TEST (Loudness, ShortAndSilentSignalsHaveNullFigures)
                    report["input"]["loudness"]["integratedLufs"].isDouble());
 
         const auto summary = runTool ({ "render", in.getFullPathName(), out.getFullPathName() }, dir);
-        EXPECT_TRUE (summary.out.contains ("Loudness (ITU-R BS.1770-4)")) << summary.out;
+        EXPECT_TRUE (summary.out.contains ("Loudness (ITU-R BS.1770-4: side surrounds +1.5 dB, LFE left out)"))
+            << summary.out;
         EXPECT_EQ (summary.out.contains ("n/a LUFS"), !c.nullFigures.empty()) << summary.out;
     }
 }
@@ -497,7 +498,7 @@ TEST (Loudness, ReportToStandardOutput)
 
     const auto report = juce::JSON::parse (run.out);
     EXPECT_TRUE (report["output"]["loudness"]["integratedLufs"].isDouble()) << run.out;
-    EXPECT_TRUE (run.err.contains ("Loudness (ITU-R BS.1770-4)")) << run.err;
+    EXPECT_TRUE (run.err.contains ("Loudness (ITU-R BS.1770-4: side surrounds +1.5 dB, LFE left out)")) << run.err;
     EXPECT_EQ (strayFiles (dir, { "in.wav", "out.wav" }).joinIntoString (", "), "");
 }
 
