@@ -20,7 +20,8 @@ juce::var toVar (const std::optional<double>& value)
 }
 
 /** The BS.2051 position of a file channel. libebur128 weights M+-060..M+-110 by +1.5 dB and
-    every other position, rear surrounds at +-135 and heights included, by 1.0. */
+    every other position, rear surrounds at +-135 and heights included, by 1.0. ffmpeg's ebur128
+    filter also gives BL, BR, TBL and TBR +1.5 dB, so it reads 7.1 and 7.1.4 renders louder. */
 int positionOf (const WavChannel& channel, bool fiveOne, bool topSide)
 {
     const juce::String name (channel.wavName);

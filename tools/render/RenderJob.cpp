@@ -121,12 +121,8 @@ bool RenderJob::runPass (Pass& pass, ProgressBar& progress, juce::int64 progress
     return true;
 }
 
-bool RenderJob::planLoudness (const PresetSource* preset, ProgressBar& progress, RenderReport::LoudnessGoal& goal)
+bool RenderJob::planLoudness (Pass& pass, ProgressBar& progress, RenderReport::LoudnessGoal& goal)
 {
-    Pass pass;
-    if (!startPass (pass, preset, 0.0))
-        return false;
-
     const double sampleRate = pass.input->sampleRate();
     auto inputMeter =
         LoudnessMeter::forInput (pass.input->channels(), sampleRate, LoudnessMeter::Scope::integratedOnly);
@@ -173,7 +169,7 @@ bool RenderJob::run()
 
     Pass pass;
     if (!startPass (pass, preset.get(), 0.0))
-        return fail (message);
+        return false;
 
     const int inputChannels = pass.input->channels();
     const double sampleRate = pass.input->sampleRate();
@@ -205,7 +201,7 @@ bool RenderJob::run()
     if (options.hasLoudnessGoal())
     {
         goal.emplace();
-        if (!planLoudness (preset.get(), progress, *goal) || !startPass (pass, preset.get(), goal->outGainOffsetDb))
+        if (!planLoudness (pass, progress, *goal) || !startPass (pass, preset.get(), goal->outGainOffsetDb))
         {
             progress.finish();
             return false;

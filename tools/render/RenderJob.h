@@ -62,9 +62,9 @@ private:
     bool runPass (Pass& pass, ProgressBar& progress, juce::int64 progressOffset,
                   const std::function<bool (const float* const*, const float* const*, int)>& block);
 
-    /** Measures the output at the settings given and works out the out_gain offset that
-        meets the loudness goal; false with error() on failure. */
-    bool planLoudness (const PresetSource* preset, ProgressBar& progress, RenderReport::LoudnessGoal& goal);
+    /** Runs a started pass to measure the output at the settings given, and works out the
+        out_gain offset that meets the loudness goal; false with error() on failure. */
+    bool planLoudness (Pass& pass, ProgressBar& progress, RenderReport::LoudnessGoal& goal);
 
     bool fail (const juce::String& why);
 
