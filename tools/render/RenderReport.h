@@ -38,7 +38,7 @@ public:
         juce::String preset; // its description; empty: none
         bool measured = false; // whether the signal was measured at all
         double outGainDb = 0.0; // the out_gain rendered with
-        double truePeakMaxDbtp = -1.0;
+        double truePeakMaxDbtp = 0.0; // --true-peak-max
         std::optional<LoudnessGoal> loudnessGoal;
     };
 
