@@ -7,7 +7,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config
-    juce-modules-source libflac-dev libvorbis-dev
+    juce-modules-source libflac-dev libvorbis-dev libebur128-dev
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgtest-dev libgmock-dev libbenchmark-dev

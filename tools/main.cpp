@@ -84,14 +84,15 @@ int main (int argc, char** argv)
 
             orvane::cli::RenderJob job (parsed.render(), orvane::cli::CancelSignals::flag());
             const bool rendered = job.run();
-            if (job.warning().isNotEmpty())
-                print ("orvane-upmix: warning: " + job.warning() + "\n", stderr);
+            for (const auto& warning : job.warnings())
+                print ("orvane-upmix: warning: " + warning + "\n", stderr);
             if (!rendered)
                 return reportError (job.error(), exitFailure);
 
-            // When the audio goes to standard output, the summary must not.
-            if (!parsed.render().quiet)
-                print (job.summary(), parsed.render().outputIsStdout ? stderr : stdout);
+            // When the audio or the report goes to standard output, the summary must not.
+            const auto& options = parsed.render();
+            if (!options.quiet)
+                print (job.summary(), options.outputIsStdout || options.reportIsStdout ? stderr : stdout);
             return exitSuccess;
         }
 

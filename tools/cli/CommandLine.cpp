@@ -17,6 +17,8 @@ namespace
 constexpr int kMaxBlockSize = 65536;
 constexpr int kMaxJobs = 256;
 constexpr double kMaxDemoSeconds = 3600.0;
+constexpr double kMinTargetLufs = -70.0, kMaxTargetLufs = 0.0; // -70: the absolute gate
+constexpr double kMinTruePeakDbtp = -30.0, kMaxTruePeakDbtp = 0.0;
 
 juce::File resolvePath (const juce::String& path)
 {
@@ -47,6 +49,15 @@ bool parseNumber (const juce::String& text, double& value)
     char* end = nullptr;
     value = std::strtod (utf8.c_str(), &end);
     return end == utf8.c_str() + utf8.size() && std::isfinite (value);
+}
+
+/** A decibel value of an option, within [minimum, maximum]; false with the walk's error. */
+bool parseLevel (ArgumentWalker& walker, const juce::String& text, double minimum, double maximum, double& level)
+{
+    if (!parseNumber (text, level) || level < minimum || level > maximum)
+        return walker.fail (walker.optionName() + " must be a number from " + juce::String (minimum) + " to " +
+                            juce::String (maximum) + ", got '" + text + "'");
+    return true;
 }
 
 /** `--set ID=VALUE`, checked against the parameter table; false with the walk's error. */
@@ -123,11 +134,22 @@ void CommandLine::renderOption (ArgumentWalker& walker)
     const auto option = walker.optionName();
     juce::String value;
 
-    if (option == "--quiet")
+    if (option == "--quiet" || option == "--match-loudness")
     {
         if (walker.hasInlineValue())
-            walker.fail ("--quiet takes no value");
-        options.quiet = true;
+            walker.fail (option + " takes no value");
+        (option == "--quiet" ? options.quiet : options.matchLoudness) = true;
+    }
+    else if (option == "--target-lufs")
+    {
+        double lufs = 0.0;
+        if (walker.singleValue (value) && parseLevel (walker, value, kMinTargetLufs, kMaxTargetLufs, lufs))
+            options.targetLufs = lufs;
+    }
+    else if (option == "--true-peak-max")
+    {
+        if (walker.singleValue (value))
+            parseLevel (walker, value, kMinTruePeakDbtp, kMaxTruePeakDbtp, options.truePeakMaxDbtp);
     }
     else if (option == "--adm")
     {
@@ -193,7 +215,8 @@ void CommandLine::renderOption (ArgumentWalker& walker)
         {
             if (value.isEmpty())
                 walker.fail ("--report needs a file name");
-            options.report = value.isEmpty() ? juce::File() : resolvePath (value);
+            options.reportIsStdout = value == "-";
+            options.report = value.isEmpty() || options.reportIsStdout ? juce::File() : resolvePath (value);
         }
     }
     else if (option == "--output-dir")
@@ -234,6 +257,8 @@ bool CommandLine::parseRender (const juce::StringArray& args)
     // The EBU ADM Renderer decodes any 32-bit file as integers, so a float bed would play as noise.
     if (options.adm && options.format == SampleFormat::float32)
         return fail ("--adm needs --bits 16 or 24: ADM renderers may read float samples as integers");
+    if (options.matchLoudness && options.targetLufs)
+        return fail ("--match-loudness and --target-lufs cannot be used together");
 
     if (batchOptions.outputDir != juce::File())
         return finishBatch (positional);
@@ -252,6 +277,11 @@ bool CommandLine::parseRender (const juce::StringArray& args)
     options.outputIsStdout = positional[1] == "-";
     options.input = options.inputIsStdin ? juce::File() : resolvePath (positional[0]);
     options.output = options.outputIsStdout ? juce::File() : resolvePath (positional[1]);
+
+    if (options.outputIsStdout && options.reportIsStdout)
+        return fail ("OUTPUT and --report cannot both be '-': standard output takes one of them");
+    if (options.inputIsStdin && options.hasLoudnessGoal())
+        return fail (loudnessGoalOnStream());
     return true;
 }
 
@@ -261,6 +291,9 @@ bool CommandLine::finishBatch (const juce::StringArray& inputs)
 
     if (inputs.isEmpty())
         return fail ("render --output-dir needs at least one INPUT");
+
+    if (renderOptions.reportIsStdout)
+        return fail ("with --output-dir, --report names a folder, not '-'");
 
     for (const auto& input : inputs)
     {
@@ -307,6 +340,11 @@ bool CommandLine::parseDemo (const juce::StringArray& args)
     return true;
 }
 
+juce::String CommandLine::loudnessGoalOnStream()
+{
+    return "--match-loudness and --target-lufs read INPUT twice, so INPUT must be a file, not a stream";
+}
+
 juce::String CommandLine::usage()
 {
     return "Usage: orvane-upmix render INPUT OUTPUT [options]\n"
@@ -331,9 +369,17 @@ juce::String CommandLine::usage()
            "  --adm                          write an ADM BWF file: chna and axml chunks that\n"
            "                                 describe the output as a DirectSpeakers bed\n"
            "                                 (with --bits 16 or 24)\n"
-           "  --report FILE.json             write levels and the stereo fold-down check as JSON;\n"
-           "                                 with --output-dir it names a folder that gets one\n"
-           "                                 report per output, NAME.LAYOUT.json\n"
+           "  --report FILE.json             write levels, loudness and the stereo fold-down check\n"
+           "                                 as JSON ('-': standard output, the summary then goes\n"
+           "                                 to stderr); with --output-dir it names a folder that\n"
+           "                                 gets one report per output, NAME.LAYOUT.json\n"
+           "  --match-loudness               make the output's integrated loudness the input's\n"
+           "  --target-lufs N                make the output's integrated loudness N LUFS\n"
+           "                                 (-70 to 0); both measure INPUT first, then render\n"
+           "                                 with out_gain moved by the difference (within -24\n"
+           "                                 to +6 dB), so INPUT must be a file\n"
+           "  --true-peak-max N              warn when the output's true peak exceeds N dBTP\n"
+           "                                 (-30 to 0, default -1); nothing is limited\n"
            "  --output-dir DIR               render every INPUT into DIR as NAME.LAYOUT.wav\n"
            "                                 (song.flac becomes song.7.1.4.wav)\n"
            "  --jobs N                       with --output-dir, files rendered at once\n"

@@ -33,6 +33,9 @@ public:
     const DemoOptions& demo() const { return demoOptions; }
     const juce::String& error() const { return message; }
 
+    /** Why a loudness goal cannot be met on a streamed INPUT. */
+    static juce::String loudnessGoalOnStream();
+
     /** The text `--help` prints. */
     static juce::String usage();
 

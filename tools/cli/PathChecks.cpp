@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <map>
 
+#include <sys/stat.h>
+
 namespace orvane::cli
 {
 namespace
@@ -34,6 +36,16 @@ bool sameFile (const juce::File& a, const juce::File& b)
         return fs::weakly_canonical (fs::path (file.getFullPathName().toStdString()), ignored);
     };
     return canonical (linkedA) == canonical (linkedB);
+}
+
+// A second pass reads INPUT again, which a pipe, a FIFO or a device cannot give.
+bool isStream (const juce::File& file)
+{
+    struct stat info
+    {
+    };
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 &&
+           (S_ISFIFO (info.st_mode) || S_ISCHR (info.st_mode) || S_ISSOCK (info.st_mode));
 }
 
 juce::String allPresetNames()
@@ -83,6 +95,8 @@ bool PathChecks::checkRender (const RenderOptions& options)
 {
     const bool hasReport = options.report != juce::File();
 
+    if (options.hasLoudnessGoal() && isStream (options.input))
+        return fail (CommandLine::loudnessGoalOnStream());
     if (!options.inputIsStdin && !options.outputIsStdout && sameFile (options.input, options.output))
         return fail ("OUTPUT is the same file as INPUT");
     if (hasReport && !options.outputIsStdout && sameFile (options.report, options.output))
@@ -109,6 +123,8 @@ bool PathChecks::checkBatch (const BatchOptions& options)
     std::map<FileIdentity, juce::File> inputsById;
     for (const auto& input : options.inputs)
     {
+        if (options.settings.hasLoudnessGoal() && isStream (input))
+            return fail (CommandLine::loudnessGoalOnStream() + ": " + quoted (input));
         inputsByPath.emplace (input.getFullPathName(), input);
         if (const auto id = FileIdentity::of (input))
             inputsById.emplace (*id, input);

@@ -3,6 +3,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
 namespace orvane::cli
@@ -26,7 +27,7 @@ struct ParameterAssignment
 struct RenderOptions
 {
     juce::File input, output, report;
-    bool inputIsStdin = false, outputIsStdout = false; // "-" on the command line
+    bool inputIsStdin = false, outputIsStdout = false, reportIsStdout = false; // "-" on the command line
     int layoutKind = 0; // orvane::LayoutKind
     juce::String preset; // factory name or file path; empty: none
     std::vector<ParameterAssignment> assignments; // applied after the preset, in order
@@ -34,6 +35,11 @@ struct RenderOptions
     SampleFormat format = SampleFormat::int24;
     bool quiet = false;
     bool adm = false; // chna and axml chunks that describe the file as an ADM bed
+    bool matchLoudness = false; // the output as loud as the input
+    std::optional<double> targetLufs; // the output's integrated loudness
+    double truePeakMaxDbtp = -1.0; // the ceiling a true-peak warning is given above
+
+    bool hasLoudnessGoal() const { return matchLoudness || targetLufs.has_value(); }
 };
 
 /** `render INPUT... --output-dir DIR`: one render per input, several at a time. */

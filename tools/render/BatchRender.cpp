@@ -38,7 +38,8 @@ int usableCores()
 struct Outcome
 {
     bool finished = false, ok = false;
-    juce::String error, warning;
+    juce::String error;
+    juce::StringArray warnings;
     juce::int64 clipped = 0;
 };
 } // namespace
@@ -123,7 +124,7 @@ bool BatchRender::run()
             const bool ok = job.run();
 
             const std::lock_guard<std::mutex> guard (lock);
-            outcomes[(size_t) i] = { true, ok, job.error(), job.warning(), job.clippedSamples() };
+            outcomes[(size_t) i] = { true, ok, job.error(), job.warnings(), job.clippedSamples() };
             finishedOrder.push_back (i);
             changed.notify_one();
         }
@@ -201,8 +202,8 @@ bool BatchRender::run()
     {
         const auto& outcome = outcomes[(size_t) i];
         const auto name = options.inputs[(size_t) i].getFileName();
-        if (outcome.warning.isNotEmpty())
-            inputWarnings.add (name + ": " + outcome.warning);
+        for (const auto& warning : outcome.warnings)
+            inputWarnings.add (name + ": " + warning);
         if (!outcome.finished)
             ++notStarted;
         else if (!outcome.ok)

@@ -30,7 +30,7 @@ public:
 
     const juce::StringArray& errors() const { return failures; }
 
-    /** One line per input that rendered with a warning about its contents. */
+    /** One line per warning of a render, about its input or its loudness, naming the input. */
     const juce::StringArray& warnings() const { return inputWarnings; }
 
 private:

@@ -6,11 +6,13 @@
 #include "output/AdmBed.h"
 #include "output/ExtensibleWavWriter.h"
 #include "output/OutputFile.h"
+#include "render/LoudnessMeter.h"
 #include "render/PresetSource.h"
 #include "render/RenderReport.h"
 #include "render/SignalReport.h"
 
 #include "processor/ParameterAccess.h"
+#include "processor/ParameterTable.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +21,8 @@ namespace orvane::cli
 {
 namespace
 {
+constexpr const char* kOutGain = "out_gain";
+
 juce::String systemError()
 {
     return errno != 0 ? juce::String (std::strerror (errno)) : juce::String ("write failed");
@@ -36,57 +40,43 @@ bool RenderJob::fail (const juce::String& why)
     return false;
 }
 
-bool RenderJob::run()
+bool RenderJob::startPass (Pass& pass, const PresetSource* preset, double outGainOffsetDb)
 {
-    InputAudio input (options.inputIsStdin ? juce::String ("-") : options.input.getFullPathName(), cancelled);
-    if (!input.open())
-        return fail (input.error());
+    pass.input = std::make_unique<InputAudio> (
+        options.inputIsStdin ? juce::String ("-") : options.input.getFullPathName(), cancelled);
+    if (!pass.input->open())
+        return fail (pass.input->error());
 
-    const int inputChannels = input.channels();
-    const double sampleRate = input.sampleRate();
-    const juce::int64 declaredFrames = input.declaredFrames();
-
-    std::unique_ptr<PresetSource> preset;
-    if (options.preset.isNotEmpty())
-    {
-        preset = std::make_unique<PresetSource> (options.preset);
-        if (!preset->load())
-            return fail (preset->error());
-    }
-
-    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    pass.processor.reset (createPluginFilter());
+    auto& processor = *pass.processor;
 
     juce::AudioProcessor::BusesLayout buses;
     buses.inputBuses.add (juce::AudioChannelSet::stereo());
     buses.outputBuses.add (layout.channelSet());
-    if (!processor->setBusesLayout (buses))
+    if (!processor.setBusesLayout (buses))
         return fail ("the processor refused the " + juce::String (layout.name()) + " layout");
 
     if (preset != nullptr)
-        preset->applyTo (*processor);
+        preset->applyTo (processor);
     for (const auto& assignment : options.assignments)
-        orvane::ParameterAccess::set (*processor, assignment.id, assignment.value);
+        orvane::ParameterAccess::set (processor, assignment.id, assignment.value);
+    if (outGainOffsetDb != 0.0)
+        orvane::ParameterAccess::set (processor, kOutGain,
+                                      (float) (orvane::ParameterAccess::get (processor, kOutGain) + outGainOffsetDb));
 
-    // Both files are open before any audio is processed, so an unwritable destination fails
-    // at once rather than after a long render.
-    const auto outputName = options.outputIsStdout ? juce::String ("-") : options.output.getFullPathName();
-    auto output = OutputFile::forTarget (OutputTarget::forArgument (outputName));
-    if (!output->open())
-        return fail (cancelled.load() ? juce::String ("interrupted; OUTPUT was not written") : output->error());
+    const double sampleRate = pass.input->sampleRate();
+    processor.setNonRealtime (true);
+    processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
+    processor.prepareToPlay (sampleRate, options.blockSize);
+    return true;
+}
 
-    std::unique_ptr<OutputFile> reportFile;
-    if (options.report != juce::File())
-    {
-        reportFile = OutputFile::forTarget (OutputTarget::forArgument (options.report.getFullPathName()));
-        if (!reportFile->open())
-            return fail (cancelled.load() ? juce::String ("interrupted; OUTPUT was not written") : reportFile->error());
-    }
-
+bool RenderJob::runPass (Pass& pass, ProgressBar& progress, juce::int64 progressOffset,
+                         const std::function<bool (const float* const*, const float* const*, int)>& block)
+{
     const int blockSize = options.blockSize;
     const int outputChannels = layout.channelSet().size();
-    processor->setNonRealtime (true);
-    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor->prepareToPlay (sampleRate, blockSize);
+    auto& input = *pass.input;
 
     juce::AudioBuffer<float> inputBlock (2, blockSize);
     juce::AudioBuffer<float> buffer (juce::jmax (2, outputChannels), blockSize);
@@ -94,43 +84,17 @@ bool RenderJob::run()
 
     const auto bufferChannels = layout.bufferChannels();
     std::vector<const float*> fileChannels (bufferChannels.size());
+    const float* inputChannels[2] = { inputBlock.getReadPointer (0), inputBlock.getReadPointer (1) };
 
-    ExtensibleWavWriter writer (output->stream(), sampleRate, outputChannels, layout.channelMask(), options.format);
-    if (options.adm)
-    {
-        const AdmBed bed (layout);
-        writer.addChunk ("chna", bed.chna());
-        writer.addChunk ("axml", bed.axml());
-    }
-    SignalReport signal (layout, inputChannels);
-    const bool measuring = !options.quiet || options.report != juce::File(); // nobody sees the figures otherwise
-    ProgressBar progress (juce::jmax ((juce::int64) 0, declaredFrames), sampleRate, !options.quiet);
-    const auto writeFailed = [&]
-    {
-        progress.finish();
-        return fail (cancelled.load() ? "interrupted; OUTPUT was not written"
-                                      : "cannot write '" + outputName + "': " + systemError());
-    };
-
-    errno = 0;
-    if (!writer.start (declaredFrames))
-        return writeFailed();
-
-    juce::int64 totalFrames = 0;
+    juce::int64 frames = 0;
     for (;;)
     {
         if (cancelled.load())
-        {
-            progress.finish();
             return fail ("interrupted; OUTPUT was not written");
-        }
 
         const int n = input.read (inputBlock.getWritePointer (0), inputBlock.getWritePointer (1), blockSize);
         if (n < 0)
-        {
-            progress.finish();
             return fail (input.error());
-        }
         if (n == 0)
             break;
 
@@ -139,46 +103,170 @@ bool RenderJob::run()
         buffer.copyFrom (0, 0, inputBlock, 0, 0, n);
         buffer.copyFrom (1, 0, inputBlock, 1, 0, n);
 
-        processor->processBlock (buffer, midi);
+        pass.processor->processBlock (buffer, midi);
 
         for (size_t c = 0; c < bufferChannels.size(); ++c)
             fileChannels[c] = buffer.getReadPointer (bufferChannels[c]);
 
-        if (measuring)
-            signal.add (inputBlock.getReadPointer (0), inputBlock.getReadPointer (1), fileChannels.data(), n);
+        if (!block (inputChannels, fileChannels.data(), n))
+            return false;
 
-        errno = 0;
-        if (!writer.write (fileChannels.data(), n))
-            return writeFailed();
-
-        totalFrames += n;
-        progress.update (totalFrames);
+        frames += n;
+        progress.update (progressOffset + frames);
         if (onProgress)
-            onProgress (totalFrames, declaredFrames);
+            onProgress (progressOffset + frames,
+                        pass.input->declaredFrames() < 0 ? -1 : pass.input->declaredFrames() * passCount);
     }
 
-    processor->releaseResources();
+    pass.processor->releaseResources();
+    return true;
+}
+
+bool RenderJob::planLoudness (Pass& pass, ProgressBar& progress, RenderReport::LoudnessGoal& goal)
+{
+    const double sampleRate = pass.input->sampleRate();
+    auto inputMeter =
+        LoudnessMeter::forInput (pass.input->channels(), sampleRate, LoudnessMeter::Scope::integratedOnly);
+    auto outputMeter = LoudnessMeter::forLayout (layout, sampleRate, LoudnessMeter::Scope::integratedOnly);
+    const bool ran = runPass (pass, progress, 0,
+                              [&] (const float* const* in, const float* const* out, int n)
+                              {
+                                  inputMeter.add (in, n);
+                                  outputMeter.add (out, n);
+                                  return true;
+                              });
+    if (!ran)
+        return false;
+
+    const auto target = options.matchLoudness ? inputMeter.figures().integratedLufs : options.targetLufs;
+    const auto measured = outputMeter.figures().integratedLufs;
+    if (!target || !measured)
+        return fail ("the " + juce::String (target ? "output" : "input") +
+                     " is silent or shorter than 0.4 s, so its loudness cannot be measured; OUTPUT was not written");
+
+    // out_gain is the processor's last, plain gain, so the output's loudness moves by exactly its change.
+    const auto* range = orvane::findParameterInfo (kOutGain);
+    const double current = orvane::ParameterAccess::get (*pass.processor, kOutGain);
+    const double wanted = current + *target - *measured;
+    const double reachable = juce::jlimit ((double) range->minimum, (double) range->maximum, wanted);
+
+    goal.matchInput = options.matchLoudness;
+    goal.targetLufs = *target;
+    goal.measuredLufs = *measured;
+    goal.outGainOffsetDb = reachable - current;
+    goal.clamped = reachable != wanted;
+    return true;
+}
+
+bool RenderJob::run()
+{
+    std::unique_ptr<PresetSource> preset;
+    if (options.preset.isNotEmpty())
+    {
+        preset = std::make_unique<PresetSource> (options.preset);
+        if (!preset->load())
+            return fail (preset->error());
+    }
+
+    Pass pass;
+    if (!startPass (pass, preset.get(), 0.0))
+        return false;
+
+    const int inputChannels = pass.input->channels();
+    const double sampleRate = pass.input->sampleRate();
+    const juce::int64 declaredFrames = pass.input->declaredFrames();
+
+    // Both files are open before any audio is processed, so an unwritable destination fails
+    // at once rather than after a long render.
+    const auto outputName = options.outputIsStdout ? juce::String ("-") : options.output.getFullPathName();
+    auto output = OutputFile::forTarget (OutputTarget::forArgument (outputName));
+    if (!output->open())
+        return fail (cancelled.load() ? juce::String ("interrupted; OUTPUT was not written") : output->error());
+
+    const bool hasReport = options.reportIsStdout || options.report != juce::File();
+    const auto reportName = options.reportIsStdout ? juce::String ("-") : options.report.getFullPathName();
+    std::unique_ptr<OutputFile> reportFile;
+    if (hasReport)
+    {
+        reportFile = OutputFile::forTarget (OutputTarget::forArgument (reportName));
+        if (!reportFile->open())
+            return fail (cancelled.load() ? juce::String ("interrupted; OUTPUT was not written") : reportFile->error());
+    }
+
+    // A loudness goal renders twice; the bar covers both passes.
+    passCount = options.hasLoudnessGoal() ? 2 : 1;
+    const juce::int64 passFrames = juce::jmax ((juce::int64) 0, declaredFrames);
+    ProgressBar progress (passFrames * passCount, sampleRate, !options.quiet);
+
+    std::optional<RenderReport::LoudnessGoal> goal;
+    if (options.hasLoudnessGoal())
+    {
+        goal.emplace();
+        if (!planLoudness (pass, progress, *goal) || !startPass (pass, preset.get(), goal->outGainOffsetDb))
+        {
+            progress.finish();
+            return false;
+        }
+    }
+
+    const int outputChannels = layout.channelSet().size();
+    ExtensibleWavWriter writer (output->stream(), sampleRate, outputChannels, layout.channelMask(), options.format);
+    if (options.adm)
+    {
+        const AdmBed bed (layout);
+        writer.addChunk ("chna", bed.chna());
+        writer.addChunk ("axml", bed.axml());
+    }
+    SignalReport signal (layout, inputChannels, sampleRate);
+    // Nobody sees the figures otherwise.
+    const bool measuring = !options.quiet || hasReport || options.hasLoudnessGoal();
+    const auto writeFailed = [&]
+    {
+        return fail (cancelled.load() ? "interrupted; OUTPUT was not written"
+                                      : "cannot write '" + outputName + "': " + systemError());
+    };
+
+    errno = 0;
+    if (!writer.start (declaredFrames))
+    {
+        progress.finish();
+        return writeFailed();
+    }
+
+    juce::int64 totalFrames = 0;
+    const bool rendered = runPass (pass, progress, passFrames * (passCount - 1),
+                                   [&] (const float* const* in, const float* const* out, int n)
+                                   {
+                                       if (measuring)
+                                           signal.add (in[0], in[1], out, n);
+                                       totalFrames += n;
+                                       errno = 0;
+                                       return writer.write (out, n) || writeFailed();
+                                   });
     progress.finish();
+    if (!rendered)
+        return false;
 
     errno = 0;
     if (!writer.finish (output->canSeek()))
         return writeFailed();
     clipped = writer.clippedSamples();
 
-    const RenderReport report ({ input.name(), outputName, inputChannels, sampleRate, totalFrames,
-                                 input.nonFiniteSamples(), clipped, options.format, blockSize,
-                                 preset != nullptr ? preset->description() : juce::String() },
-                               layout, signal);
+    const RenderReport report (
+        { pass.input->name(), outputName, inputChannels, sampleRate, totalFrames, pass.input->nonFiniteSamples(),
+          clipped, options.format, options.blockSize, preset != nullptr ? preset->description() : juce::String(),
+          measuring, orvane::ParameterAccess::get (*pass.processor, kOutGain), options.truePeakMaxDbtp, goal },
+        layout, signal);
     summaryText = report.summary();
-    warningText = report.inputWarning();
+    warningLines = report.warnings();
 
     // Everything is written and closed before anything is put in place: both files or neither.
     if (reportFile != nullptr)
     {
-        const auto utf8 = report.json (*processor).toStdString();
+        const auto utf8 = report.json (*pass.processor).toStdString();
         errno = 0;
         if (std::fwrite (utf8.data(), 1, utf8.size(), reportFile->stream()) != utf8.size())
-            return fail ("cannot write '" + options.report.getFullPathName() + "': " + systemError());
+            return fail ("cannot write '" + reportName + "': " + systemError());
         if (!reportFile->complete())
             return fail (reportFile->error());
     }

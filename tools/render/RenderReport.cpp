@@ -41,7 +41,24 @@ juce::String RenderReport::json (juce::AudioProcessor& processor) const
     target->setProperty ("sampleFormat", formatName (details.format));
     target->setProperty ("blockSize", details.blockSize);
     target->setProperty ("clippedSamples", details.clippedSamples);
+    target->setProperty ("truePeakMaxDbtp", details.truePeakMaxDbtp);
+    target->setProperty ("truePeakAboveMax", details.measured && signal.outputLoudness().truePeakDbtp
+                                                 ? juce::var (truePeakAboveMax().has_value())
+                                                 : juce::var());
     json->setProperty ("output", target);
+
+    juce::var goalJson;
+    if (const auto& goal = details.loudnessGoal)
+    {
+        auto* object = new juce::DynamicObject();
+        goalJson = object;
+        object->setProperty ("mode", goal->matchInput ? "match input" : "target");
+        object->setProperty ("targetLufs", goal->targetLufs);
+        object->setProperty ("measuredLufs", goal->measuredLufs);
+        object->setProperty ("outGainOffsetDb", goal->outGainOffsetDb);
+        object->setProperty ("clamped", goal->clamped);
+    }
+    json->setProperty ("loudnessGoal", goalJson);
 
     auto* settings = new juce::DynamicObject();
     settings->setProperty ("preset", details.preset.isNotEmpty() ? juce::var (details.preset) : juce::var());
@@ -63,17 +80,55 @@ juce::String RenderReport::summary() const
          << juce::String (details.sampleRate, 0) << " Hz, " << formatName (details.format) << ", "
          << juce::String ((double) details.frames / details.sampleRate, 1) << " s\n"
          << signal.summaryText();
+
+    if (const auto& goal = details.loudnessGoal)
+        text << "Loudness " << (goal->matchInput ? "matched to the input" : "targeted") << ": "
+             << juce::String (goal->targetLufs, 1) << " LUFS, with out_gain " << juce::String (details.outGainDb, 2)
+             << " dB (" << (goal->outGainOffsetDb >= 0.0 ? "+" : "") << juce::String (goal->outGainOffsetDb, 2)
+             << " dB)" << (goal->clamped ? ", clamped to out_gain's range" : "") << "\n";
+
     if (details.clippedSamples > 0)
-        text << "Warning: " << juce::String (details.clippedSamples)
-             << " samples clipped; lower out_gain or use --bits 32f\n";
+    {
+        text << "Warning: " << juce::String (details.clippedSamples) << " samples clipped";
+        if (const auto peak = signal.outputLoudness().truePeakDbtp)
+            text << " (true peak " << juce::String (*peak, 1) << " dBTP); out_gain "
+                 << juce::String (outGainForCeiling (*peak), 1) << " dB keeps the true peak at "
+                 << juce::String (details.truePeakMaxDbtp, 1) << " dBTP, or use --bits 32f\n";
+        else
+            text << "; lower out_gain or use --bits 32f\n";
+    }
     return text;
 }
 
-juce::String RenderReport::inputWarning() const
+juce::StringArray RenderReport::warnings() const
 {
-    if (details.nonFiniteInputSamples == 0)
-        return {};
-    return juce::String (details.nonFiniteInputSamples) +
-           " input samples were not finite numbers (NaN or infinity); they were replaced with 0";
+    juce::StringArray lines;
+    if (details.nonFiniteInputSamples > 0)
+        lines.add (juce::String (details.nonFiniteInputSamples) +
+                   " input samples were not finite numbers (NaN or infinity); they were replaced with 0");
+
+    const auto& goal = details.loudnessGoal;
+    if (const auto reached = signal.outputLoudness().integratedLufs; goal && goal->clamped && reached)
+        lines.add ("out_gain stops at " + juce::String (details.outGainDb, 1) + " dB, so the output reaches " +
+                   juce::String (*reached, 1) + " LUFS, not " + juce::String (goal->targetLufs, 1) + " LUFS");
+
+    if (const auto peak = truePeakAboveMax(); goal && peak)
+        lines.add ("the output's true peak is " + juce::String (*peak, 1) + " dBTP, above --true-peak-max " +
+                   juce::String (details.truePeakMaxDbtp, 1) + " dBTP; nothing was limited");
+    return lines;
+}
+
+std::optional<double> RenderReport::truePeakAboveMax() const
+{
+    if (!details.measured)
+        return std::nullopt;
+    const auto peak = signal.outputLoudness().truePeakDbtp;
+    return peak && *peak > details.truePeakMaxDbtp ? peak : std::nullopt;
+}
+
+double RenderReport::outGainForCeiling (double truePeakDbtp) const
+{
+    // Rounded down, so the suggestion never lands a hair above the ceiling.
+    return std::floor ((details.outGainDb + details.truePeakMaxDbtp - truePeakDbtp) * 10.0) / 10.0;
 }
 } // namespace orvane::cli

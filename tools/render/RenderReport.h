@@ -7,6 +7,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 namespace orvane::cli
 {
 /** What a finished render tells: the JSON of --report and the summary printed
@@ -14,6 +16,16 @@ namespace orvane::cli
 class RenderReport
 {
 public:
+    /** What --match-loudness or --target-lufs asked for, and the out_gain offset that meets it. */
+    struct LoudnessGoal
+    {
+        bool matchInput = false;
+        double targetLufs = 0.0;
+        double measuredLufs = 0.0; // the output at the settings given, before the offset
+        double outGainOffsetDb = 0.0; // on top of the preset and --set
+        bool clamped = false; // out_gain's range kept the offset short of the target
+    };
+
     /** The figures of one finished render. */
     struct Details
     {
@@ -24,6 +36,10 @@ public:
         SampleFormat format = SampleFormat::int24;
         int blockSize = 0;
         juce::String preset; // its description; empty: none
+        bool measured = false; // whether the signal was measured at all
+        double outGainDb = 0.0; // the out_gain rendered with
+        double truePeakMaxDbtp = 0.0; // --true-peak-max
+        std::optional<LoudnessGoal> loudnessGoal;
     };
 
     RenderReport (Details details, const OutputLayout& layout, const SignalReport& signal);
@@ -34,10 +50,17 @@ public:
     /** The text printed after the render. */
     juce::String summary() const;
 
-    /** A one-line warning about the input, or empty. */
-    juce::String inputWarning() const;
+    /** One-line warnings: about the input, a loudness goal out_gain could not reach, and,
+        with a loudness goal, a true peak above the ceiling. */
+    juce::StringArray warnings() const;
 
 private:
+    /** The output's true peak in dBTP, if it was measured and is above the ceiling. */
+    std::optional<double> truePeakAboveMax() const;
+
+    /** The out_gain that keeps the output's true peak at the ceiling. */
+    double outGainForCeiling (double truePeakDbtp) const;
+
     Details details;
     const OutputLayout& layout;
     const SignalReport& signal;

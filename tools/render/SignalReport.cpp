@@ -37,7 +37,10 @@ juce::String formatDb (const juce::var& db)
 }
 } // namespace
 
-SignalReport::SignalReport (const OutputLayout& layout, int inputChannels)
+SignalReport::SignalReport (const OutputLayout& layout, int inputChannels, double sampleRate)
+    : inputMeter (LoudnessMeter::forInput (inputChannels, sampleRate, LoudnessMeter::Scope::full)),
+      outputMeter (LoudnessMeter::forLayout (layout, sampleRate, LoudnessMeter::Scope::full)),
+      foldMeter (LoudnessMeter::forStereo (sampleRate, LoudnessMeter::Scope::full))
 {
     if (inputChannels == 1)
         inputs.push_back ({ "M", "", 0.0, 0.0 });
@@ -99,6 +102,11 @@ void SignalReport::add (const float* inputLeft, const float* inputRight, const f
     right.input += dot (inputRight, inputRight, numSamples);
     right.cross += dot (foldedRight.data(), inputRight, numSamples);
 
+    inputMeter.add (in, numSamples);
+    outputMeter.add (out, numSamples);
+    const float* folded[2] = { foldedLeft.data(), foldedRight.data() };
+    foldMeter.add (folded, numSamples);
+
     frames += numSamples;
 }
 
@@ -137,6 +145,12 @@ void SignalReport::addToJson (juce::DynamicObject& report) const
     fold->setProperty ("left", sideJson (left));
     fold->setProperty ("right", sideJson (right));
 
+    fold->setProperty ("loudness", LoudnessMeter::json (foldDownLoudness()));
+    for (const auto& [member, figures] :
+         { std::pair ("input", inputLoudness()), std::pair ("output", outputLoudness()) })
+        if (auto* object = report.getProperty (member).getDynamicObject())
+            object->setProperty ("loudness", LoudnessMeter::json (figures));
+
     report.setProperty ("inputChannels", in);
     report.setProperty ("outputChannels", out);
     report.setProperty ("foldDown", fold);
@@ -170,6 +184,23 @@ juce::String SignalReport::summaryText() const
              << (difference.isVoid() ? juce::String ("n/a") : juce::String ((double) difference, 1) + " dB")
              << "   correlation "
              << (correlation.isVoid() ? juce::String ("n/a") : juce::String ((double) correlation, 3)) << "\n";
+    }
+
+    text << "Loudness (ITU-R BS.1770-4: side surrounds +1.5 dB, LFE left out)\n"
+         << juce::String().paddedRight (' ', 14) << juce::String ("integrated").paddedLeft (' ', 16)
+         << juce::String ("range").paddedLeft (' ', 11) << juce::String ("true peak").paddedLeft (' ', 12)
+         << juce::String ("max momentary").paddedLeft (' ', 16) << juce::String ("max short-term").paddedLeft (' ', 16)
+         << "\n";
+    for (const auto& [label, figures] : { std::pair ("input", inputLoudness()), std::pair ("output", outputLoudness()),
+                                          std::pair ("fold-down", foldDownLoudness()) })
+    {
+        const auto figure = [] (const std::optional<double>& value, const char* unit, int width)
+        {
+            return ((value ? juce::String (*value, 1) : juce::String ("n/a")) + " " + unit).paddedLeft (' ', width);
+        };
+        text << "  " << juce::String (label).paddedRight (' ', 12) << figure (figures.integratedLufs, "LUFS", 16)
+             << figure (figures.rangeLu, "LU", 11) << figure (figures.truePeakDbtp, "dBTP", 12)
+             << figure (figures.maxMomentaryLufs, "LUFS", 16) << figure (figures.maxShortTermLufs, "LUFS", 16) << "\n";
     }
 
     return text;

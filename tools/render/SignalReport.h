@@ -2,6 +2,7 @@
 #pragma once
 
 #include "output/OutputLayout.h"
+#include "render/LoudnessMeter.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,16 +13,18 @@ namespace orvane::cli
 /** Measures a render as it runs: peak and RMS of every input and output
     channel, and the output folded back to stereo (ITU-R BS.775: centre and
     surrounds at -3 dB, LFE left out, heights into their side at -3 dB)
-    against the input, as level difference and correlation per side. */
+    against the input, as level difference and correlation per side; and the
+    loudness of the input, the output and the fold-down. */
 class SignalReport
 {
 public:
-    SignalReport (const OutputLayout& layout, int inputChannels);
+    SignalReport (const OutputLayout& layout, int inputChannels, double sampleRate);
 
     /** One block: the stereo signal the processor was fed and the file channels it produced. */
     void add (const float* inputLeft, const float* inputRight, const float* const* outputs, int numSamples);
 
-    /** "inputChannels", "outputChannels" and "foldDown" members for the report. */
+    /** "inputChannels", "outputChannels" and "foldDown" members for the report, and a
+        "loudness" member in each of its "input", "output" and "foldDown" objects. */
     void addToJson (juce::DynamicObject& report) const;
 
     /** The same figures as lines of text. */
@@ -29,6 +32,10 @@ public:
 
     /** Peak of the loudest output channel, in dBFS; -inf for silence. */
     double outputPeakDb() const;
+
+    LoudnessMeter::Figures inputLoudness() const { return inputMeter.figures(); }
+    LoudnessMeter::Figures outputLoudness() const { return outputMeter.figures(); }
+    LoudnessMeter::Figures foldDownLoudness() const { return foldMeter.figures(); }
 
 private:
     struct Level
@@ -49,6 +56,7 @@ private:
     std::vector<float> foldLeft, foldRight; // per output channel
     std::vector<float> foldedLeft, foldedRight; // per sample of the current block
     Side left, right;
+    LoudnessMeter inputMeter, outputMeter, foldMeter;
     juce::int64 frames = 0;
 };
 } // namespace orvane::cli

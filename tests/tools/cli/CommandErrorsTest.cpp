@@ -22,6 +22,9 @@ struct Fixture
     {
         writeAudio (in, testSignal (4800));
         writeAudio (dir.getChildFile ("three.wav"), testSignal (4800, 48000.0, 3));
+        juce::AudioBuffer<float> silence (2, 48000);
+        silence.clear();
+        writeAudio (dir.getChildFile ("silent.wav"), silence);
         dir.getChildFile ("notaudio.wav").replaceWithText ("just some text, not RIFF");
         dir.getChildFile ("garbage.state").replaceWithData ("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a", 10);
 
@@ -72,8 +75,9 @@ struct Fixture
 
     juce::StringArray fixtures() const
     {
-        return { "in.wav", "out.wav", "three.wav", "notaudio.wav", "garbage.state", "wrongroot.state", "hostile.state",
-                 "folder", "cut.wav", "cut.aiff",  "deep.state",   "cut.flac",      "damaged.flac",    "alias" };
+        return { "in.wav",          "out.wav",       "three.wav",    "notaudio.wav", "garbage.state",
+                 "wrongroot.state", "hostile.state", "folder",       "cut.wav",      "cut.aiff",
+                 "deep.state",      "cut.flac",      "damaged.flac", "alias",        "silent.wav" };
     }
 };
 
@@ -134,6 +138,19 @@ const ErrorCase kErrorCases[] = {
       2,
       "--report must not be the same file as OUTPUT" },
     { { "params", "extra" }, 2, "params takes no arguments" },
+    { { "render", "@in.wav", "@out.wav", "--match-loudness", "--target-lufs", "-23" },
+      2,
+      "--match-loudness and --target-lufs cannot be used together" },
+    { { "render", "@in.wav", "@out.wav", "--target-lufs", "-71" }, 2, "--target-lufs must be a number from -70 to 0" },
+    { { "render", "@in.wav", "@out.wav", "--target-lufs", "loud" }, 2, "--target-lufs must be a number" },
+    { { "render", "@in.wav", "@out.wav", "--true-peak-max", "0.5" },
+      2,
+      "--true-peak-max must be a number from -30 to 0" },
+    { { "render", "@in.wav", "@out.wav", "--match-loudness=yes" }, 2, "--match-loudness takes no value" },
+    { { "render", "@in.wav", "-", "--report", "-" }, 2, "OUTPUT and --report cannot both be '-'" },
+    { { "render", "@in.wav", "--output-dir", "@folder", "--report", "-" },
+      2,
+      "with --output-dir, --report names a folder, not '-'" },
 
     // The command line is fine but the files are not: 1.
     { { "render", "@missing.wav", "@out.wav" }, 1, "missing.wav' does not exist" },
@@ -159,6 +176,12 @@ const ErrorCase kErrorCases[] = {
       "cut.flac' is truncated: its header promises 48000 frames but the stream ends after " },
     { { "render", "@damaged.flac", "@out.wav" }, 1, "damaged.flac' is corrupt: " },
     { { "render", "@in.wav", "@out.wav", "--preset", "@folder" }, 1, "folder' is not a file" },
+    { { "render", "@silent.wav", "@out.wav", "--target-lufs", "-23" },
+      1,
+      "the output is silent or shorter than 0.4 s, so its loudness cannot be measured" },
+    { { "render", "@in.wav", "@out.wav", "--match-loudness" },
+      1,
+      "the input is silent or shorter than 0.4 s, so its loudness cannot be measured" },
     { { "render", "@in.wav", "@nowhere/out.wav" }, 1, "the folder does not exist" },
     { { "render", "@in.wav", "@folder" }, 1, "folder': it is a folder" },
     // The render itself could succeed, but the report cannot be written: OUTPUT must stay as it was.
