@@ -63,6 +63,29 @@ struct Fixture
         dir.getChildFile ("damaged.flac").replaceWithData (flac.getData(), flac.getSize());
         dir.getChildFile ("whole.flac").deleteFile();
 
+        // FLACs whose STREAMINFO contradicts their frames; no MD5, so only the frames can tell.
+        const auto contradicted =
+            [this] (const char* name, int frameChannels, int frameBits, int channels, int bits, std::uint64_t rate)
+        {
+            const auto file = dir.getChildFile (name);
+            writeAudio (file, testSignal (4800, 48000.0, frameChannels), 48000.0, frameBits);
+            juce::MemoryBlock bytes;
+            file.loadFileAsData (bytes);
+            auto* info = static_cast<std::uint8_t*> (bytes.getData()) + 18; // after the magic and two size fields
+            std::uint64_t fields = 0;
+            for (int i = 0; i < 8; ++i)
+                fields = fields << 8 | info[i];
+            fields = (fields & 0xfffffffffULL) | rate << 44 | (std::uint64_t) (channels - 1) << 41 |
+                     (std::uint64_t) (bits - 1) << 36;
+            for (int i = 7; i >= 0; --i, fields >>= 8)
+                info[i] = (std::uint8_t) fields;
+            std::fill_n (info + 8, 16, 0);
+            file.replaceWithData (bytes.getData(), bytes.getSize());
+        };
+        contradicted ("channels.flac", 1, 16, 2, 16, 48000);
+        contradicted ("bits.flac", 2, 24, 2, 16, 48000);
+        contradicted ("rate.flac", 2, 16, 2, 16, 44100);
+
         dir.getChildFile ("folder").createDirectory();
         dir.getChildFile ("folder").createSymbolicLink (dir.getChildFile ("alias"), false);
         out.replaceWithText (kSentinel);
@@ -72,8 +95,9 @@ struct Fixture
 
     juce::StringArray fixtures() const
     {
-        return { "in.wav", "out.wav", "three.wav", "notaudio.wav", "garbage.state", "wrongroot.state", "hostile.state",
-                 "folder", "cut.wav", "cut.aiff",  "deep.state",   "cut.flac",      "damaged.flac",    "alias" };
+        return { "in.wav",        "out.wav", "three.wav",     "notaudio.wav", "garbage.state", "wrongroot.state",
+                 "hostile.state", "folder",  "cut.wav",       "cut.aiff",     "deep.state",    "cut.flac",
+                 "damaged.flac",  "alias",   "channels.flac", "bits.flac",    "rate.flac" };
     }
 };
 
@@ -158,6 +182,9 @@ const ErrorCase kErrorCases[] = {
       1,
       "cut.flac' is truncated: its header promises 48000 frames but the stream ends after " },
     { { "render", "@damaged.flac", "@out.wav" }, 1, "damaged.flac' is corrupt: " },
+    { { "render", "@channels.flac", "@out.wav" }, 1, "channels.flac' is corrupt: a frame's channels" },
+    { { "render", "@bits.flac", "@out.wav" }, 1, "bits.flac' is corrupt: a frame's channels, bit depth" },
+    { { "render", "@rate.flac", "@out.wav" }, 1, "rate.flac' is corrupt: a frame's channels, bit depth" },
     { { "render", "@in.wav", "@out.wav", "--preset", "@folder" }, 1, "folder' is not a file" },
     { { "render", "@in.wav", "@nowhere/out.wav" }, 1, "the folder does not exist" },
     { { "render", "@in.wav", "@folder" }, 1, "folder': it is a folder" },
