@@ -44,6 +44,24 @@ struct Fixture
         }
         dir.getChildFile ("whole.aiff").deleteFile();
 
+        // An AIFF promising 2^31 + 16 frames, a count a signed 32-bit read turns negative.
+        juce::MemoryOutputStream huge;
+        const auto chunkHeader = [&huge] (const char* id, int size)
+        {
+            huge.write (id, 4);
+            huge.writeIntBigEndian (size);
+        };
+        chunkHeader ("FORM", 4 + 8 + 18 + 8 + 8 + 1000);
+        huge.write ("AIFF", 4);
+        chunkHeader ("COMM", 18);
+        huge.writeShortBigEndian (2);
+        huge.writeIntBigEndian ((int) 0x80000010u);
+        huge.writeShortBigEndian (16);
+        huge.write ("\x40\x0e\xbb\x80\0\0\0\0\0\0", 10); // 48000 as an 80-bit float
+        chunkHeader ("SSND", 8 + 1000);
+        huge.writeRepeatedByte (0, 8 + 1000);
+        dir.getChildFile ("huge.aiff").replaceWithData (huge.getData(), huge.getDataSize());
+
         // Nesting that overflows the stack of the framework's XML parser.
         juce::MemoryOutputStream deep;
         const juce::String nested = "<PARAMETERS>" + juce::String::repeatedString ("<PARAM>", 30000);
@@ -97,7 +115,7 @@ struct Fixture
     {
         return { "in.wav",        "out.wav", "three.wav",     "notaudio.wav", "garbage.state", "wrongroot.state",
                  "hostile.state", "folder",  "cut.wav",       "cut.aiff",     "deep.state",    "cut.flac",
-                 "damaged.flac",  "alias",   "channels.flac", "bits.flac",    "rate.flac" };
+                 "damaged.flac",  "alias",   "channels.flac", "bits.flac",    "rate.flac",     "huge.aiff" };
     }
 };
 
@@ -166,6 +184,7 @@ const ErrorCase kErrorCases[] = {
     { { "render", "@three.wav", "@out.wav" }, 1, "has 3 channels; only mono and stereo" },
     { { "render", "@cut.wav", "@out.wav" }, 1, "cut.wav' is truncated: its header promises 4800 frames" },
     { { "render", "@cut.aiff", "@out.wav" }, 1, "cut.aiff' is truncated: its header promises 4800 frames" },
+    { { "render", "@huge.aiff", "@out.wav" }, 1, "huge.aiff' is truncated: its header promises 2147483664 frames" },
     { { "render", "@in.wav", "@out.wav", "--preset", "@garbage.state" },
       1,
       "garbage.state' is not a valid Orvane Upmix state" },
