@@ -3,8 +3,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,12 +15,18 @@ namespace orvane
 namespace
 {
 constexpr mode_t kPermissionBits = 0777;
+constexpr int kNameAttempts = 100;
 
-mode_t currentUmask()
+/** Six characters for a temporary name, as mkstemp would pick them. */
+std::string randomSuffix()
 {
-    const mode_t mask = ::umask (0);
-    ::umask (mask);
-    return mask;
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator { std::random_device {}() };
+    std::uniform_int_distribution<size_t> pick (0, sizeof (kAlphabet) - 2);
+    std::string suffix (6, ' ');
+    for (auto& c : suffix)
+        c = kAlphabet[pick (generator)];
+    return suffix;
 }
 } // namespace
 
@@ -37,20 +45,31 @@ bool ReplacingFile::fail()
 
 bool ReplacingFile::create()
 {
-    // mkstemp opens with O_EXCL, so nothing planted under the temporary name is followed or reused.
-    const auto folder = targetFile.getParentDirectory();
-    auto pattern = folder.getChildFile ("." + targetFile.getFileName() + ".XXXXXX").getFullPathName().toStdString();
-    fd = ::mkstemp (pattern.data());
+    // O_EXCL: nothing planted under the temporary name is followed or reused. Mode 0666 lets the
+    // kernel apply the umask; learning it here would mean changing it under other threads.
+    const auto prefix = targetFile.getParentDirectory()
+                            .getChildFile ("." + targetFile.getFileName() + ".")
+                            .getFullPathName()
+                            .toStdString();
+
+    for (int attempt = 0; fd < 0 && attempt < kNameAttempts; ++attempt)
+    {
+        const auto path = prefix + randomSuffix();
+        fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            temporary = juce::File (juce::String::fromUTF8 (path.c_str()));
+        else if (errno != EEXIST)
+            return fail();
+    }
+
     if (fd < 0)
         return fail();
-
-    temporary = juce::File (juce::String (pattern));
 
     struct stat existing
     {
     };
-    const bool replacing = ::stat (targetFile.getFullPathName().toRawUTF8(), &existing) == 0;
-    ::fchmod (fd, replacing ? existing.st_mode & kPermissionBits : (mode_t) 0666 & ~currentUmask());
+    if (::stat (targetFile.getFullPathName().toRawUTF8(), &existing) == 0)
+        ::fchmod (fd, existing.st_mode & kPermissionBits);
     return true;
 }
 

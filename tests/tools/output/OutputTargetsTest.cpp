@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ToolHarness.h"
 
+#include "storage/ReplacingFile.h"
+
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 
 #include <atomic>
@@ -72,6 +75,21 @@ bool stillRunning (pid_t pid)
     return waitpid (pid, &status, WNOHANG) == 0;
 }
 
+std::atomic<bool> widenUmaskProbes { false };
+} // namespace
+
+// Holds the umask at 0 a while whenever code probes it with umask(0), so writers that probe it
+// in parallel reliably interleave and leave it at 0.
+extern "C" mode_t umask (mode_t mask) noexcept
+{
+    const auto previous = (mode_t)::syscall (SYS_umask, mask);
+    if (mask == 0 && widenUmaskProbes)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    return previous;
+}
+
+namespace
+{
 TEST (OutputTargets, FifoIsWrittenInPlaceAsAStream)
 {
     Fixture f;
@@ -197,6 +215,41 @@ TEST (OutputTargets, ReplacedFileKeepsItsMode)
         EXPECT_EQ (modeOf (out) & 0777, mode);
         EXPECT_TRUE (out.hasIdenticalContentTo (f.reference));
     }
+}
+
+TEST (OutputTargets, ParallelWritersLeaveTheUmaskAndNewFileModesAlone)
+{
+    const auto dir = testFolder();
+    constexpr int kWorkers = 8, kFilesEach = 20;
+    const mode_t saved = ::umask (027);
+    widenUmaskProbes = true;
+
+    // As a batch's workers do: all start at once and create files side by side.
+    std::atomic<int> waiting { kWorkers };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+        workers.emplace_back (
+            [&dir, &waiting, w]
+            {
+                --waiting;
+                while (waiting > 0)
+                    std::this_thread::yield();
+                for (int i = 0; i < kFilesEach; ++i)
+                {
+                    orvane::ReplacingFile file (dir.getChildFile (juce::String (w) + "-" + juce::String (i)));
+                    EXPECT_TRUE (file.create() && file.write ("x", 1) && file.replaceTarget()) << file.error();
+                }
+            });
+    for (auto& worker : workers)
+        worker.join();
+    widenUmaskProbes = false;
+
+    EXPECT_EQ (::umask (saved), mode_t (027));
+    int wrongModes = 0;
+    for (const auto& file : dir.findChildFiles (juce::File::findFiles, false))
+        wrongModes += (modeOf (file) & 0777) != 0640;
+    EXPECT_EQ (wrongModes, 0);
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), kWorkers * kFilesEach);
 }
 
 TEST (OutputTargets, FailedReportLeavesOutputAsItWas)
