@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace orvane
 {
@@ -92,35 +93,49 @@ bool ReplacingFile::write (const void* data, size_t size)
     return true;
 }
 
-int ReplacingFile::releaseDescriptor()
+bool ReplacingFile::complete()
 {
-    const int released = fd;
-    fd = -1;
-    return released;
-}
+    if (fd < 0)
+        return true;
 
-bool ReplacingFile::closeDescriptor()
-{
-    const int closing = releaseDescriptor();
-    return closing < 0 || ::close (closing) == 0 || fail();
+    // fsync rather than fdatasync: the mode copied from the replaced file must survive too.
+    replacesAFile = targetFile.exists();
+    if (replacesAFile && ::fsync (fd) != 0)
+        return fail();
+
+    const int closing = std::exchange (fd, -1);
+    return ::close (closing) == 0 || fail();
 }
 
 bool ReplacingFile::replaceTarget()
 {
-    if (!closeDescriptor())
+    if (!complete())
         return false;
 
     if (std::rename (temporary.getFullPathName().toRawUTF8(), targetFile.getFullPathName().toRawUTF8()) != 0)
         return fail();
 
     temporary = juce::File();
+
+    // Makes the rename itself durable. It has happened whatever this returns, so a failure is not reported.
+    if (replacesAFile)
+    {
+        const int folder =
+            ::open (targetFile.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0)
+        {
+            ::fsync (folder);
+            ::close (folder);
+        }
+    }
+
     return true;
 }
 
 void ReplacingFile::discard()
 {
     if (fd >= 0)
-        ::close (releaseDescriptor());
+        ::close (std::exchange (fd, -1));
 
     if (temporary != juce::File())
     {

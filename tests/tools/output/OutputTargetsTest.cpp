@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ToolHarness.h"
 
+#include "output/AtomicOutputFile.h"
 #include "storage/ReplacingFile.h"
+
+#include <dlfcn.h>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -9,6 +12,7 @@
 #include <sys/un.h>
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -86,6 +90,35 @@ extern "C" mode_t umask (mode_t mask) noexcept
     if (mask == 0 && widenUmaskProbes)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     return previous;
+}
+
+// What reaches the disk in which order, as seen by fsync() and rename().
+std::mutex diskEventsLock;
+std::vector<std::string> diskEvents;
+bool recordingDiskEvents = false;
+
+void recordDiskEvent (std::string event)
+{
+    const std::scoped_lock lock (diskEventsLock);
+    if (recordingDiskEvents)
+        diskEvents.push_back (std::move (event));
+}
+
+extern "C" int fsync (int fd)
+{
+    struct stat info
+    {
+    };
+    ::fstat (fd, &info);
+    recordDiskEvent (S_ISDIR (info.st_mode) ? "sync folder" : "sync file");
+    return ::syscall (SYS_fsync, fd);
+}
+
+extern "C" int rename (const char* from, const char* to) noexcept
+{
+    recordDiskEvent ("rename");
+    static const auto real = reinterpret_cast<int (*) (const char*, const char*)> (::dlsym (RTLD_NEXT, "rename"));
+    return real (from, to);
 }
 
 namespace
@@ -250,6 +283,34 @@ TEST (OutputTargets, ParallelWritersLeaveTheUmaskAndNewFileModesAlone)
         wrongModes += (modeOf (file) & 0777) != 0640;
     EXPECT_EQ (wrongModes, 0);
     EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), kWorkers * kFilesEach);
+}
+
+TEST (OutputTargets, AReplacedFileIsOnDiskBeforeTheRename)
+{
+    const auto dir = testFolder();
+    const auto existing = dir.getChildFile ("existing.wav"), fresh = dir.getChildFile ("new.wav");
+    existing.replaceWithText (kSentinel);
+
+    // A new file replaces nothing, so nothing is lost if it does not survive a crash.
+    const std::pair<juce::File, std::vector<std::string>> cases[] = {
+        { existing, { "sync file", "rename", "sync folder" } },
+        { fresh, { "rename" } },
+    };
+    for (const auto& [target, expected] : cases)
+    {
+        SCOPED_TRACE (target.getFileName());
+        orvane::cli::AtomicOutputFile file (target);
+        ASSERT_TRUE (file.open()) << file.error();
+        std::fputs ("new audio", file.stream());
+
+        recordingDiskEvents = true;
+        EXPECT_TRUE (file.commit()) << file.error();
+        recordingDiskEvents = false;
+
+        EXPECT_EQ (diskEvents, expected);
+        EXPECT_EQ (target.loadFileAsString(), "new audio");
+        diskEvents.clear();
+    }
 }
 
 TEST (OutputTargets, FailedReportLeavesOutputAsItWas)
