@@ -240,19 +240,25 @@ TEST (CommandErrors, InterruptedRenderLeavesOutputAsItWas)
     Fixture fixture;
     writeAudio (fixture.in, testSignal (48000 * 60));
 
-    // One-sample blocks make a minute of audio take far longer than the wait below.
-    const auto pid = spawn (
-        ORVANE_UPMIX_TOOL,
-        { "render", fixture.in.getFullPathName(), fixture.out.getFullPathName(), "--block-size", "1" }, fixture.dir);
-    ASSERT_GT (pid, 0);
-    juce::Thread::sleep (400);
-    kill (pid, SIGINT);
-    const auto run = wait (pid, fixture.dir);
+    // One-sample blocks make a minute of audio take far longer than the wait below; so does an hour of demo.
+    const juce::StringArray commands[] = {
+        { "render", fixture.in.getFullPathName(), fixture.out.getFullPathName(), "--block-size", "1" },
+        { "demo", fixture.out.getFullPathName(), "--seconds", "3600" },
+    };
+    for (const auto& args : commands)
+    {
+        SCOPED_TRACE (args[0]);
+        const auto pid = spawn (ORVANE_UPMIX_TOOL, args, fixture.dir);
+        ASSERT_GT (pid, 0);
+        juce::Thread::sleep (400);
+        kill (pid, SIGINT);
+        const auto run = wait (pid, fixture.dir);
 
-    EXPECT_EQ (run.exitCode, 1);
-    EXPECT_TRUE (run.err.contains ("interrupted")) << run.err;
-    EXPECT_EQ (fixture.out.loadFileAsString(), kSentinel);
-    EXPECT_EQ (strayFiles (fixture.dir, fixture.fixtures()).joinIntoString (", "), "");
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.err.contains ("interrupted")) << run.err;
+        EXPECT_EQ (fixture.out.loadFileAsString(), kSentinel);
+        EXPECT_EQ (strayFiles (fixture.dir, fixture.fixtures()).joinIntoString (", "), "");
+    }
 }
 
 TEST (CommandErrors, HelpAndListingsSucceed)

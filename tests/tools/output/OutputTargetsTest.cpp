@@ -230,10 +230,18 @@ TEST (OutputTargets, SymbolicLinksAreWrittenThroughAndKept)
         EXPECT_TRUE (written.hasIdenticalContentTo (f.reference));
     }
 
-    EXPECT_EQ (
-        strayFiles (f.dir, { "in.wav", "reference.wav", "real", "link.wav", "dangling.wav" }).joinIntoString (", "),
-        "");
-    EXPECT_EQ (strayFiles (real, { "target.wav", "new.wav" }).joinIntoString (", "), "");
+    // demo writes its OUTPUT the same way.
+    const auto demoLink = f.dir.getChildFile ("demo.wav"), demoTarget = real.getChildFile ("demo.wav");
+    ASSERT_TRUE (demoTarget.createSymbolicLink (demoLink, false));
+    const auto demo = runTool ({ "demo", demoLink.getFullPathName(), "--seconds", "1" }, f.dir);
+    EXPECT_EQ (demo.exitCode, 0) << demo.err;
+    EXPECT_TRUE (S_ISLNK (modeOf (demoLink, false)));
+    EXPECT_TRUE (demoTarget.existsAsFile());
+
+    EXPECT_EQ (strayFiles (f.dir, { "in.wav", "reference.wav", "real", "link.wav", "dangling.wav", "demo.wav" })
+                   .joinIntoString (", "),
+               "");
+    EXPECT_EQ (strayFiles (real, { "target.wav", "new.wav", "demo.wav" }).joinIntoString (", "), "");
 }
 
 TEST (OutputTargets, ReplacedFileKeepsItsMode)
