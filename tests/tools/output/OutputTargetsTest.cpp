@@ -361,11 +361,12 @@ TEST (OutputTargets, SignalsStopARunWaitingOnAPipe)
     {
         forAWriter,
         forData,
-        forAReader
+        forAReader,
+        inABatchWorker // the signal reaches the main thread, not the worker that waits
     };
 
     for (int signal : { SIGINT, SIGTERM })
-        for (auto wait : { Wait::forAWriter, Wait::forData, Wait::forAReader })
+        for (auto wait : { Wait::forAWriter, Wait::forData, Wait::forAReader, Wait::inABatchWorker })
         {
             SCOPED_TRACE (juce::String (signal == SIGINT ? "SIGINT" : "SIGTERM") + ", case " +
                           juce::String ((int) wait));
@@ -380,9 +381,11 @@ TEST (OutputTargets, SignalsStopARunWaitingOnAPipe)
             // a FIFO as OUTPUT with nobody reading leaves it blocked in open().
             const int writer =
                 wait == Wait::forData ? ::open (fifo.getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK) : -1;
-            const auto args = wait == Wait::forAReader
-                                  ? juce::StringArray { "render", in.getFullPathName(), fifo.getFullPathName() }
-                                  : juce::StringArray { "render", fifo.getFullPathName(), out.getFullPathName() };
+            const auto args =
+                wait == Wait::forAReader ? juce::StringArray { "render", in.getFullPathName(), fifo.getFullPathName() }
+                : wait == Wait::inABatchWorker
+                    ? juce::StringArray { "render", fifo.getFullPathName(), "--output-dir", dir.getFullPathName() }
+                    : juce::StringArray { "render", fifo.getFullPathName(), out.getFullPathName() };
             const auto pid = spawn (ORVANE_UPMIX_TOOL, args, dir);
             ASSERT_GT (pid, 0);
             juce::Thread::sleep (300);
