@@ -248,11 +248,7 @@ TEST (CommandErrors, InterruptedRenderLeavesOutputAsItWas)
     for (const auto& args : commands)
     {
         SCOPED_TRACE (args[0]);
-        const auto pid = spawn (ORVANE_UPMIX_TOOL, args, fixture.dir);
-        ASSERT_GT (pid, 0);
-        juce::Thread::sleep (400);
-        kill (pid, SIGINT);
-        const auto run = wait (pid, fixture.dir);
+        const auto run = runInterrupted (args, fixture.dir);
 
         EXPECT_EQ (run.exitCode, 1);
         EXPECT_TRUE (run.err.contains ("interrupted")) << run.err;
