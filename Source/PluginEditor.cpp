@@ -60,6 +60,10 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
 
 HalcyraAudioProcessorEditor::~HalcyraAudioProcessorEditor()
 {
+    // An open menu or preset list is drawn with glassLookAndFeel and would outlive it. The framework
+    // can only dismiss every menu, as its own ComboBox does.
+    juce::PopupMenu::dismissAllActiveMenus();
+
     stopTimer();
     processorRef.changeGestures().release(); // a drag cut short by closing the window never sees its mouse-up
     presetBar.saveDialog.reset();

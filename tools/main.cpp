@@ -71,8 +71,9 @@ int main (int argc, char** argv)
         case CommandLine::Command::demo:
         {
             const auto& options = parsed.demo();
+            orvane::cli::CancelSignals::install();
             orvane::cli::DemoSignal demo (options.sampleRate, options.seconds);
-            if (!demo.writeFile (options.output))
+            if (!demo.writeFile (options.output, orvane::cli::CancelSignals::flag()))
                 return reportError (demo.error(), exitFailure);
             return exitSuccess;
         }

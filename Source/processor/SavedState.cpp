@@ -2,6 +2,7 @@
 #include "SavedState.h"
 
 #include "PairValues.h"
+#include "ParameterTable.h"
 #include "StateBlock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -63,41 +64,46 @@ void writeSavedState (const juce::ValueTree& parameters, juce::MemoryBlock& dest
 
 void migrateEffectiveToBase (juce::XmlElement& root)
 {
-    const auto valueOf = [&root] (const char* id, float fallback)
+    // Elements without a value (absent or dropped as unreadable) keep their default and are left alone.
+    const auto withValue = [&root] (const char* id) -> juce::XmlElement*
     {
         auto* e = findParamElement (root, id);
-        return e != nullptr && e->hasAttribute ("value") ? (float) e->getDoubleAttribute ("value") : fallback;
+        return e != nullptr && e->hasAttribute ("value") ? e : nullptr;
+    };
+    const auto valueOf = [&withValue] (const char* id)
+    {
+        auto* e = withValue (id);
+        return e != nullptr ? (float) e->getDoubleAttribute ("value") : findParameterInfo (id)->defaultValue;
     };
     const auto write = [] (juce::XmlElement& e, float value)
     {
         e.setAttribute ("value", (double) value);
     };
 
-    const float spread = valueOf ("ui_spread", 0.0f);
-    const float tilt = valueOf ("ui_tilt", 0.0f);
+    const float spread = valueOf ("ui_spread");
+    const float tilt = valueOf ("ui_tilt");
 
     if (spread == 0.0f && tilt == 0.0f)
         return;
 
-    constexpr float defaultCorrelation = 0.5f;
     float effectiveAngle[kNumCorrelations];
 
     for (int i = 0; i < kNumCorrelations; ++i)
     {
-        const float e = valueOf (kCorrelIds[i], defaultCorrelation);
+        const float e = valueOf (kCorrelIds[i]);
         effectiveAngle[i] = e < 0.0f ? 0.0f : std::min (e, 1.0f) * kDegreesPerCorrelation;
 
-        if (auto* element = findParamElement (root, kCorrelIds[i]))
+        if (auto* element = withValue (kCorrelIds[i]))
             write (*element, baseCorrelationFor (e, spread));
     }
 
     for (int j = 0; j < kNumWeights; ++j)
     {
-        if (auto* element = findParamElement (root, kWeightIds[j]))
+        if (auto* element = withValue (kWeightIds[j]))
         {
             const int slot = kWeightPanSlot[j];
             const float correlation = slot < 0 ? 0.0f : std::min (effectiveAngle[slot] / kDegreesPerCorrelation, 1.0f);
-            write (*element, baseWeightFor (valueOf (kWeightIds[j], kWeightFloorDb), correlation, tilt));
+            write (*element, baseWeightFor ((float) element->getDoubleAttribute ("value"), correlation, tilt));
         }
     }
 }

@@ -3,22 +3,31 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace orvane
 {
 namespace
 {
 constexpr mode_t kPermissionBits = 0777;
+constexpr int kNameAttempts = 100;
 
-mode_t currentUmask()
+/** Six characters for a temporary name, as mkstemp would pick them. */
+std::string randomSuffix()
 {
-    const mode_t mask = ::umask (0);
-    ::umask (mask);
-    return mask;
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator { std::random_device {}() };
+    std::uniform_int_distribution<size_t> pick (0, sizeof (kAlphabet) - 2);
+    std::string suffix (6, ' ');
+    for (auto& c : suffix)
+        c = kAlphabet[pick (generator)];
+    return suffix;
 }
 } // namespace
 
@@ -37,20 +46,31 @@ bool ReplacingFile::fail()
 
 bool ReplacingFile::create()
 {
-    // mkstemp opens with O_EXCL, so nothing planted under the temporary name is followed or reused.
-    const auto folder = targetFile.getParentDirectory();
-    auto pattern = folder.getChildFile ("." + targetFile.getFileName() + ".XXXXXX").getFullPathName().toStdString();
-    fd = ::mkstemp (pattern.data());
+    // O_EXCL: nothing planted under the temporary name is followed or reused. Mode 0666 lets the
+    // kernel apply the umask; learning it here would mean changing it under other threads.
+    const auto prefix = targetFile.getParentDirectory()
+                            .getChildFile ("." + targetFile.getFileName() + ".")
+                            .getFullPathName()
+                            .toStdString();
+
+    for (int attempt = 0; fd < 0 && attempt < kNameAttempts; ++attempt)
+    {
+        const auto path = prefix + randomSuffix();
+        fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            temporary = juce::File (juce::String::fromUTF8 (path.c_str()));
+        else if (errno != EEXIST)
+            return fail();
+    }
+
     if (fd < 0)
         return fail();
-
-    temporary = juce::File (juce::String (pattern));
 
     struct stat existing
     {
     };
-    const bool replacing = ::stat (targetFile.getFullPathName().toRawUTF8(), &existing) == 0;
-    ::fchmod (fd, replacing ? existing.st_mode & kPermissionBits : (mode_t) 0666 & ~currentUmask());
+    if (::stat (targetFile.getFullPathName().toRawUTF8(), &existing) == 0)
+        ::fchmod (fd, existing.st_mode & kPermissionBits);
     return true;
 }
 
@@ -73,35 +93,49 @@ bool ReplacingFile::write (const void* data, size_t size)
     return true;
 }
 
-int ReplacingFile::releaseDescriptor()
+bool ReplacingFile::complete()
 {
-    const int released = fd;
-    fd = -1;
-    return released;
-}
+    if (fd < 0)
+        return true;
 
-bool ReplacingFile::closeDescriptor()
-{
-    const int closing = releaseDescriptor();
-    return closing < 0 || ::close (closing) == 0 || fail();
+    // fsync rather than fdatasync: the mode copied from the replaced file must survive too.
+    replacesAFile = targetFile.exists();
+    if (replacesAFile && ::fsync (fd) != 0)
+        return fail();
+
+    const int closing = std::exchange (fd, -1);
+    return ::close (closing) == 0 || fail();
 }
 
 bool ReplacingFile::replaceTarget()
 {
-    if (!closeDescriptor())
+    if (!complete())
         return false;
 
     if (std::rename (temporary.getFullPathName().toRawUTF8(), targetFile.getFullPathName().toRawUTF8()) != 0)
         return fail();
 
     temporary = juce::File();
+
+    // Makes the rename itself durable. It has happened whatever this returns, so a failure is not reported.
+    if (replacesAFile)
+    {
+        const int folder =
+            ::open (targetFile.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0)
+        {
+            ::fsync (folder);
+            ::close (folder);
+        }
+    }
+
     return true;
 }
 
 void ReplacingFile::discard()
 {
     if (fd >= 0)
-        ::close (releaseDescriptor());
+        ::close (std::exchange (fd, -1));
 
     if (temporary != juce::File())
     {

@@ -131,4 +131,12 @@ TEST_F (PresetWindow, ClosingTheEditorWithTheDialogOrMenuOpenIsHarmless)
     rig.reset();
     pumpMessages (300);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "the menu went with the editor";
+
+    rig = std::make_unique<EditorRig>();
+    show (*rig->editor);
+    input (moveTo (centreOf (orvane::EditorInternals::presets (*rig->editor).presetBox)) + " click 1");
+    ASSERT_NE (openMenu (*rig->editor), nullptr);
+    rig.reset();
+    pumpMessages (300);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "the preset list went with the editor";
 }

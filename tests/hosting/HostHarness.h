@@ -62,8 +62,10 @@ inline std::unique_ptr<juce::AudioPluginInstance> load (Format format)
     }
     else
     {
+        // The format's own scan at construction finds the bundle in the test home (HostTestMain.cpp).
+        // Scanning again would reload every installed bundle, and JUCE's lilv leaks the plug-in
+        // classes each reload defines anew.
         juce::LV2PluginFormat lv2;
-        lv2.searchPathsForPlugins (juce::FileSearchPath (binaries().lv2Folder.getFullPathName()), false, false);
         lv2.findAllTypesForFile (found, ORVANE_LV2_URI);
         if (!found.isEmpty())
             instance = lv2.createInstanceFromDescription (*found[0], kRate, kBlock, error);

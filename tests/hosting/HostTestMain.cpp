@@ -1,18 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "HostHarness.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-// JUCE's LV2 host also loads every bundle under ~/.lv2, where an installed copy of
-// the plug-in would shadow the one in the build tree. An empty home rules that out.
+// JUCE's LV2 host loads every bundle under ~/.lv2, /usr/lib/lv2 and /usr/local/lib/lv2 when
+// it starts, ignoring LV2_PATH, and keeps the first copy of a plug-in it finds. A home of our
+// own whose ~/.lv2 holds only the bundle under test makes that scan find it first, so no
+// further scan is needed and no installed copy can stand in for it.
 int main (int argc, char** argv)
 {
     const auto base = juce::SystemStats::getEnvironmentVariable (
         "ORVANE_TEST_OUTPUT", juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
     const auto home = juce::File (base).getChildFile ("host-home");
-    home.createDirectory();
+    const auto lv2 = home.getChildFile (".lv2");
+    lv2.deleteRecursively();
+    lv2.createDirectory();
+    const auto bundle = hostharness::binaries().lv2Bundle();
+    bundle.createSymbolicLink (lv2.getChildFile (bundle.getFileName()), true);
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
     juce::ScopedJuceInitialiser_GUI juce;

@@ -166,6 +166,11 @@ TEST (StatePersistence, NonFiniteValuesCountAsMissing)
     for (float value : allValues (p))
         EXPECT_TRUE (std::isfinite (value));
     EXPECT_EQ (p.getJuceParam ("weight-LR"), -10.0f);
+
+    // Values dropped as unreadable take their defaults; the migration must not fill them in.
+    restore (p, oldState ({ { "ui_tilt", "0.5" }, { "weight-LR", "nan" }, { "Correl-LsRs", "nan" } }));
+    EXPECT_EQ (p.getJuceParam ("weight-LR"), 0.0f);
+    EXPECT_EQ (p.getJuceParam ("Correl-LsRs"), 0.75f);
 }
 
 struct MigrationCase

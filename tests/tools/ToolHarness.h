@@ -33,6 +33,20 @@ inline Run runTool (const juce::StringArray& args, const juce::File& folder)
     return runProgram (ORVANE_UPMIX_TOOL, args, folder);
 }
 
+/** Runs the tool, sends it SIGINT once under way, and waits for it to end. */
+inline Run runInterrupted (const juce::StringArray& args, const juce::File& folder)
+{
+    const auto pid = spawn (ORVANE_UPMIX_TOOL, args, folder);
+    if (pid <= 0)
+    {
+        ADD_FAILURE() << "could not start " << ORVANE_UPMIX_TOOL;
+        return {};
+    }
+    juce::Thread::sleep (400);
+    kill (pid, SIGINT);
+    return wait (pid, folder);
+}
+
 /** A deterministic stereo test signal: two tones plus independent noise. */
 inline juce::AudioBuffer<float> testSignal (int numSamples, double rate = 48000.0, int channels = 2)
 {

@@ -3,12 +3,17 @@
 
 #include <csignal>
 #include <initializer_list>
+#include <pthread.h>
 
 namespace orvane::cli
 {
 namespace
 {
 std::atomic<bool> cancelled { false };
+std::atomic<bool> installed { false };
+
+// Sent to a worker thread only to break its wait; its handler does nothing.
+const int kInterruptSignal = SIGUSR1;
 
 // C linkage, as a signal handler wants; static, so that the name stays in this file.
 extern "C"
@@ -17,6 +22,19 @@ extern "C"
     {
         cancelled.store (true);
     }
+
+    static void onInterruptSignal (int) {}
+}
+
+void handleWithoutRestart (int signal, void (*handler) (int))
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = handler;
+    sigemptyset (&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART
+    ::sigaction (signal, &action, nullptr);
 }
 } // namespace
 
@@ -30,16 +48,18 @@ void CancelSignals::install()
         if (::sigaction (signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
             continue;
 
-        struct sigaction action
-        {
-        };
-        action.sa_handler = onCancelSignal;
-        sigemptyset (&action.sa_mask);
-        action.sa_flags = 0; // no SA_RESTART
-        ::sigaction (signal, &action, nullptr);
+        handleWithoutRestart (signal, onCancelSignal);
     }
 
+    handleWithoutRestart (kInterruptSignal, onInterruptSignal);
     std::signal (SIGPIPE, SIG_IGN);
+    installed = true;
+}
+
+void CancelSignals::interrupt (std::thread& thread)
+{
+    if (installed.load() && thread.joinable())
+        ::pthread_kill (thread.native_handle(), kInterruptSignal);
 }
 
 const std::atomic<bool>& CancelSignals::flag()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <thread>
 
 namespace orvane::cli
 {
@@ -14,5 +15,11 @@ struct CancelSignals
 {
     static void install();
     static const std::atomic<bool>& flag();
+
+    /** Interrupts a system call that `thread` is blocked in, so that it sees the flag; a signal
+        reaches only one thread, and the one a user sends need not be the one that waits. Call it
+        again while the thread runs on: a signal that lands just before the call blocks is lost.
+        Does nothing before install(). */
+    static void interrupt (std::thread& thread);
 };
 } // namespace orvane::cli

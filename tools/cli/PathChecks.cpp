@@ -71,9 +71,9 @@ bool PathChecks::check (const CommandLine& commandLine)
             return checkPreset (commandLine.render().preset) && checkRender (commandLine.render());
         case CommandLine::Command::renderBatch:
             return checkPreset (commandLine.batch().settings.preset) && checkBatch (commandLine.batch());
+        case CommandLine::Command::demo: return checkTarget (commandLine.demo().output.getFullPathName());
         case CommandLine::Command::params:
         case CommandLine::Command::presets:
-        case CommandLine::Command::demo:
         case CommandLine::Command::help:
         case CommandLine::Command::version: break;
     }
@@ -104,16 +104,14 @@ bool PathChecks::checkRender (const RenderOptions& options)
     if (hasReport && !options.inputIsStdin && sameFile (options.report, options.input))
         return fail ("--report must not be the same file as INPUT");
 
-    const auto target =
-        OutputTarget::forArgument (options.outputIsStdout ? juce::String ("-") : options.output.getFullPathName());
-    if (target.kind == OutputTarget::Kind::refused)
-        return fail (target.refusal);
+    return checkTarget (options.outputIsStdout ? juce::String ("-") : options.output.getFullPathName()) &&
+           (!hasReport || checkTarget (options.report.getFullPathName()));
+}
 
-    const auto reportTarget = OutputTarget::forArgument (options.report.getFullPathName());
-    if (hasReport && reportTarget.kind == OutputTarget::Kind::refused)
-        return fail (reportTarget.refusal);
-
-    return true;
+bool PathChecks::checkTarget (const juce::String& argument)
+{
+    const auto target = OutputTarget::forArgument (argument);
+    return target.kind != OutputTarget::Kind::refused || fail (target.refusal);
 }
 
 // Two inputs that would be written to one output, or an output or report that would replace an input.

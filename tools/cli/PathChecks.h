@@ -20,6 +20,7 @@ private:
     bool checkPreset (const juce::String& preset);
     bool checkRender (const RenderOptions& options);
     bool checkBatch (const BatchOptions& options);
+    bool checkTarget (const juce::String& argument);
     bool fail (const juce::String& why);
 
     juce::String message;

@@ -32,6 +32,8 @@ bool AiffDecoder::open()
     if (input->read (form, 12) != 12)
         return fail ("is too short to be an AIFF file");
 
+    juce::int64 promisedFrames = 0;
+
     for (;;)
     {
         std::uint8_t header[8];
@@ -52,6 +54,7 @@ bool AiffDecoder::open()
             return fail ("has a COMM chunk too short to describe its audio");
 
         channels = bigEndian16 (comm);
+        promisedFrames = bigEndian32 (comm + 2);
         const int bits = bigEndian16 (comm + 6);
         const auto compression = size >= kCommBytes ? juce::String ((const char*) comm + 18, 4) : juce::String ("NONE");
         const bool isFloat = compression.equalsIgnoreCase ("fl32");
@@ -75,6 +78,10 @@ bool AiffDecoder::open()
     reader.reset (juce::AiffAudioFormat().createReaderFor (guarded.release(), true));
     if (reader == nullptr)
         return fail ("is not a valid AIFF file");
+
+    // The framework reads the frame count as a signed int: from 2^31 frames on it comes out negative.
+    if (reader->lengthInSamples < 0)
+        reader->lengthInSamples = promisedFrames;
 
     sampleRate = reader->sampleRate;
     declaredFrames = reader->lengthInSamples;

@@ -23,10 +23,20 @@ struct FlacDecoder::Callbacks
                                                  const FLAC__int32* const samples[], void* client)
     {
         auto& d = self (client);
+
+        // The reader and the scale below trust STREAMINFO; a frame that contradicts it cannot be read.
+        const auto& h = frame->header;
+        if (h.channels != d.channels || (int) h.bits_per_sample != d.bitsPerSample ||
+            (double) h.sample_rate != d.sampleRate)
+        {
+            d.fail ("is corrupt: a frame's channels, bit depth or sample rate differ from its header's");
+            return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
+
         const float scale = 1.0f / (float) (1u << (d.bitsPerSample - 1));
         const auto n = frame->header.blocksize;
 
-        for (unsigned ch = 0; ch < d.channels && ch < frame->header.channels; ++ch)
+        for (unsigned ch = 0; ch < d.channels; ++ch)
         {
             auto& queue = d.pending[ch];
             queue.erase (queue.begin(), queue.begin() + (std::ptrdiff_t) d.pendingStart);
@@ -119,6 +129,9 @@ int FlacDecoder::read (float* const* dest, int numFrames)
     {
         if (!FLAC__stream_decoder_process_single (d) || decoderError.isNotEmpty())
         {
+            if (error().isNotEmpty())
+                return -1;
+
             // A frame cut off by the end of the file shows as lost sync; call it what it is.
             if (declaredFrames > decodedFrames && input->isExhausted())
                 return truncated();

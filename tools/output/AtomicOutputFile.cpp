@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "output/AtomicOutputFile.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace orvane::cli
@@ -37,7 +40,14 @@ bool AtomicOutputFile::open()
     if (!replacing.create())
         return fail (replacing.error());
 
-    return attach (replacing.releaseDescriptor());
+    // The stream closes its own copy; the original stays with `replacing` to sync and close.
+    const int copy = ::fcntl (replacing.descriptor(), F_DUPFD_CLOEXEC, 0);
+    return copy >= 0 ? attach (copy) : fail (std::strerror (errno));
+}
+
+bool AtomicOutputFile::complete()
+{
+    return OutputFile::complete() && (replacing.complete() || fail (replacing.error()));
 }
 
 bool AtomicOutputFile::publish()

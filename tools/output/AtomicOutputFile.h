@@ -20,6 +20,9 @@ public:
     /** Creates the temporary file; false with a message in error() if it cannot. */
     bool open() override;
 
+    /** Flushes and closes the stream, then syncs the file if it replaces one. */
+    bool complete() override;
+
     /** Renames the completed temporary file onto the target. */
     bool publish() override;
 

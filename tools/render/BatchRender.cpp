@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/BatchRender.h"
 
+#include "cli/CancelSignals.h"
 #include "cli/Console.h"
 #include "cli/ProgressBar.h"
 #include "render/RenderJob.h"
@@ -169,6 +170,11 @@ bool BatchRender::run()
         while (working > 0 || reported < finishedOrder.size())
         {
             changed.wait_for (guard, std::chrono::milliseconds (100));
+
+            // The signal came to this thread; a worker blocked opening or reading a FIFO would never see it.
+            if (cancelled.load())
+                for (auto& worker : workers)
+                    CancelSignals::interrupt (worker);
 
             for (; reported < finishedOrder.size(); ++reported)
             {

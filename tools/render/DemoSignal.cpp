@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/DemoSignal.h"
 
-#include "output/AtomicOutputFile.h"
 #include "output/ExtensibleWavWriter.h"
+#include "output/OutputFile.h"
 
 #include <cerrno>
 #include <cmath>
@@ -66,40 +66,48 @@ void DemoSignal::render (float* left, float* right, int numSamples)
     }
 }
 
-bool DemoSignal::writeFile (const juce::File& file)
+bool DemoSignal::writeFile (const juce::File& file, const std::atomic<bool>& cancelled)
 {
-    AtomicOutputFile output (file);
-    if (!output.open())
+    // The same destinations as a render's OUTPUT: links written through, FIFOs and devices in place.
+    const auto output = OutputFile::forTarget (OutputTarget::forArgument (file.getFullPathName()));
+    const auto failed = [&] (const juce::String& why)
     {
-        message = output.error();
+        message = cancelled.load() ? juce::String ("interrupted; OUTPUT was not written") : why;
         return false;
-    }
+    };
+    const auto writeFailed = [&]
+    {
+        return failed ("cannot write '" + file.getFullPathName() + "': " + juce::String (std::strerror (errno)));
+    };
 
-    ExtensibleWavWriter writer (output.stream(), rate, 2, kStereoMask, SampleFormat::int24);
+    if (!output->open())
+        return failed (output->error());
+
+    ExtensibleWavWriter writer (output->stream(), rate, 2, kStereoMask, SampleFormat::int24);
     const auto total = (juce::int64) std::llround (lengthSeconds * rate);
 
     std::vector<float> left (kBlock), right (kBlock);
     const float* channels[] = { left.data(), right.data() };
-    bool ok = writer.start();
+    errno = 0;
+    if (!writer.start (total))
+        return writeFailed();
 
-    for (juce::int64 done = 0; ok && done < total; done += kBlock)
+    for (juce::int64 done = 0; done < total; done += kBlock)
     {
+        if (cancelled.load())
+            return failed ({});
+
         const int n = (int) std::min<juce::int64> (kBlock, total - done);
         render (left.data(), right.data(), n);
-        ok = writer.write (channels, n);
+        if (!writer.write (channels, n))
+            return writeFailed();
     }
 
-    if (!ok || !writer.finish())
-    {
-        message = "cannot write '" + file.getFullPathName() + "': " + juce::String (std::strerror (errno));
-        return false;
-    }
+    if (!writer.finish (output->canSeek()))
+        return writeFailed();
 
-    if (!output.commit())
-    {
-        message = output.error();
-        return false;
-    }
+    if (!output->complete() || !output->publish())
+        return failed (output->error());
 
     return true;
 }

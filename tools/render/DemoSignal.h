@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 namespace orvane::cli
 {
 /** A generated stereo test mix that shows off an upmix: a centred melody,
@@ -18,9 +20,10 @@ public:
     /** The next numSamples frames. */
     void render (float* left, float* right, int numSamples);
 
-    /** Writes the whole demo, from a signal not yet rendered, as a 24-bit stereo WAV;
-        false with a message in error() if it cannot. */
-    bool writeFile (const juce::File& output);
+    /** Writes the whole demo, from a signal not yet rendered, as a 24-bit stereo WAV to
+        `output` as a render writes OUTPUT, stopping between blocks once `cancelled` is set;
+        false with a message in error() if it cannot or was cancelled. */
+    bool writeFile (const juce::File& output, const std::atomic<bool>& cancelled);
 
     const juce::String& error() const { return message; }
 

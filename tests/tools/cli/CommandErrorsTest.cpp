@@ -47,6 +47,24 @@ struct Fixture
         }
         dir.getChildFile ("whole.aiff").deleteFile();
 
+        // An AIFF promising 2^31 + 16 frames, a count a signed 32-bit read turns negative.
+        juce::MemoryOutputStream huge;
+        const auto chunkHeader = [&huge] (const char* id, int size)
+        {
+            huge.write (id, 4);
+            huge.writeIntBigEndian (size);
+        };
+        chunkHeader ("FORM", 4 + 8 + 18 + 8 + 8 + 1000);
+        huge.write ("AIFF", 4);
+        chunkHeader ("COMM", 18);
+        huge.writeShortBigEndian (2);
+        huge.writeIntBigEndian ((int) 0x80000010u);
+        huge.writeShortBigEndian (16);
+        huge.write ("\x40\x0e\xbb\x80\0\0\0\0\0\0", 10); // 48000 as an 80-bit float
+        chunkHeader ("SSND", 8 + 1000);
+        huge.writeRepeatedByte (0, 8 + 1000);
+        dir.getChildFile ("huge.aiff").replaceWithData (huge.getData(), huge.getDataSize());
+
         // Nesting that overflows the stack of the framework's XML parser.
         juce::MemoryOutputStream deep;
         const juce::String nested = "<PARAMETERS>" + juce::String::repeatedString ("<PARAM>", 30000);
@@ -66,6 +84,29 @@ struct Fixture
         dir.getChildFile ("damaged.flac").replaceWithData (flac.getData(), flac.getSize());
         dir.getChildFile ("whole.flac").deleteFile();
 
+        // FLACs whose STREAMINFO contradicts their frames; no MD5, so only the frames can tell.
+        const auto contradicted =
+            [this] (const char* name, int frameChannels, int frameBits, int channels, int bits, std::uint64_t rate)
+        {
+            const auto file = dir.getChildFile (name);
+            writeAudio (file, testSignal (4800, 48000.0, frameChannels), 48000.0, frameBits);
+            juce::MemoryBlock bytes;
+            file.loadFileAsData (bytes);
+            auto* info = static_cast<std::uint8_t*> (bytes.getData()) + 18; // after the magic and two size fields
+            std::uint64_t fields = 0;
+            for (int i = 0; i < 8; ++i)
+                fields = fields << 8 | info[i];
+            fields = (fields & 0xfffffffffULL) | rate << 44 | (std::uint64_t) (channels - 1) << 41 |
+                     (std::uint64_t) (bits - 1) << 36;
+            for (int i = 7; i >= 0; --i, fields >>= 8)
+                info[i] = (std::uint8_t) fields;
+            std::fill_n (info + 8, 16, 0);
+            file.replaceWithData (bytes.getData(), bytes.getSize());
+        };
+        contradicted ("channels.flac", 1, 16, 2, 16, 48000);
+        contradicted ("bits.flac", 2, 24, 2, 16, 48000);
+        contradicted ("rate.flac", 2, 16, 2, 16, 44100);
+
         dir.getChildFile ("folder").createDirectory();
         dir.getChildFile ("folder").createSymbolicLink (dir.getChildFile ("alias"), false);
         out.replaceWithText (kSentinel);
@@ -77,7 +118,8 @@ struct Fixture
     {
         return { "in.wav",          "out.wav",       "three.wav",    "notaudio.wav", "garbage.state",
                  "wrongroot.state", "hostile.state", "folder",       "cut.wav",      "cut.aiff",
-                 "deep.state",      "cut.flac",      "damaged.flac", "alias",        "silent.wav" };
+                 "deep.state",      "cut.flac",      "damaged.flac", "alias",        "silent.wav",
+                 "channels.flac",   "bits.flac",     "rate.flac",    "huge.aiff" };
     }
 };
 
@@ -159,6 +201,7 @@ const ErrorCase kErrorCases[] = {
     { { "render", "@three.wav", "@out.wav" }, 1, "has 3 channels; only mono and stereo" },
     { { "render", "@cut.wav", "@out.wav" }, 1, "cut.wav' is truncated: its header promises 4800 frames" },
     { { "render", "@cut.aiff", "@out.wav" }, 1, "cut.aiff' is truncated: its header promises 4800 frames" },
+    { { "render", "@huge.aiff", "@out.wav" }, 1, "huge.aiff' is truncated: its header promises 2147483664 frames" },
     { { "render", "@in.wav", "@out.wav", "--preset", "@garbage.state" },
       1,
       "garbage.state' is not a valid Orvane Upmix state" },
@@ -175,6 +218,9 @@ const ErrorCase kErrorCases[] = {
       1,
       "cut.flac' is truncated: its header promises 48000 frames but the stream ends after " },
     { { "render", "@damaged.flac", "@out.wav" }, 1, "damaged.flac' is corrupt: " },
+    { { "render", "@channels.flac", "@out.wav" }, 1, "channels.flac' is corrupt: a frame's channels" },
+    { { "render", "@bits.flac", "@out.wav" }, 1, "bits.flac' is corrupt: a frame's channels, bit depth" },
+    { { "render", "@rate.flac", "@out.wav" }, 1, "rate.flac' is corrupt: a frame's channels, bit depth" },
     { { "render", "@in.wav", "@out.wav", "--preset", "@folder" }, 1, "folder' is not a file" },
     { { "render", "@silent.wav", "@out.wav", "--target-lufs", "-23" },
       1,
@@ -217,19 +263,21 @@ TEST (CommandErrors, InterruptedRenderLeavesOutputAsItWas)
     Fixture fixture;
     writeAudio (fixture.in, testSignal (48000 * 60));
 
-    // One-sample blocks make a minute of audio take far longer than the wait below.
-    const auto pid = spawn (
-        ORVANE_UPMIX_TOOL,
-        { "render", fixture.in.getFullPathName(), fixture.out.getFullPathName(), "--block-size", "1" }, fixture.dir);
-    ASSERT_GT (pid, 0);
-    juce::Thread::sleep (400);
-    kill (pid, SIGINT);
-    const auto run = wait (pid, fixture.dir);
+    // One-sample blocks make a minute of audio take far longer than the wait below; so does an hour of demo.
+    const juce::StringArray commands[] = {
+        { "render", fixture.in.getFullPathName(), fixture.out.getFullPathName(), "--block-size", "1" },
+        { "demo", fixture.out.getFullPathName(), "--seconds", "3600" },
+    };
+    for (const auto& args : commands)
+    {
+        SCOPED_TRACE (args[0]);
+        const auto run = runInterrupted (args, fixture.dir);
 
-    EXPECT_EQ (run.exitCode, 1);
-    EXPECT_TRUE (run.err.contains ("interrupted")) << run.err;
-    EXPECT_EQ (fixture.out.loadFileAsString(), kSentinel);
-    EXPECT_EQ (strayFiles (fixture.dir, fixture.fixtures()).joinIntoString (", "), "");
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.err.contains ("interrupted")) << run.err;
+        EXPECT_EQ (fixture.out.loadFileAsString(), kSentinel);
+        EXPECT_EQ (strayFiles (fixture.dir, fixture.fixtures()).joinIntoString (", "), "");
+    }
 }
 
 TEST (CommandErrors, HelpAndListingsSucceed)

@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ToolHarness.h"
 
+#include "output/AtomicOutputFile.h"
+#include "storage/ReplacingFile.h"
+
+#include <dlfcn.h>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -72,6 +79,50 @@ bool stillRunning (pid_t pid)
     return waitpid (pid, &status, WNOHANG) == 0;
 }
 
+std::atomic<bool> widenUmaskProbes { false };
+} // namespace
+
+// Holds the umask at 0 a while whenever code probes it with umask(0), so writers that probe it
+// in parallel reliably interleave and leave it at 0.
+extern "C" mode_t umask (mode_t mask) noexcept
+{
+    const auto previous = (mode_t)::syscall (SYS_umask, mask);
+    if (mask == 0 && widenUmaskProbes)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    return previous;
+}
+
+// What reaches the disk in which order, as seen by fsync() and rename().
+std::mutex diskEventsLock;
+std::vector<std::string> diskEvents;
+bool recordingDiskEvents = false;
+
+void recordDiskEvent (std::string event)
+{
+    const std::scoped_lock lock (diskEventsLock);
+    if (recordingDiskEvents)
+        diskEvents.push_back (std::move (event));
+}
+
+extern "C" int fsync (int fd)
+{
+    struct stat info
+    {
+    };
+    ::fstat (fd, &info);
+    recordDiskEvent (S_ISDIR (info.st_mode) ? "sync folder" : "sync file");
+    return ::syscall (SYS_fsync, fd);
+}
+
+extern "C" int rename (const char* from, const char* to) noexcept
+{
+    recordDiskEvent ("rename");
+    static const auto real = reinterpret_cast<int (*) (const char*, const char*)> (::dlsym (RTLD_NEXT, "rename"));
+    return real (from, to);
+}
+
+namespace
+{
 TEST (OutputTargets, FifoIsWrittenInPlaceAsAStream)
 {
     Fixture f;
@@ -179,10 +230,18 @@ TEST (OutputTargets, SymbolicLinksAreWrittenThroughAndKept)
         EXPECT_TRUE (written.hasIdenticalContentTo (f.reference));
     }
 
-    EXPECT_EQ (
-        strayFiles (f.dir, { "in.wav", "reference.wav", "real", "link.wav", "dangling.wav" }).joinIntoString (", "),
-        "");
-    EXPECT_EQ (strayFiles (real, { "target.wav", "new.wav" }).joinIntoString (", "), "");
+    // demo writes its OUTPUT the same way.
+    const auto demoLink = f.dir.getChildFile ("demo.wav"), demoTarget = real.getChildFile ("demo.wav");
+    ASSERT_TRUE (demoTarget.createSymbolicLink (demoLink, false));
+    const auto demo = runTool ({ "demo", demoLink.getFullPathName(), "--seconds", "1" }, f.dir);
+    EXPECT_EQ (demo.exitCode, 0) << demo.err;
+    EXPECT_TRUE (S_ISLNK (modeOf (demoLink, false)));
+    EXPECT_TRUE (demoTarget.existsAsFile());
+
+    EXPECT_EQ (strayFiles (f.dir, { "in.wav", "reference.wav", "real", "link.wav", "dangling.wav", "demo.wav" })
+                   .joinIntoString (", "),
+               "");
+    EXPECT_EQ (strayFiles (real, { "target.wav", "new.wav", "demo.wav" }).joinIntoString (", "), "");
 }
 
 TEST (OutputTargets, ReplacedFileKeepsItsMode)
@@ -196,6 +255,69 @@ TEST (OutputTargets, ReplacedFileKeepsItsMode)
         ASSERT_EQ (runTool (f.args (out.getFullPathName()), f.dir).exitCode, 0);
         EXPECT_EQ (modeOf (out) & 0777, mode);
         EXPECT_TRUE (out.hasIdenticalContentTo (f.reference));
+    }
+}
+
+TEST (OutputTargets, ParallelWritersLeaveTheUmaskAndNewFileModesAlone)
+{
+    const auto dir = testFolder();
+    constexpr int kWorkers = 8, kFilesEach = 20;
+    const mode_t saved = ::umask (027);
+    widenUmaskProbes = true;
+
+    // As a batch's workers do: all start at once and create files side by side.
+    std::atomic<int> waiting { kWorkers };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+        workers.emplace_back (
+            [&dir, &waiting, w]
+            {
+                --waiting;
+                while (waiting > 0)
+                    std::this_thread::yield();
+                for (int i = 0; i < kFilesEach; ++i)
+                {
+                    orvane::ReplacingFile file (dir.getChildFile (juce::String (w) + "-" + juce::String (i)));
+                    EXPECT_TRUE (file.create() && file.write ("x", 1) && file.replaceTarget()) << file.error();
+                }
+            });
+    for (auto& worker : workers)
+        worker.join();
+    widenUmaskProbes = false;
+
+    EXPECT_EQ (::umask (saved), mode_t (027));
+    int wrongModes = 0;
+    for (const auto& file : dir.findChildFiles (juce::File::findFiles, false))
+        wrongModes += (modeOf (file) & 0777) != 0640;
+    EXPECT_EQ (wrongModes, 0);
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), kWorkers * kFilesEach);
+}
+
+TEST (OutputTargets, AReplacedFileIsOnDiskBeforeTheRename)
+{
+    const auto dir = testFolder();
+    const auto existing = dir.getChildFile ("existing.wav"), fresh = dir.getChildFile ("new.wav");
+    existing.replaceWithText (kSentinel);
+
+    // A new file replaces nothing, so nothing is lost if it does not survive a crash.
+    const std::pair<juce::File, std::vector<std::string>> cases[] = {
+        { existing, { "sync file", "rename", "sync folder" } },
+        { fresh, { "rename" } },
+    };
+    for (const auto& [target, expected] : cases)
+    {
+        SCOPED_TRACE (target.getFileName());
+        orvane::cli::AtomicOutputFile file (target);
+        ASSERT_TRUE (file.open()) << file.error();
+        std::fputs ("new audio", file.stream());
+
+        recordingDiskEvents = true;
+        EXPECT_TRUE (file.commit()) << file.error();
+        recordingDiskEvents = false;
+
+        EXPECT_EQ (diskEvents, expected);
+        EXPECT_EQ (target.loadFileAsString(), "new audio");
+        diskEvents.clear();
     }
 }
 
@@ -239,11 +361,12 @@ TEST (OutputTargets, SignalsStopARunWaitingOnAPipe)
     {
         forAWriter,
         forData,
-        forAReader
+        forAReader,
+        inABatchWorker // the signal reaches the main thread, not the worker that waits
     };
 
     for (int signal : { SIGINT, SIGTERM })
-        for (auto wait : { Wait::forAWriter, Wait::forData, Wait::forAReader })
+        for (auto wait : { Wait::forAWriter, Wait::forData, Wait::forAReader, Wait::inABatchWorker })
         {
             SCOPED_TRACE (juce::String (signal == SIGINT ? "SIGINT" : "SIGTERM") + ", case " +
                           juce::String ((int) wait));
@@ -258,9 +381,11 @@ TEST (OutputTargets, SignalsStopARunWaitingOnAPipe)
             // a FIFO as OUTPUT with nobody reading leaves it blocked in open().
             const int writer =
                 wait == Wait::forData ? ::open (fifo.getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK) : -1;
-            const auto args = wait == Wait::forAReader
-                                  ? juce::StringArray { "render", in.getFullPathName(), fifo.getFullPathName() }
-                                  : juce::StringArray { "render", fifo.getFullPathName(), out.getFullPathName() };
+            const auto args =
+                wait == Wait::forAReader ? juce::StringArray { "render", in.getFullPathName(), fifo.getFullPathName() }
+                : wait == Wait::inABatchWorker
+                    ? juce::StringArray { "render", fifo.getFullPathName(), "--output-dir", dir.getFullPathName() }
+                    : juce::StringArray { "render", fifo.getFullPathName(), out.getFullPathName() };
             const auto pid = spawn (ORVANE_UPMIX_TOOL, args, dir);
             ASSERT_GT (pid, 0);
             juce::Thread::sleep (300);

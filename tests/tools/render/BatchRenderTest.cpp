@@ -260,11 +260,7 @@ TEST (BatchRender, InterruptedBatchLeavesNoPartialFile)
     }
 
     // One-sample blocks make a minute of audio take far longer than the wait below.
-    const auto pid = spawn (ORVANE_UPMIX_TOOL, args, fixture.dir);
-    ASSERT_GT (pid, 0);
-    juce::Thread::sleep (400);
-    kill (pid, SIGINT);
-    const auto run = wait (pid, fixture.dir);
+    const auto run = runInterrupted (args, fixture.dir);
 
     EXPECT_EQ (run.exitCode, 1);
     EXPECT_TRUE (run.err.contains ("minute0.wav: interrupted; OUTPUT was not written")) << run.err;
