@@ -18,7 +18,6 @@ namespace
 constexpr float kMeterDecay = 0.95f;
 constexpr float kOutputGainFloorDb = -100.0f;
 constexpr float kGainTolerance = 1.0e-6f;
-constexpr int kMaxLfeMode = 2;
 
 constexpr int kSpread = parameterIndex ("ui_spread");
 constexpr int kTilt = parameterIndex ("ui_tilt");
@@ -44,7 +43,7 @@ SimpleGainAudioProcessor::SimpleGainAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::create7point1point4(), true)),
-      parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
+      parameters (*this, nullptr, kStateTag, createParameterLayout())
 {
     for (int i = 0; i < kNumParameters; ++i)
         rawValues[i] = parameters.getRawParameterValue (kParameters[i].id);
@@ -229,7 +228,8 @@ float SimpleGainAudioProcessor::getJuceParam (const char* id) const
 void SimpleGainAudioProcessor::refreshEngineInputs (bool onlyIfChanged) noexcept
 {
     const auto e = orvane::applyMacros (readBasePairValues(), read (kSpread), read (kTilt));
-    const int lfeMode = juce::jlimit (0, kMaxLfeMode, (int) std::lround (read (kLfeMode)));
+    const int lfeMode = juce::jlimit ((int) kParameters[kLfeMode].minimum, (int) kParameters[kLfeMode].maximum,
+                                      (int) std::lround (read (kLfeMode)));
 
     bool changed = false;
     const auto update = [&changed] (auto& field, auto value)

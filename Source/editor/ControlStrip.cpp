@@ -19,7 +19,7 @@ namespace
 constexpr float kSliderTolerance = 0.0001f;
 
 // Correlation slider degrees per unit of effective correlation; the panner's correlation runs the other way.
-constexpr float kCorrelSliderDegrees = -180.0f;
+constexpr float kCorrelSliderDegrees = -kDegreesPerCorrelation;
 
 using level::dbOfWeight;
 using level::weightOfDb;
@@ -41,9 +41,16 @@ juce::Range<double> rangeOf (const char* id, double scale = 1.0, double offset =
 }
 
 // Ambiance is 0 to 1 as a parameter and -1 to 1 on its slider.
+constexpr double kAmbianceScale = 2.0, kAmbianceOffset = -1.0;
+
 constexpr double toAmbianceSlider (double value)
 {
-    return 2.0 * value - 1.0;
+    return kAmbianceScale * value + kAmbianceOffset;
+}
+
+constexpr float fromAmbianceSlider (double value)
+{
+    return ((float) value - (float) kAmbianceOffset) / (float) kAmbianceScale;
 }
 } // namespace
 
@@ -107,7 +114,7 @@ void ControlStrip::setupControls()
     const auto weightRange = rangeOf ("weight-C");
     setupSlider (weightCSlider, weightRange.getStart(), weightRange.getEnd(), -20.0, " dB", 0, 21.0f,
                  juce::Justification::centredLeft);
-    const auto ambianceRange = rangeOf ("ambiance", 2.0, -1.0);
+    const auto ambianceRange = rangeOf ("ambiance", kAmbianceScale, kAmbianceOffset);
     setupSlider (ambianceSlider, ambianceRange.getStart(), ambianceRange.getEnd(), 0.0, {}, 2, 26.0f,
                  juce::Justification::centredRight);
 
@@ -289,7 +296,7 @@ void ControlStrip::setupPannerConnections()
     };
     ambianceSlider.onValueChange = [this]
     {
-        write ("ambiance", ((float) ambianceSlider.getValue() + 1.0f) * 0.5f);
+        write ("ambiance", fromAmbianceSlider (ambianceSlider.getValue()));
     };
 }
 

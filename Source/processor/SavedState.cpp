@@ -14,7 +14,6 @@ namespace orvane
 namespace
 {
 constexpr const char* kPairValuesMarker = "pairValues";
-constexpr const char* kStateTag = "PARAMETERS";
 constexpr const char* kParamTag = "PARAM";
 
 juce::XmlElement* findParamElement (juce::XmlElement& root, const char* id)

@@ -11,6 +11,9 @@
     before the marker, whose pair values were effective values. */
 namespace orvane
 {
+/** The root tag of a state, which is also the parameter tree's type. */
+constexpr const char* kStateTag = "PARAMETERS";
+
 /** The XML of a state block, ready for the parameter tree, or nullptr if it is not one. */
 std::unique_ptr<juce::XmlElement> readSavedState (const void* data, int sizeInBytes);
 

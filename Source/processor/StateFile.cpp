@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "StateFile.h"
 
-#include "StateBlock.h"
+#include "SavedState.h"
 
 #include <sys/stat.h>
 
@@ -37,8 +37,7 @@ StateFileProblem readStateFile (const juce::File& file, juce::MemoryBlock& state
     if (in.getStatus().failed())
         return StateFileProblem::unreadable;
 
-    const auto xml = parseStateBlock (bytes.getData(), (int) bytes.getSize());
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase ("PARAMETERS"))
+    if (readSavedState (bytes.getData(), (int) bytes.getSize()) == nullptr)
         return StateFileProblem::notAState;
 
     state = std::move (bytes);

@@ -34,7 +34,7 @@ const juce::Colour kFaintEdge { 0x14ffffff };
 juce::Path circle (juce::Point<float> centre, float radius)
 {
     juce::Path path;
-    path.addEllipse (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+    path.addEllipse (PannerPainter::Disc { centre, radius }.area());
     return path;
 }
 
@@ -97,14 +97,14 @@ bool reaches (const juce::Graphics& g, juce::Rectangle<float> area)
 
 void fillCircle (juce::Graphics& g, juce::Point<float> centre, float radius)
 {
-    const juce::Rectangle<float> area (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+    const auto area = PannerPainter::Disc { centre, radius }.area();
     const LocalClip clip (g, area);
     g.fillEllipse (area);
 }
 
 void strokeCircle (juce::Graphics& g, juce::Point<float> centre, float radius, float thickness)
 {
-    const juce::Rectangle<float> area (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius);
+    const auto area = PannerPainter::Disc { centre, radius }.area();
     const LocalClip clip (g, area.expanded (thickness));
     g.drawEllipse (area, thickness);
 }
