@@ -424,10 +424,10 @@ void PannerComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 //==============================================================================
 void PannerComponent::paint (juce::Graphics& g)
 {
-    if (paintsField)
+    if (paintsUnderlay)
         painter.paint (g, *this);
     else
-        painter.paintMoving (g, *this);
+        painter.paintOverlay (g, *this);
 }
 
 void PannerComponent::paintField (juce::Graphics& g)

@@ -48,7 +48,7 @@ public:
         where a dot shows now or showed then, and every halo whose meter moved. */
     void timerCallback() override;
 
-    /** Paints the field alone, for a window that keeps it in its backdrop (see paintsField). */
+    /** Paints the field alone, for a window that keeps it in its backdrop (see paintsUnderlay). */
     void paintField (juce::Graphics&);
 
     /** The areas the last tick asked to repaint; empty when nothing moved. */
@@ -94,7 +94,7 @@ public:
     std::function<void()> onDragStart, onDragEnd, onWheelTurn;
 
     bool showMeters = true;
-    bool paintsField = true; // false when the window paints the field under the panner
+    bool paintsUnderlay = true; // false when the window paints the field and the goniometer under the panner
     bool showGoniometer = true;
     bool goniometerFeed = true;
 

@@ -39,7 +39,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
         showShortcuts();
     };
     presetBar.addTo (*this);
-    panner.paintsField = false; // the backdrop holds it
+    panner.paintsUnderlay = false; // the backdrop holds it
     addAndMakeVisible (panner);
     setupDisplayToggles();
     controls.addTo (*this);
@@ -189,7 +189,7 @@ void HalcyraAudioProcessorEditor::paint (juce::Graphics& g)
 void HalcyraAudioProcessorEditor::setBackdropCaching (bool shouldCache)
 {
     backdrop.setCaching (shouldCache);
-    panner.paintsField = !shouldCache;
+    panner.paintsUnderlay = !shouldCache;
     repaint();
 }
 

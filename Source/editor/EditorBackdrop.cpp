@@ -9,6 +9,8 @@
 #include "lookandfeel/Theme.h"
 #include "processor/SpeakerLayout.h"
 
+#include <cstring>
+
 namespace orvane
 {
 namespace
@@ -49,10 +51,16 @@ void EditorBackdrop::paint (juce::Graphics& g, int numOutputChannels, juce::Rect
     }
 
     const bool draggingOff = panner.isDraggingOffSource();
-    if (!cache.isValid() || numOutputChannels != cachedChannels || draggingOff != cachedDraggingOff)
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (!cache.isValid() || numOutputChannels != cachedChannels || draggingOff != cachedDraggingOff ||
+        scale != cachedScale)
     {
-        cache = juce::Image (juce::Image::RGB, Editor::kWidth, Editor::kHeight, false);
+        const auto width = juce::roundToInt ((float) Editor::kWidth * scale);
+        const auto height = juce::roundToInt ((float) Editor::kHeight * scale);
+        cache = juce::Image (juce::Image::RGB, width, height, false);
+        shown = juce::Image (juce::Image::RGB, width, height, false);
         juce::Graphics painter (cache);
+        painter.addTransform (juce::AffineTransform::scale (scale));
         {
             juce::Graphics::ScopedSaveState state (painter);
             paintBackground (painter, numOutputChannels, lfeBox);
@@ -60,15 +68,44 @@ void EditorBackdrop::paint (juce::Graphics& g, int numOutputChannels, juce::Rect
         paintPannerField (painter, panner);
         cachedChannels = numOutputChannels;
         cachedDraggingOff = draggingOff;
+        cachedScale = scale;
     }
 
-    g.drawImageAt (cache, 0, 0);
+    bringUpToDate ((g.getClipBounds().toFloat() * scale).getSmallestIntegerContainer(), panner);
+
+    // At whole device pixels, so that the renderer copies instead of resampling.
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::scale (1.0f / scale));
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageAt (shown, 0, 0);
+}
+
+// Only the part about to be shown: the still picture copied, the dots blended over it.
+void EditorBackdrop::bringUpToDate (juce::Rectangle<int> area, PannerComponent& panner)
+{
+    area = area.getIntersection (shown.getBounds());
+    if (area.isEmpty())
+        return;
+
+    {
+        const juce::Image::BitmapData from (cache, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (shown, juce::Image::BitmapData::writeOnly);
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            std::memcpy (to.getPixelPointer (area.getX(), y), from.getPixelPointer (area.getX(), y),
+                         (size_t) (area.getWidth() * from.pixelStride));
+    }
+
+    const auto toPixels = juce::AffineTransform::translation (panner.getPosition().toFloat())
+                              .followedBy (panner.getTransform())
+                              .scaled (cachedScale);
+    dots.draw (shown, area, panner, toPixels);
 }
 
 void EditorBackdrop::setCaching (bool shouldCache)
 {
     caching = shouldCache;
     cache = {};
+    shown = {};
 }
 
 // The field drawn exactly as the window would draw it as part of the panner: under the

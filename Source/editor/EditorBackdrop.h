@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/panner/GoniometerDots.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orvane
@@ -8,9 +10,10 @@ namespace orvane
 class PannerComponent;
 
 /** Everything the editor window paints itself: the background and its grain,
-    the title, the layout caption, the two cards and the strip's captions.
-    It is still between layout changes, so it is painted once into an image
-    at pixel size and copied from there. */
+    the title, the layout caption, the two cards and the strip's captions, and
+    under the panner its field and goniometer. All but the goniometer is still
+    between layout changes, so it is painted once into an image at pixel size;
+    each paint copies from there and blends the goniometer's dots over it. */
 class EditorBackdrop
 {
 public:
@@ -18,8 +21,8 @@ public:
     static juce::String layoutName (int numOutputChannels);
 
     /** Copies the backdrop for an output of `numOutputChannels`, painting it first
-        if it is not cached for that output and for the panner's field as it is now.
-        `lfeBox` places the "LFE" caption. */
+        if it is not cached for that output, for the panner's field as it is now and for
+        the pixel scale of `g`, then adds the goniometer. `lfeBox` places the "LFE" caption. */
     void paint (juce::Graphics&, int numOutputChannels, juce::Rectangle<int> lfeBox, PannerComponent&);
 
     /** True once painted for an output other than `numOutputChannels`. */
@@ -38,8 +41,12 @@ private:
     void drawCard (juce::Graphics&, float top, float height) const;
     void drawLayoutCaption (juce::Graphics&, int numOutputChannels) const;
 
+    void bringUpToDate (juce::Rectangle<int> area, PannerComponent&);
+
     bool caching = true;
-    juce::Image cache;
+    juce::Image cache, shown; // what is still, and what was last shown: the still part and the dots
+    float cachedScale = 0.0f;
+    GoniometerDots dots;
     int cachedChannels = -1; // the output the cached image names
     bool cachedDraggingOff = false; // the centre zone's tint the cached field shows
 };

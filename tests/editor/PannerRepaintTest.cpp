@@ -13,16 +13,17 @@ namespace
 using orvane::EditorInternals;
 
 /** A window's picture kept the way the screen keeps it: only what is asked to be
-    repainted is painted again, the rest stays from before. */
+    repainted is painted again, the rest stays from before. `scale` is its pixels per point. */
 struct Screen
 {
-    explicit Screen (orvane::HalcyraAudioProcessorEditor& e) : editor (e), picture (snapshot()) {}
+    Screen (orvane::HalcyraAudioProcessorEditor& e, float s) : editor (e), scale (s), picture (snapshot()) {}
 
-    juce::Image snapshot() { return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f); }
+    juce::Image snapshot() { return editor.createComponentSnapshot (editor.getLocalBounds(), true, scale); }
 
     void repaint (juce::Rectangle<int> area)
     {
         juce::Graphics g (picture);
+        g.addTransform (juce::AffineTransform::scale (scale));
         g.reduceClipRegion (area);
         editor.paintEntireComponent (g, true);
     }
@@ -40,6 +41,7 @@ struct Screen
             return;
 
         juce::Graphics g (picture);
+        g.addTransform (juce::AffineTransform::scale (scale));
         g.reduceClipRegion (areas);
         editor.paintEntireComponent (g, true);
     }
@@ -65,6 +67,7 @@ struct Screen
     }
 
     orvane::HalcyraAudioProcessorEditor& editor;
+    float scale;
     juce::Image picture;
 };
 
@@ -78,12 +81,19 @@ void publishPoints (orvane::SimpleGainAudioProcessor& p, int count, juce::Random
 }
 } // namespace
 
-TEST (PannerRepaint, EveryTickShowsWhatAFullPaintWouldDraw)
+// On a plain screen and on ones with two and one and a half pixels per point.
+class PannerRepaint : public testing::TestWithParam<float>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (PixelScales, PannerRepaint, testing::Values (1.0f, 2.0f, 1.5f));
+
+TEST_P (PannerRepaint, EveryTickShowsWhatAFullPaintWouldDraw)
 {
     EditorRig rig;
     auto& editor = *rig.editor;
     auto& panner = EditorInternals::panner (editor);
-    Screen screen (editor);
+    Screen screen (editor, GetParam());
     juce::Random random (7);
 
     const auto level = [&] (int speaker, float value)

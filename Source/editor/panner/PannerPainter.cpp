@@ -130,7 +130,8 @@ PannerPainter::PannerPainter()
 void PannerPainter::paint (juce::Graphics& g, const PannerComponent& panner)
 {
     paintField (g, panner);
-    paintMoving (g, panner);
+    drawGoniometer (g, panner);
+    paintOverlay (g, panner);
 }
 
 void PannerPainter::paintField (juce::Graphics& g, const PannerComponent& panner)
@@ -157,12 +158,11 @@ void PannerPainter::paintField (juce::Graphics& g, const PannerComponent& panner
     drawLabels (g, levelLabels, levelFont, kDimmer);
 }
 
-void PannerPainter::paintMoving (juce::Graphics& g, const PannerComponent& panner)
+void PannerPainter::paintOverlay (juce::Graphics& g, const PannerComponent& panner)
 {
     if (panner.getWidth() != fieldWidth || panner.getHeight() != fieldHeight)
         rebuildField (panner.getWidth(), panner.getHeight());
 
-    drawGoniometer (g, panner);
     drawArcs (g, panner);
     drawFocusLine (g, panner);
     drawOffDots (g, panner);
@@ -250,6 +250,12 @@ void PannerPainter::drawLabels (juce::Graphics& g, const std::vector<Label>& lab
         g.drawText (label.text, label.box, label.justification, true);
 }
 
+juce::Colour PannerPainter::goniometerColour (float brightness)
+{
+    const juce::Colour ink (0xffa0bee6);
+    return ink.withAlpha (0.4f * brightness);
+}
+
 std::optional<PannerPainter::Disc> PannerPainter::goniometerDot (const PannerComponent& panner, size_t index)
 {
     // Mid runs up the screen, side across it at twice the scale; the dots stay inside the rings.
@@ -287,14 +293,13 @@ std::optional<PannerPainter::Disc> PannerPainter::halo (const PannerComponent& p
 
 void PannerPainter::drawGoniometer (juce::Graphics& g, const PannerComponent& panner) const
 {
-    const juce::Colour ink (0xffa0bee6);
     const auto count = std::min (panner.goniometerPoints.size(), panner.goniometerBrightness.size());
 
     for (size_t k = 0; k < count; ++k)
     {
         if (const auto dot = goniometerDot (panner, k); dot && reaches (g, dot->area()))
         {
-            g.setColour (ink.withAlpha (0.4f * panner.goniometerBrightness[k]));
+            g.setColour (goniometerColour (panner.goniometerBrightness[k]));
             fillCircle (g, dot->centre, dot->radius);
         }
     }

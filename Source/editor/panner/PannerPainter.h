@@ -22,15 +22,15 @@ class PannerPainter
 public:
     PannerPainter();
 
-    /** The whole panner: its field, then what moves over it. */
+    /** The whole panner: its field, the goniometer, then what moves over them. */
     void paint (juce::Graphics&, const PannerComponent&);
 
     /** The field: spokes, rings, the centre zone and their labels. It changes only with
         the size and while an off source is dragged, so a window may keep it in its backdrop. */
     void paintField (juce::Graphics&, const PannerComponent&);
 
-    /** Everything drawn over the field: goniometer, arcs, sources and halos, legend, bubble. */
-    void paintMoving (juce::Graphics&, const PannerComponent&);
+    /** Everything drawn over the field and the goniometer: arcs, sources and halos, legend, bubble. */
+    void paintOverlay (juce::Graphics&, const PannerComponent&);
 
     /** A filled circle as the painter draws it. */
     struct Disc
@@ -46,6 +46,9 @@ public:
 
     /** Where goniometer point `index` is drawn, if it is. */
     static std::optional<Disc> goniometerDot (const PannerComponent&, size_t index);
+
+    /** The colour of a goniometer dot of `brightness` (1 when its point arrives). */
+    static juce::Colour goniometerColour (float brightness);
 
     /** Where source `index`'s level halo is drawn for `meter`, if it is. */
     static std::optional<Disc> halo (const PannerComponent&, size_t index, float meter);

@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "GoniometerDots.h"
+
+#include <PannerComponent.h>
+
+#include <optional>
+
+namespace orvane
+{
+namespace
+{
+/** Takes down the runs the renderer's edge table iteration hands to its solid-colour filler. */
+struct SpanRecorder
+{
+    GoniometerDots::Span* spans;
+    int capacity, count = 0, y = 0;
+
+    void add (int x, int width, int level, GoniometerDots::Span::Kind kind) noexcept
+    {
+        if (count < capacity)
+            spans[count] = { (std::int16_t) x, (std::int16_t) y, (std::int16_t) width, (std::uint8_t) level, kind };
+        ++count;
+    }
+
+    void setEdgeTableYPos (int newY) noexcept { y = newY; }
+    void handleEdgeTablePixel (int x, int level) noexcept { add (x, 1, level, GoniometerDots::Span::Kind::partial); }
+    void handleEdgeTablePixelFull (int x) noexcept { add (x, 1, 255, GoniometerDots::Span::Kind::full); }
+    void handleEdgeTableLine (int x, int width, int level) noexcept
+    {
+        add (x, width, level, GoniometerDots::Span::Kind::line);
+    }
+    void handleEdgeTableLineFull (int x, int width) noexcept { add (x, width, 255, GoniometerDots::Span::Kind::line); }
+};
+} // namespace
+
+void GoniometerDots::trace (Outline& outline, const PannerPainter::Disc& dot) const
+{
+    juce::Path path;
+    path.addEllipse (dot.area());
+
+    // Room past the right edge: the edge table pulls edges beyond its bounds in to them.
+    constexpr int kMargin = 2;
+    outline.centre = dot.centre;
+    outline.bounds = dot.area().transformedBy (tracedFor).getSmallestIntegerContainer().expanded (kMargin);
+
+    const juce::EdgeTable table (outline.bounds, path, tracedFor);
+    SpanRecorder recorder { outline.spans.data(), kMaxSpans };
+    table.iterate (recorder);
+    outline.count = recorder.count <= kMaxSpans ? recorder.count : -1;
+    outline.traced = true;
+}
+
+void GoniometerDots::blend (juce::Image::BitmapData& pixels, juce::Rectangle<int> area, const Outline& outline,
+                            juce::PixelARGB colour)
+{
+    for (int i = 0; i < outline.count; ++i)
+    {
+        const auto& span = outline.spans[(size_t) i];
+        if (span.y < area.getY() || span.y >= area.getBottom())
+            continue;
+
+        const int from = std::max ((int) span.x, area.getX());
+        const int to = std::min (span.x + span.width, area.getRight());
+        auto* line = reinterpret_cast<juce::PixelRGB*> (pixels.getLinePointer (span.y));
+
+        // The same operation per pixel as the renderer's filler, so the same rounding.
+        switch (span.kind)
+        {
+            case Span::Kind::partial:
+                if (from < to)
+                    line[from].blend (colour, span.level);
+                break;
+            case Span::Kind::full:
+                if (from < to)
+                    line[from].blend (colour);
+                break;
+            case Span::Kind::line:
+            {
+                auto faded = colour;
+                faded.multiplyAlpha ((int) span.level);
+                for (int x = from; x < to; ++x)
+                    line[x].blend (faded);
+                break;
+            }
+        }
+    }
+}
+
+void GoniometerDots::draw (juce::Image& picture, juce::Rectangle<int> area, const PannerComponent& panner,
+                           const juce::AffineTransform& toPicture)
+{
+    jassert (picture.getFormat() == juce::Image::RGB);
+    area = area.getIntersection (picture.getBounds());
+    const auto count = std::min (panner.goniometerPoints.size(), panner.goniometerBrightness.size());
+
+    if (outlines.size() != count || toPicture != tracedFor)
+    {
+        outlines.assign (count, {});
+        tracedFor = toPicture;
+    }
+
+    juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);
+    std::optional<juce::Graphics> fallback;
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        const auto dot = PannerPainter::goniometerDot (panner, k);
+        if (!dot)
+            continue;
+
+        auto& outline = outlines[k];
+        if (!outline.traced || outline.centre != dot->centre)
+            trace (outline, *dot);
+
+        if (!outline.bounds.intersects (area))
+            continue;
+
+        const auto colour = PannerPainter::goniometerColour (panner.goniometerBrightness[k]);
+        if (outline.count >= 0)
+        {
+            blend (pixels, area, outline, colour.getPixelARGB());
+            continue;
+        }
+
+        // An outline too large to keep: the path itself, as the painter would fill it.
+        if (!fallback)
+        {
+            fallback.emplace (picture);
+            fallback->reduceClipRegion (area);
+            fallback->addTransform (toPicture);
+        }
+        fallback->setColour (colour);
+        fallback->fillEllipse (dot->area());
+    }
+}
+} // namespace orvane

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "PannerPainter.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace orvane
+{
+class PannerComponent;
+
+/** The goniometer's dots blended straight into an RGB picture, pixel for pixel as the
+    framework's renderer fills them. A dot's outline is traced once, when its point
+    arrives; a tick then costs a few pixel blends per dot instead of a path fill. */
+class GoniometerDots
+{
+public:
+    /** Blends every shown dot into `picture` within `area`; `toPicture` maps the
+        panner's coordinates to the picture's pixels. */
+    void draw (juce::Image& picture, juce::Rectangle<int> area, const PannerComponent&,
+               const juce::AffineTransform& toPicture);
+
+    /** A run of pixels of one dot, with the operation the renderer blends them with. */
+    struct Span
+    {
+        enum class Kind : std::uint8_t
+        {
+            partial, // one pixel at `level`
+            full, // one pixel, wholly covered
+            line // `width` pixels at `level`
+        };
+
+        std::int16_t x, y, width;
+        std::uint8_t level;
+        Kind kind;
+    };
+
+private:
+    // A dot covers at most three runs a row: four rows at one pixel per point, six at two.
+    // Larger outlines are not kept, and their dot is filled as a path.
+    static constexpr int kMaxSpans = 24;
+
+    struct Outline
+    {
+        juce::Point<float> centre;
+        juce::Rectangle<int> bounds;
+        int count = 0; // of spans; -1 when there were more than kept
+        bool traced = false;
+        std::array<Span, kMaxSpans> spans;
+    };
+
+    void trace (Outline&, const PannerPainter::Disc&) const;
+    static void blend (juce::Image::BitmapData&, juce::Rectangle<int> area, const Outline&, juce::PixelARGB colour);
+
+    std::vector<Outline> outlines;
+    juce::AffineTransform tracedFor;
+};
+} // namespace orvane
