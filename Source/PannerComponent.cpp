@@ -470,6 +470,16 @@ void PannerComponent::markCells (std::vector<std::uint8_t>& cells, juce::Rectang
             cells[(size_t) (y * cellColumns + x)] = 1;
 }
 
+std::vector<juce::Rectangle<float>> PannerComponent::areasInFront() const
+{
+    std::vector<juce::Rectangle<float>> areas;
+    if (const auto* parent = getParentComponent())
+        for (int i = parent->getIndexOfChildComponent (this) + 1; i < parent->getNumChildComponents(); ++i)
+            if (const auto* sibling = parent->getChildComponent (i); sibling->isVisible())
+                areas.push_back (getLocalArea (parent, sibling->getBoundsInParent().toFloat()));
+    return areas;
+}
+
 void PannerComponent::timerCallback()
 {
     for (auto& b : goniometerBrightness)
@@ -500,14 +510,49 @@ void PannerComponent::timerCallback()
                 (before.has_value() && (!now.has_value() || before->radius > now->radius) ? *before : *now).area());
     }
 
-    // Whole rows, as wide as the panner: the software renderer clamps a shape's edges to the
-    // right border of the area it fills in, which is where a repaint or an item's own clip ends;
-    // inside the panner that border must never cut through a shape, or it comes out a shade off.
+    // A repaint's left and right borders fall where nothing drawn over the field reaches: the
+    // renderer rounds a run of pixels cut by such a border differently from the whole run.
+    const auto inFront = areasInFront();
     for (int y = 0; y < cellRows; ++y)
     {
+        const auto top = (float) (y * kCellSize), bottom = top + (float) kCellSize;
         const auto row = changedCells.begin() + y * cellColumns;
-        if (std::any_of (row, row + cellColumns, [] (std::uint8_t c) { return c != 0; }))
-            tickRepaints.add ({ 0, y * kCellSize, getWidth(), kCellSize });
+        if (std::none_of (row, row + cellColumns, [] (std::uint8_t c) { return c != 0; }))
+            continue;
+
+        extents.clear();
+        painter.overlayExtents (*this, top, bottom, extents);
+        for (const auto& area : inFront)
+            if (area.getY() < bottom && area.getBottom() > top)
+                extents.push_back ({ area.getX(), area.getRight() });
+
+        for (int x = 0; x < cellColumns;)
+        {
+            if (row[x] == 0)
+            {
+                ++x;
+                continue;
+            }
+            auto span = juce::Range<float> ((float) (x * kCellSize), 0.0f);
+            while (x < cellColumns && row[x] != 0)
+                ++x;
+            span = span.withEnd ((float) (x * kCellSize));
+
+            for (bool grew = true; grew;)
+            {
+                grew = false;
+                for (const auto& extent : extents)
+                    if (extent.intersects (span) && !span.contains (extent))
+                    {
+                        span = span.getUnionWith (extent);
+                        grew = true;
+                    }
+            }
+
+            const auto left = std::max (0, (int) std::floor (span.getStart()));
+            const auto right = std::min (getWidth(), (int) std::ceil (span.getEnd()));
+            tickRepaints.add ({ left, (int) top, right - left, kCellSize });
+        }
     }
 
     // Each rectangle of a clip costs every fill drawn into it; fewer, taller ones cost less.

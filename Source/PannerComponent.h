@@ -128,7 +128,12 @@ private:
     std::vector<float> shownMeters;
     juce::RectangleList<int> tickRepaints;
 
+    std::vector<juce::Range<float>> extents; // of the painter's overlay in one row of cells
+
     void markCells (std::vector<std::uint8_t>& cells, juce::Rectangle<float> area) const noexcept;
+
+    /** Where the parent's components in front of the panner cover it, in the panner's coordinates. */
+    std::vector<juce::Rectangle<float>> areasInFront() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PannerComponent)
 };

@@ -71,11 +71,13 @@ struct Screen
     juce::Image picture;
 };
 
-void publishPoints (orvane::SimpleGainAudioProcessor& p, int count, juce::Random& random)
+/** Points around the centre, or with `spread` scattered over the field, under sources and arcs. */
+void publishPoints (orvane::SimpleGainAudioProcessor& p, int count, juce::Random& random, float spread = 0.0f)
 {
     for (int i = 0; i < count; ++i)
     {
-        const auto mid = 0.5f * (random.nextFloat() - 0.5f), side = 0.2f * (random.nextFloat() - 0.5f);
+        const auto mid = (0.5f + spread) * (random.nextFloat() - 0.5f);
+        const auto side = (0.2f + spread) * (random.nextFloat() - 0.5f);
         p.scopeRing().push (mid + side, mid - side);
     }
 }
@@ -142,6 +144,15 @@ TEST_P (PannerRepaint, EveryTickShowsWhatAFullPaintWouldDraw)
               level (2, 2.0f);
           },
           false },
+        { "points all over the field, under lit halos",
+          [&]
+          {
+              publishPoints (rig.processor, 200, random, 1.2f);
+              for (int k = 0; k < 12; ++k)
+                  level (k, 0.8f);
+          },
+          false },
+        { "and again", [&] { publishPoints (rig.processor, 200, random, 1.2f); }, false },
         { "hover over a source", [&] { panner.mouseMove (mouseEventAt (panner, source ("Ls"))); }, true },
         { "drag a source",
           [&]

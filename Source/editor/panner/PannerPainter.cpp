@@ -27,6 +27,9 @@ constexpr float kHeightArcDashes[] = { 4.0f, 4.0f };
 constexpr float kBubbleHeight = 20.0f;
 constexpr float kBubblePadding = 8.0f;
 constexpr float kEdgeMargin = 6.0f;
+constexpr float kArcThickness = 1.8f;
+constexpr float kOffDotRadius = 3.0f;
+constexpr int kOverhang = 4; // antialiased edges and glyphs past a box
 
 const juce::Colour kFaintLine { 0x0fffffff };
 const juce::Colour kFaintEdge { 0x14ffffff };
@@ -91,8 +94,13 @@ private:
     repaints small parts of the panner, and most items lie outside all of them. */
 bool reaches (const juce::Graphics& g, juce::Rectangle<float> area)
 {
-    constexpr int kOverhang = 4; // antialiased edges and glyphs past a box
     return g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (kOverhang));
+}
+
+/** Where a source's name is written, centred on it. */
+juce::Rectangle<float> nameBox (juce::Point<float> p)
+{
+    return { p.x - 16.0f, p.y - 6.5f, 32.0f, 14.0f };
 }
 
 void fillCircle (juce::Graphics& g, juce::Point<float> centre, float radius)
@@ -329,10 +337,10 @@ void PannerPainter::drawArcs (juce::Graphics& g, const PannerComponent& panner) 
         g.setColour (left.colour.withAlpha ((juce::uint8) (dimmed ? 0x59 : 0xde)));
 
         if ((int) k < kFirstHeightPair)
-            g.strokePath (arc,
-                          juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            g.strokePath (
+                arc, juce::PathStrokeType (kArcThickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         else
-            g.fillPath (dashed (arc, 1.8f, kHeightArcDashes));
+            g.fillPath (dashed (arc, kArcThickness, kHeightArcDashes));
     }
 }
 
@@ -355,8 +363,6 @@ void PannerPainter::drawFocusLine (juce::Graphics& g, const PannerComponent& pan
 
 void PannerPainter::drawOffDots (juce::Graphics& g, const PannerComponent& panner) const
 {
-    constexpr float kDotRadius = 3.0f;
-
     const auto& sources = panner.getSources();
     const auto& hover = panner.getHoverLegend();
     const auto focus = panner.getFocusIndex();
@@ -376,7 +382,7 @@ void PannerPainter::drawOffDots (juce::Graphics& g, const PannerComponent& panne
 
         const auto lit = panner.groupName ((int) i) == hover || (int) i == focus;
         g.setColour (sources[i].colour.withAlpha ((juce::uint8) (lit ? 0xf2 : 0x73)));
-        fillCircle (g, geo.offRingPosition (place++, count), kDotRadius);
+        fillCircle (g, geo.offRingPosition (place++, count), kOffDotRadius);
     }
 }
 
@@ -401,13 +407,12 @@ void PannerPainter::drawSources (juce::Graphics& g, const PannerComponent& panne
             if (isHidden (s) || isOff (s) || isHeight (s) != heightPass)
                 continue;
 
+            if (!reaches (g, *sourceExtent (panner, i)))
+                continue;
+
             const auto p = geo.positionOf (s);
             const auto discRadius = heightPass ? kHeightDiscRadius : kFloorDiscRadius;
             const auto haloDisc = halo (panner, i, s.meter);
-            const auto extent = haloDisc ? haloDisc->area() : Disc { p, discRadius + 4.0f }.area();
-
-            if (!reaches (g, extent.getUnion ({ p.x - 16.0f, p.y - 6.5f, 32.0f, 14.0f })))
-                continue;
 
             const auto group = panner.groupName ((int) i);
             const auto dim = hover.isNotEmpty() && hover != group && focusName != group ? kHoverDimming : 1.0f;
@@ -440,8 +445,7 @@ void PannerPainter::drawSources (juce::Graphics& g, const PannerComponent& panne
 
             g.setColour ((heightPass ? s.colour : kInk).withAlpha (dim));
             g.setFont (s.name.length() <= 2 ? nameFont : longNameFont);
-            g.drawText (s.name, juce::Rectangle<float> (p.x - 16.0f, p.y - 6.5f, 32.0f, 14.0f),
-                        juce::Justification::centred, false);
+            g.drawText (s.name, nameBox (p), juce::Justification::centred, false);
         }
     }
 }
@@ -451,13 +455,10 @@ void PannerPainter::drawLegend (juce::Graphics& g, const PannerComponent& panner
     constexpr float kCorner = 5.0f;
     constexpr float kSwatchRadius = 3.0f;
 
-    const auto rows = panner.legendRows();
-    auto extent = headerLabels.front().box;
-    for (const auto& row : rows)
-        extent = extent.getUnion (row.bounds);
-    if (!reaches (g, extent))
+    if (!reaches (g, legendExtent (panner)))
         return;
 
+    const auto rows = panner.legendRows();
     drawLabels (g, headerLabels, headerFont, kDim);
 
     const auto& sources = panner.getSources();
@@ -500,7 +501,89 @@ void PannerPainter::drawLegend (juce::Graphics& g, const PannerComponent& panner
     }
 }
 
-void PannerPainter::drawBubble (juce::Graphics& g, const PannerComponent& panner) const
+std::optional<juce::Rectangle<float>> PannerPainter::sourceExtent (const PannerComponent& panner, size_t index)
+{
+    const auto& s = panner.getSources()[index];
+
+    if (isHidden (s) || isOff (s))
+        return std::nullopt;
+
+    const auto p = panner.geometry().positionOf (s);
+    const auto haloDisc = halo (panner, index, s.meter);
+    const auto extent =
+        haloDisc ? haloDisc->area() : Disc { p, (isHeight (s) ? kHeightDiscRadius : kFloorDiscRadius) + 4.0f }.area();
+    return extent.getUnion (nameBox (p));
+}
+
+juce::Rectangle<float> PannerPainter::legendExtent (const PannerComponent& panner) const
+{
+    auto extent = headerLabels.front().box;
+    for (const auto& row : panner.legendRows())
+        extent = extent.getUnion (row.bounds);
+    return extent;
+}
+
+void PannerPainter::overlayExtents (const PannerComponent& panner, float top, float bottom,
+                                    std::vector<juce::Range<float>>& extents) const
+{
+    if (panner.getWidth() != fieldWidth || panner.getHeight() != fieldHeight)
+    {
+        extents.push_back ({ 0.0f, (float) panner.getWidth() }); // not laid out yet: anywhere
+        return;
+    }
+
+    const auto add = [&] (juce::Rectangle<float> area)
+    {
+        area = area.expanded ((float) kOverhang);
+        if (area.getY() < bottom && area.getBottom() > top)
+            extents.push_back ({ area.getX(), area.getRight() });
+    };
+
+    // An arc lies on a ring round the centre, which crosses the band in two stretches or one.
+    const auto& sources = panner.getSources();
+    const auto c = panner.geometry().getCentre();
+    const auto nearest = std::max ({ top - c.y, c.y - bottom, 0.0f });
+    const auto farthest = std::max (std::abs (top - c.y), std::abs (bottom - c.y));
+
+    for (const auto& pair : panner.getPairs())
+    {
+        const auto& left = sources[(size_t) pair.left];
+        const auto r = PannerGeometry::radiusForDb (left.gainDb);
+        const auto outer = r + 0.5f * kArcThickness + (float) kOverhang;
+        const auto inner = r - 0.5f * kArcThickness - (float) kOverhang;
+
+        if (isOff (left) || r < 1.0f || nearest >= outer)
+            continue;
+
+        const auto reach = std::sqrt (outer * outer - nearest * nearest);
+        if (inner > farthest)
+        {
+            const auto hole = std::sqrt (inner * inner - farthest * farthest);
+            extents.push_back ({ c.x - reach, c.x - hole });
+            extents.push_back ({ c.x + hole, c.x + reach });
+        }
+        else
+        {
+            extents.push_back ({ c.x - reach, c.x + reach });
+        }
+    }
+
+    if (const auto focus = panner.getFocusIndex(); focus >= 0 && !isOff (sources[(size_t) focus]))
+        add ({ c, panner.geometry().positionOf (sources[(size_t) focus]) });
+
+    add (Disc { c, PannerGeometry::kOffRingRadius + kOffDotRadius }.area());
+
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (const auto extent = sourceExtent (panner, i))
+            add (*extent);
+
+    add (legendExtent (panner));
+
+    if (const auto box = bubbleBox (panner))
+        add (*box);
+}
+
+std::optional<juce::Rectangle<float>> PannerPainter::bubbleBox (const PannerComponent& panner) const
 {
     constexpr float kGap = 6.0f; // between the source's disc and the bubble
     constexpr float kTopLimit = 44.0f; // a bubble above this goes under the source instead
@@ -508,7 +591,7 @@ void PannerPainter::drawBubble (juce::Graphics& g, const PannerComponent& panner
     const auto focus = panner.getFocusIndex();
 
     if (focus < 0)
-        return;
+        return std::nullopt;
 
     const auto& s = panner.getSources()[(size_t) focus];
     const auto p = isOff (s) ? panner.offDotPos (focus) : panner.geometry().positionOf (s);
@@ -522,6 +605,19 @@ void PannerPainter::drawBubble (juce::Graphics& g, const PannerComponent& panner
         y = p.y + kFloorDiscRadius + kGap;
 
     x = x < kEdgeMargin ? kEdgeMargin : std::min (x, (float) panner.getWidth() - width - kEdgeMargin);
+    return juce::Rectangle<float> (x, y, width, kBubbleHeight);
+}
+
+void PannerPainter::drawBubble (juce::Graphics& g, const PannerComponent& panner) const
+{
+    const auto box = bubbleBox (panner);
+
+    if (!box)
+        return;
+
+    const auto focus = panner.getFocusIndex();
+    const auto& s = panner.getSources()[(size_t) focus];
+    const auto x = box->getX(), y = box->getY(), width = box->getWidth();
 
     g.setColour (kBubble);
     g.fillRoundedRectangle (x, y, width, kBubbleHeight, kBubbleHeight / 2.0f);

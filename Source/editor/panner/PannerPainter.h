@@ -50,6 +50,11 @@ public:
     /** The colour of a goniometer dot of `brightness` (1 when its point arrives). */
     static juce::Colour goniometerColour (float brightness);
 
+    /** The x-ranges where what paintOverlay draws may reach the rows from `top` to `bottom`.
+        The renderer rounds a run of pixels cut by a repaint's border differently from the
+        whole run, so a repaint that must equal a full paint starts and ends outside them. */
+    void overlayExtents (const PannerComponent&, float top, float bottom, std::vector<juce::Range<float>>&) const;
+
     /** Where source `index`'s level halo is drawn for `meter`, if it is. */
     static std::optional<Disc> halo (const PannerComponent&, size_t index, float meter);
 
@@ -68,6 +73,9 @@ private:
     };
 
     void rebuildField (int width, int height);
+    static std::optional<juce::Rectangle<float>> sourceExtent (const PannerComponent&, size_t index);
+    juce::Rectangle<float> legendExtent (const PannerComponent&) const;
+    std::optional<juce::Rectangle<float>> bubbleBox (const PannerComponent&) const;
     static void drawLabels (juce::Graphics&, const std::vector<Label>&, const juce::Font&, juce::Colour);
     void drawGoniometer (juce::Graphics&, const PannerComponent&) const;
     void drawArcs (juce::Graphics&, const PannerComponent&) const;
