@@ -526,33 +526,28 @@ void PannerComponent::timerCallback()
             if (area.getY() < bottom && area.getBottom() > top)
                 extents.push_back ({ area.getX(), area.getRight() });
 
-        for (int x = 0; x < cellColumns;)
+        // One span a row, from its first changed cell to its last, on a coarse grid so that
+        // rows alike merge into one rectangle: every rectangle of a clip costs every fill.
+        int first = 0, end = cellColumns;
+        while (row[first] == 0)
+            ++first;
+        while (row[end - 1] == 0)
+            --end;
+        auto span = juce::Range<float> ((float) (first * kCellSize), (float) (end * kCellSize));
+
+        for (auto grown = span;; span = grown)
         {
-            if (row[x] == 0)
-            {
-                ++x;
-                continue;
-            }
-            auto span = juce::Range<float> ((float) (x * kCellSize), 0.0f);
-            while (x < cellColumns && row[x] != 0)
-                ++x;
-            span = span.withEnd ((float) (x * kCellSize));
-
-            for (bool grew = true; grew;)
-            {
-                grew = false;
-                for (const auto& extent : extents)
-                    if (extent.intersects (span) && !span.contains (extent))
-                    {
-                        span = span.getUnionWith (extent);
-                        grew = true;
-                    }
-            }
-
-            const auto left = std::max (0, (int) std::floor (span.getStart()));
-            const auto right = std::min (getWidth(), (int) std::ceil (span.getEnd()));
-            tickRepaints.add ({ left, (int) top, right - left, kCellSize });
+            for (const auto& extent : extents)
+                if (extent.intersects (grown))
+                    grown = grown.getUnionWith (extent);
+            grown = { std::max (0.0f, std::floor (grown.getStart() / kSpanGrid) * kSpanGrid),
+                      std::min ((float) getWidth(), std::ceil (grown.getEnd() / kSpanGrid) * kSpanGrid) };
+            if (grown == span)
+                break;
         }
+
+        const auto left = (int) span.getStart();
+        tickRepaints.add ({ left, y * kCellSize, (int) std::ceil (span.getEnd()) - left, kCellSize });
     }
 
     // Each rectangle of a clip costs every fill drawn into it; fewer, taller ones cost less.

@@ -9,8 +9,6 @@
 #include "lookandfeel/Theme.h"
 #include "processor/SpeakerLayout.h"
 
-#include <cstring>
-
 namespace orvane
 {
 namespace
@@ -58,47 +56,32 @@ void EditorBackdrop::paint (juce::Graphics& g, int numOutputChannels, juce::Rect
         const auto width = juce::roundToInt ((float) Editor::kWidth * scale);
         const auto height = juce::roundToInt ((float) Editor::kHeight * scale);
         cache = juce::Image (juce::Image::RGB, width, height, false);
-        shown = juce::Image (juce::Image::RGB, width, height, false);
-        juce::Graphics painter (cache);
-        painter.addTransform (juce::AffineTransform::scale (scale));
         {
-            juce::Graphics::ScopedSaveState state (painter);
-            paintBackground (painter, numOutputChannels, lfeBox);
+            juce::Graphics painter (cache);
+            painter.addTransform (juce::AffineTransform::scale (scale));
+            {
+                juce::Graphics::ScopedSaveState state (painter);
+                paintBackground (painter, numOutputChannels, lfeBox);
+            }
+            paintPannerField (painter, panner);
         }
-        paintPannerField (painter, panner);
         cachedChannels = numOutputChannels;
         cachedDraggingOff = draggingOff;
         cachedScale = scale;
+        shown = cache.createCopy();
+        dots.forget();
     }
 
-    bringUpToDate ((g.getClipBounds().toFloat() * scale).getSmallestIntegerContainer(), panner);
+    const auto toPixels = juce::AffineTransform::translation (panner.getPosition().toFloat())
+                              .followedBy (panner.getTransform())
+                              .scaled (scale);
+    dots.draw (shown, cache, panner, toPixels);
 
     // At whole device pixels, so that the renderer copies instead of resampling.
     juce::Graphics::ScopedSaveState state (g);
     g.addTransform (juce::AffineTransform::scale (1.0f / scale));
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageAt (shown, 0, 0);
-}
-
-// Only the part about to be shown: the still picture copied, the dots blended over it.
-void EditorBackdrop::bringUpToDate (juce::Rectangle<int> area, PannerComponent& panner)
-{
-    area = area.getIntersection (shown.getBounds());
-    if (area.isEmpty())
-        return;
-
-    {
-        const juce::Image::BitmapData from (cache, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData to (shown, juce::Image::BitmapData::writeOnly);
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            std::memcpy (to.getPixelPointer (area.getX(), y), from.getPixelPointer (area.getX(), y),
-                         (size_t) (area.getWidth() * from.pixelStride));
-    }
-
-    const auto toPixels = juce::AffineTransform::translation (panner.getPosition().toFloat())
-                              .followedBy (panner.getTransform())
-                              .scaled (cachedScale);
-    dots.draw (shown, area, panner, toPixels);
 }
 
 void EditorBackdrop::setCaching (bool shouldCache)

@@ -41,8 +41,6 @@ private:
     void drawCard (juce::Graphics&, float top, float height) const;
     void drawLayoutCaption (juce::Graphics&, int numOutputChannels) const;
 
-    void bringUpToDate (juce::Rectangle<int> area, PannerComponent&);
-
     bool caching = true;
     juce::Image cache, shown; // what is still, and what was last shown: the still part and the dots
     float cachedScale = 0.0f;

@@ -3,6 +3,7 @@
 
 #include <PannerComponent.h>
 
+#include <cstring>
 #include <optional>
 
 namespace orvane
@@ -50,9 +51,10 @@ void GoniometerDots::trace (Outline& outline, const PannerPainter::Disc& dot) co
     outline.traced = true;
 }
 
-void GoniometerDots::blend (juce::Image::BitmapData& pixels, juce::Rectangle<int> area, const Outline& outline,
-                            juce::PixelARGB colour)
+void GoniometerDots::blend (juce::Image::BitmapData& pixels, const Outline& outline, juce::PixelARGB colour)
 {
+    const juce::Rectangle<int> area (pixels.width, pixels.height);
+
     for (int i = 0; i < outline.count; ++i)
     {
         const auto& span = outline.spans[(size_t) i];
@@ -86,20 +88,40 @@ void GoniometerDots::blend (juce::Image::BitmapData& pixels, juce::Rectangle<int
     }
 }
 
-void GoniometerDots::draw (juce::Image& picture, juce::Rectangle<int> area, const PannerComponent& panner,
+void GoniometerDots::forget() noexcept
+{
+    for (auto& outline : outlines)
+        outline.drawn = false;
+}
+
+void GoniometerDots::draw (juce::Image& picture, const juce::Image& still, const PannerComponent& panner,
                            const juce::AffineTransform& toPicture)
 {
-    jassert (picture.getFormat() == juce::Image::RGB);
-    area = area.getIntersection (picture.getBounds());
-    const auto count = std::min (panner.goniometerPoints.size(), panner.goniometerBrightness.size());
+    jassert (picture.getFormat() == juce::Image::RGB && still.getFormat() == juce::Image::RGB);
+    jassert (picture.getBounds() == still.getBounds());
 
+    juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);
+    {
+        const juce::Image::BitmapData stillPixels (still, juce::Image::BitmapData::readOnly);
+        for (auto& outline : outlines)
+        {
+            if (!outline.drawn)
+                continue;
+            const auto area = outline.bounds.getIntersection (picture.getBounds());
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                std::memcpy (pixels.getPixelPointer (area.getX(), y), stillPixels.getPixelPointer (area.getX(), y),
+                             (size_t) (area.getWidth() * pixels.pixelStride));
+            outline.drawn = false;
+        }
+    }
+
+    const auto count = std::min (panner.goniometerPoints.size(), panner.goniometerBrightness.size());
     if (outlines.size() != count || toPicture != tracedFor)
     {
         outlines.assign (count, {});
         tracedFor = toPicture;
     }
 
-    juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);
     std::optional<juce::Graphics> fallback;
 
     for (size_t k = 0; k < count; ++k)
@@ -112,13 +134,11 @@ void GoniometerDots::draw (juce::Image& picture, juce::Rectangle<int> area, cons
         if (!outline.traced || outline.centre != dot->centre)
             trace (outline, *dot);
 
-        if (!outline.bounds.intersects (area))
-            continue;
-
+        outline.drawn = true;
         const auto colour = PannerPainter::goniometerColour (panner.goniometerBrightness[k]);
         if (outline.count >= 0)
         {
-            blend (pixels, area, outline, colour.getPixelARGB());
+            blend (pixels, outline, colour.getPixelARGB());
             continue;
         }
 
@@ -126,7 +146,6 @@ void GoniometerDots::draw (juce::Image& picture, juce::Rectangle<int> area, cons
         if (!fallback)
         {
             fallback.emplace (picture);
-            fallback->reduceClipRegion (area);
             fallback->addTransform (toPicture);
         }
         fallback->setColour (colour);

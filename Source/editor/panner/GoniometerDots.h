@@ -15,14 +15,19 @@ class PannerComponent;
 
 /** The goniometer's dots blended straight into an RGB picture, pixel for pixel as the
     framework's renderer fills them. A dot's outline is traced once, when its point
-    arrives; a tick then costs a few pixel blends per dot instead of a path fill. */
+    arrives; a tick then costs a few pixel blends per dot instead of a path fill, and
+    puts back only the pixels the dots covered before. */
 class GoniometerDots
 {
 public:
-    /** Blends every shown dot into `picture` within `area`; `toPicture` maps the
-        panner's coordinates to the picture's pixels. */
-    void draw (juce::Image& picture, juce::Rectangle<int> area, const PannerComponent&,
+    /** Brings `picture` up to date: what the dots drew into it last time is copied back
+        from `still`, the picture without dots, and every dot shown now is blended in.
+        `toPicture` maps the panner's coordinates to the pictures' pixels. */
+    void draw (juce::Image& picture, const juce::Image& still, const PannerComponent&,
                const juce::AffineTransform& toPicture);
+
+    /** For a picture copied afresh from its still picture: no dot is in it. */
+    void forget() noexcept;
 
     /** A run of pixels of one dot, with the operation the renderer blends them with. */
     struct Span
@@ -49,12 +54,12 @@ private:
         juce::Point<float> centre;
         juce::Rectangle<int> bounds;
         int count = 0; // of spans; -1 when there were more than kept
-        bool traced = false;
+        bool traced = false, drawn = false;
         std::array<Span, kMaxSpans> spans;
     };
 
     void trace (Outline&, const PannerPainter::Disc&) const;
-    static void blend (juce::Image::BitmapData&, juce::Rectangle<int> area, const Outline&, juce::PixelARGB colour);
+    static void blend (juce::Image::BitmapData&, const Outline&, juce::PixelARGB colour);
 
     std::vector<Outline> outlines;
     juce::AffineTransform tracedFor;
