@@ -183,6 +183,7 @@ void PannerPainter::rebuildField (int width, int height)
 {
     fieldWidth = width;
     fieldHeight = height;
+    arcOutlines.clear();
     underZone.clear();
     overZone.clear();
     angleLabels.clear();
@@ -313,12 +314,14 @@ void PannerPainter::drawGoniometer (juce::Graphics& g, const PannerComponent& pa
     }
 }
 
-void PannerPainter::drawArcs (juce::Graphics& g, const PannerComponent& panner) const
+void PannerPainter::drawArcs (juce::Graphics& g, const PannerComponent& panner)
 {
     const auto& sources = panner.getSources();
     const auto& pairs = panner.getPairs();
     const auto& hover = panner.getHoverLegend();
     const auto c = panner.geometry().getCentre();
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    arcOutlines.resize (pairs.size());
 
     for (size_t k = 0; k < pairs.size(); ++k)
     {
@@ -328,19 +331,25 @@ void PannerPainter::drawArcs (juce::Graphics& g, const PannerComponent& panner) 
         if (isOff (left) || r < 1.0f || !reaches (g, { c.x - r, c.y - r, 2.0f * r, 2.0f * r }))
             continue;
 
-        // From one member through the front to the other.
+        // From one member through the front to the other, outlined as Graphics::strokePath would.
         const auto a = std::abs ((float) juce::degreesToRadians (left.azimuth));
-        juce::Path arc;
-        arc.addCentredArc (c.x, c.y, r, r, 0.0f, -a, a, true);
+        auto& arc = arcOutlines[k];
+        if (arc.radius != r || arc.angle != a || arc.scale != scale)
+        {
+            juce::Path centreLine;
+            centreLine.addCentredArc (c.x, c.y, r, r, 0.0f, -a, a, true);
+            arc = { r, a, scale, {} };
+
+            if ((int) k < kFirstHeightPair)
+                juce::PathStrokeType (kArcThickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+                    .createStrokedPath (arc.outline, centreLine, {}, scale);
+            else
+                arc.outline = dashed (centreLine, kArcThickness, kHeightArcDashes);
+        }
 
         const auto dimmed = hover.isNotEmpty() && hover != pairs[k].name;
         g.setColour (left.colour.withAlpha ((juce::uint8) (dimmed ? 0x59 : 0xde)));
-
-        if ((int) k < kFirstHeightPair)
-            g.strokePath (
-                arc, juce::PathStrokeType (kArcThickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-        else
-            g.fillPath (dashed (arc, kArcThickness, kHeightArcDashes));
+        g.fillPath (arc.outline);
     }
 }
 

@@ -78,7 +78,7 @@ private:
     std::optional<juce::Rectangle<float>> bubbleBox (const PannerComponent&) const;
     static void drawLabels (juce::Graphics&, const std::vector<Label>&, const juce::Font&, juce::Colour);
     void drawGoniometer (juce::Graphics&, const PannerComponent&) const;
-    void drawArcs (juce::Graphics&, const PannerComponent&) const;
+    void drawArcs (juce::Graphics&, const PannerComponent&);
     void drawFocusLine (juce::Graphics&, const PannerComponent&) const;
     void drawOffDots (juce::Graphics&, const PannerComponent&) const;
     void drawSources (juce::Graphics&, const PannerComponent&) const;
@@ -91,6 +91,15 @@ private:
     std::vector<Shape> underZone, overZone;
     juce::Path centreZone;
     std::vector<Label> angleLabels, levelLabels, headerLabels;
+
+    // Each pair's arc as the outline a stroke of it fills, kept while the arc and the pixel
+    // scale stay the same: stroking is most of an arc's cost, and it repaints at 60 Hz.
+    struct ArcOutline
+    {
+        float radius = -1.0f, angle = 0.0f, scale = 0.0f;
+        juce::Path outline;
+    };
+    std::vector<ArcOutline> arcOutlines;
 
     juce::Font angleFont, levelFont, headerFont, legendFont, bubbleFont, nameFont, longNameFont;
     MonoText legendNumbers, bubbleNumbers;
