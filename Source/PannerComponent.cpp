@@ -470,14 +470,39 @@ void PannerComponent::markCells (std::vector<std::uint8_t>& cells, juce::Rectang
             cells[(size_t) (y * cellColumns + x)] = 1;
 }
 
-std::vector<juce::Rectangle<float>> PannerComponent::areasInFront() const
+void PannerComponent::addAreasInFront (std::vector<juce::Rectangle<float>>& areas) const
 {
-    std::vector<juce::Rectangle<float>> areas;
     if (const auto* parent = getParentComponent())
         for (int i = parent->getIndexOfChildComponent (this) + 1; i < parent->getNumChildComponents(); ++i)
             if (const auto* sibling = parent->getChildComponent (i); sibling->isVisible())
                 areas.push_back (getLocalArea (parent, sibling->getBoundsInParent().toFloat()));
-    return areas;
+}
+
+juce::Range<float> PannerComponent::clearOfFootprint (juce::Range<float> span) const
+{
+    for (bool grew = true; grew;)
+    {
+        grew = false;
+        for (const auto& extent : extents)
+            if (extent.intersects (span) && !span.contains (extent))
+            {
+                span = span.getUnionWith (extent);
+                grew = true;
+            }
+    }
+
+    // Out to the grid only where that stays clear too, or neighbouring rings would chain together.
+    const auto clear = [this] (juce::Range<float> gap)
+    {
+        return std::none_of (extents.begin(), extents.end(), [gap] (const auto& e) { return e.intersects (gap); });
+    };
+    const auto gridStart = std::max (0.0f, std::floor (span.getStart() / kSpanGrid) * kSpanGrid);
+    const auto gridEnd = std::min ((float) getWidth(), std::ceil (span.getEnd() / kSpanGrid) * kSpanGrid);
+    if (clear ({ gridStart, span.getStart() }))
+        span.setStart (gridStart);
+    if (clear ({ span.getEnd(), gridEnd }))
+        span.setEnd (gridEnd);
+    return span;
 }
 
 void PannerComponent::timerCallback()
@@ -512,7 +537,9 @@ void PannerComponent::timerCallback()
 
     // A repaint's left and right borders fall where nothing drawn over the field reaches: the
     // renderer rounds a run of pixels cut by such a border differently from the whole run.
-    const auto inFront = areasInFront();
+    painter.overlayFootprint (*this, footprint);
+    addAreasInFront (footprint.boxes);
+
     for (int y = 0; y < cellRows; ++y)
     {
         const auto top = (float) (y * kCellSize), bottom = top + (float) kCellSize;
@@ -521,33 +548,36 @@ void PannerComponent::timerCallback()
             continue;
 
         extents.clear();
-        painter.overlayExtents (*this, top, bottom, extents);
-        for (const auto& area : inFront)
-            if (area.getY() < bottom && area.getBottom() > top)
-                extents.push_back ({ area.getX(), area.getRight() });
+        footprint.extents (top, bottom, extents);
 
-        // One span a row, from its first changed cell to its last, on a coarse grid so that
-        // rows alike merge into one rectangle: every rectangle of a clip costs every fill.
-        int first = 0, end = cellColumns;
-        while (row[first] == 0)
-            ++first;
-        while (row[end - 1] == 0)
-            --end;
-        auto span = juce::Range<float> ((float) (first * kCellSize), (float) (end * kCellSize));
-
-        for (auto grown = span;; span = grown)
+        // Runs of changed cells, widened off the footprint and out to a coarse grid where that
+        // stays clear of it, so that rows alike merge into one rectangle: each rectangle of a
+        // clip costs every fill. Runs closer than a grid step become one.
+        spans.clear();
+        for (int x = 0; x < cellColumns;)
         {
-            for (const auto& extent : extents)
-                if (extent.intersects (grown))
-                    grown = grown.getUnionWith (extent);
-            grown = { std::max (0.0f, std::floor (grown.getStart() / kSpanGrid) * kSpanGrid),
-                      std::min ((float) getWidth(), std::ceil (grown.getEnd() / kSpanGrid) * kSpanGrid) };
-            if (grown == span)
-                break;
+            if (row[x] == 0)
+            {
+                ++x;
+                continue;
+            }
+            const int first = x;
+            while (x < cellColumns && row[x] != 0)
+                ++x;
+            auto span = clearOfFootprint ({ (float) (first * kCellSize), (float) (x * kCellSize) });
+
+            if (!spans.empty() && spans.back().getEnd() + kSpanGrid > span.getStart())
+                spans.back() = clearOfFootprint (spans.back().getUnionWith (span));
+            else
+                spans.push_back (span);
         }
 
-        const auto left = (int) span.getStart();
-        tickRepaints.add ({ left, y * kCellSize, (int) std::ceil (span.getEnd()) - left, kCellSize });
+        for (const auto& span : spans)
+        {
+            const auto left = std::max (0, (int) std::floor (span.getStart()));
+            const auto right = std::min (getWidth(), (int) std::ceil (span.getEnd()));
+            tickRepaints.add ({ left, y * kCellSize, right - left, kCellSize });
+        }
     }
 
     // Each rectangle of a clip costs every fill drawn into it; fewer, taller ones cost less.

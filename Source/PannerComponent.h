@@ -129,12 +129,17 @@ private:
     std::vector<float> shownMeters;
     juce::RectangleList<int> tickRepaints;
 
-    std::vector<juce::Range<float>> extents; // of the painter's overlay in one row of cells
+    PannerPainter::OverlayFootprint footprint; // the painter's, and of the components in front
+    std::vector<juce::Range<float>> extents; // of the footprint in one row of cells
+    std::vector<juce::Range<float>> spans; // that row's repaints
+
+    /** `span` widened until its ends lie outside the row's extents, then out to the grid. */
+    juce::Range<float> clearOfFootprint (juce::Range<float> span) const;
 
     void markCells (std::vector<std::uint8_t>& cells, juce::Rectangle<float> area) const noexcept;
 
-    /** Where the parent's components in front of the panner cover it, in the panner's coordinates. */
-    std::vector<juce::Rectangle<float>> areasInFront() const;
+    /** Adds where the parent's components in front of the panner cover it, in the panner's coordinates. */
+    void addAreasInFront (std::vector<juce::Rectangle<float>>& areas) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PannerComponent)
 };

@@ -2,6 +2,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "editor/EditorInternals.h"
+#include "processor/ProcessorInternals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,7 +70,51 @@ void timerTickAfterEveryParameterChanged (benchmark::State& state)
         busy.editor->timerCallback();
     }
 }
+
+/** One tick of the open window while audio plays, as the window's peer runs it: the timers,
+    then the areas the tick asked for cleared and painted into the window's image. */
+void tickWithAudioPlaying (benchmark::State& state)
+{
+    BusyEditor busy;
+    auto& editor = *busy.editor;
+    auto& panner = orvane::EditorInternals::panner (editor);
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, false);
+    }
+
+    // A tone in the middle with a little noise at the sides, at the rate the window pulls it.
+    constexpr int kPointsPerTick = 800;
+    juce::Random random (3);
+    double phase = 0.0;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kPointsPerTick; ++i, phase += 0.0288)
+        {
+            const auto mid = 0.4f * (float) std::sin (phase), side = 0.05f * (random.nextFloat() - 0.5f);
+            busy.processor.scopeRing().push (mid + side, mid - side);
+        }
+        for (int k = 0; k < orvane::kNumSpeakers; ++k)
+            orvane::ProcessorInternals::speakerLevel (busy.processor, k) = 0.35f + 0.05f * random.nextFloat();
+
+        editor.timerCallback();
+        panner.timerCallback();
+
+        juce::RectangleList<int> areas;
+        for (const auto& area : panner.getTickRepaints())
+            areas.add (editor.getLocalArea (&panner, area.toFloat()).getSmallestIntegerContainer());
+        for (const auto& area : areas)
+            image.clear (area);
+        juce::Graphics g (image);
+        g.reduceClipRegion (areas);
+        editor.paintEntireComponent (g, false);
+        benchmark::DoNotOptimize (image.getPixelAt (400, 300));
+    }
+}
 } // namespace
 
 BENCHMARK (paintEditorFrame)->Unit (benchmark::kMillisecond);
 BENCHMARK (timerTickAfterEveryParameterChanged)->Unit (benchmark::kMicrosecond);
+BENCHMARK (tickWithAudioPlaying)->Unit (benchmark::kMicrosecond);

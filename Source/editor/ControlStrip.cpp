@@ -471,14 +471,18 @@ void ControlStrip::syncInitialValues()
 
 void ControlStrip::refreshValueLabels()
 {
-    for (auto& [slider, label] : valueLabels)
+    // Formatting every label at 60 Hz is a good part of a tick's cost; a label whose value has
+    // not moved, and whose text nobody has typed over, is left as it is.
+    for (auto& [slider, label, shownValue, shownText] : valueLabels)
     {
-        if (label->isBeingEdited())
+        const auto value = slider->getValue();
+        if (label->isBeingEdited() || (value == shownValue && label->getText() == shownText))
             continue;
 
-        const auto text = slider->getTextFromValue (slider->getValue());
-        if (text != label->getText())
-            label->setText (text, juce::dontSendNotification);
+        shownText = slider->getTextFromValue (value);
+        shownValue = value;
+        if (shownText != label->getText())
+            label->setText (shownText, juce::dontSendNotification);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
     {
         juce::Slider* slider = nullptr;
         std::unique_ptr<juce::Label> label;
+        double shownValue = std::numeric_limits<double>::quiet_NaN(); // and the text made from it
+        juce::String shownText;
     };
 
     /** The hidden sliders of one speaker pair: its effective correlation, shown

@@ -532,49 +532,65 @@ juce::Rectangle<float> PannerPainter::legendExtent (const PannerComponent& panne
     return extent;
 }
 
-void PannerPainter::overlayExtents (const PannerComponent& panner, float top, float bottom,
-                                    std::vector<juce::Range<float>>& extents) const
+void PannerPainter::OverlayFootprint::extents (float top, float bottom,
+                                               std::vector<juce::Range<float>>& ranges) const
 {
-    if (panner.getWidth() != fieldWidth || panner.getHeight() != fieldHeight)
+    for (const auto& box : boxes)
+        if (box.getY() < bottom && box.getBottom() > top)
+            ranges.push_back ({ box.getX(), box.getRight() });
+
+    // A ring crosses the band in two stretches, or in one where the band holds its top or bottom.
+    const auto nearest = std::max ({ top - centre.y, centre.y - bottom, 0.0f });
+    const auto farthest = std::max (std::abs (top - centre.y), std::abs (bottom - centre.y));
+
+    for (const auto& ring : rings)
     {
-        extents.push_back ({ 0.0f, (float) panner.getWidth() }); // not laid out yet: anywhere
-        return;
-    }
-
-    const auto add = [&] (juce::Rectangle<float> area)
-    {
-        area = area.expanded ((float) kOverhang);
-        if (area.getY() < bottom && area.getBottom() > top)
-            extents.push_back ({ area.getX(), area.getRight() });
-    };
-
-    // An arc lies on a ring round the centre, which crosses the band in two stretches or one.
-    const auto& sources = panner.getSources();
-    const auto c = panner.geometry().getCentre();
-    const auto nearest = std::max ({ top - c.y, c.y - bottom, 0.0f });
-    const auto farthest = std::max (std::abs (top - c.y), std::abs (bottom - c.y));
-
-    for (const auto& pair : panner.getPairs())
-    {
-        const auto& left = sources[(size_t) pair.left];
-        const auto r = PannerGeometry::radiusForDb (left.gainDb);
-        const auto outer = r + 0.5f * kArcThickness + (float) kOverhang;
-        const auto inner = r - 0.5f * kArcThickness - (float) kOverhang;
-
-        if (isOff (left) || r < 1.0f || nearest >= outer)
+        const auto inner = ring.getStart(), outer = ring.getEnd();
+        if (nearest >= outer)
             continue;
 
         const auto reach = std::sqrt (outer * outer - nearest * nearest);
         if (inner > farthest)
         {
             const auto hole = std::sqrt (inner * inner - farthest * farthest);
-            extents.push_back ({ c.x - reach, c.x - hole });
-            extents.push_back ({ c.x + hole, c.x + reach });
+            ranges.push_back ({ centre.x - reach, centre.x - hole });
+            ranges.push_back ({ centre.x + hole, centre.x + reach });
         }
         else
         {
-            extents.push_back ({ c.x - reach, c.x + reach });
+            ranges.push_back ({ centre.x - reach, centre.x + reach });
         }
+    }
+}
+
+void PannerPainter::overlayFootprint (const PannerComponent& panner, OverlayFootprint& footprint) const
+{
+    footprint.rings.clear();
+    footprint.boxes.clear();
+
+    if (panner.getWidth() != fieldWidth || panner.getHeight() != fieldHeight)
+    {
+        footprint.boxes.push_back (panner.getLocalBounds().toFloat()); // not laid out yet: anywhere
+        return;
+    }
+
+    const auto add = [&] (juce::Rectangle<float> area)
+    {
+        footprint.boxes.push_back (area.expanded ((float) kOverhang));
+    };
+
+    const auto& sources = panner.getSources();
+    const auto c = panner.geometry().getCentre();
+    footprint.centre = c;
+
+    for (const auto& pair : panner.getPairs())
+    {
+        const auto& left = sources[(size_t) pair.left];
+        const auto r = PannerGeometry::radiusForDb (left.gainDb);
+        const auto reach = 0.5f * kArcThickness + (float) kOverhang;
+
+        if (!isOff (left) && r >= 1.0f)
+            footprint.rings.push_back ({ r - reach, r + reach });
     }
 
     if (const auto focus = panner.getFocusIndex(); focus >= 0 && !isOff (sources[(size_t) focus]))

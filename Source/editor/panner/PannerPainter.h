@@ -50,10 +50,21 @@ public:
     /** The colour of a goniometer dot of `brightness` (1 when its point arrives). */
     static juce::Colour goniometerColour (float brightness);
 
-    /** The x-ranges where what paintOverlay draws may reach the rows from `top` to `bottom`.
-        The renderer rounds a run of pixels cut by a repaint's border differently from the
-        whole run, so a repaint that must equal a full paint starts and ends outside them. */
-    void overlayExtents (const PannerComponent&, float top, float bottom, std::vector<juce::Range<float>>&) const;
+    /** Where what paintOverlay draws may put pixels. The renderer rounds a run of pixels cut
+        by a repaint's border differently from the whole run, so a repaint that must equal a
+        full paint keeps its borders out of it. */
+    struct OverlayFootprint
+    {
+        juce::Point<float> centre;
+        std::vector<juce::Range<float>> rings; // the arcs: from inner to outer radius round the centre
+        std::vector<juce::Rectangle<float>> boxes; // everything else
+
+        /** The x-ranges it covers in the rows from `top` to `bottom`, added to `extents`. */
+        void extents (float top, float bottom, std::vector<juce::Range<float>>& extents) const;
+    };
+
+    /** The overlay's footprint for the panner as it is now, with room for antialiased edges. */
+    void overlayFootprint (const PannerComponent&, OverlayFootprint&) const;
 
     /** Where source `index`'s level halo is drawn for `meter`, if it is. */
     static std::optional<Disc> halo (const PannerComponent&, size_t index, float meter);
