@@ -91,10 +91,17 @@ private:
 };
 
 /** Whether anything drawn within `area` can reach the pixels being repainted: a tick
-    repaints small parts of the panner, and most items lie outside all of them. */
-bool reaches (const juce::Graphics& g, juce::Rectangle<float> area)
+    repaints small parts of the panner, and most items lie outside all of them. Under the
+    panner's scale the framework's own test looks at the bounds of the whole repaint only,
+    so where that passes, the area is clipped against the repaint's parts themselves. */
+bool reaches (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    return g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (kOverhang));
+    const auto box = area.getSmallestIntegerContainer().expanded (kOverhang);
+    if (!g.clipRegionIntersects (box))
+        return false;
+
+    const juce::Graphics::ScopedSaveState state (g);
+    return g.reduceClipRegion (box);
 }
 
 /** Where a source's name is written, centred on it. */
@@ -532,8 +539,7 @@ juce::Rectangle<float> PannerPainter::legendExtent (const PannerComponent& panne
     return extent;
 }
 
-void PannerPainter::OverlayFootprint::extents (float top, float bottom,
-                                               std::vector<juce::Range<float>>& ranges) const
+void PannerPainter::OverlayFootprint::extents (float top, float bottom, std::vector<juce::Range<float>>& ranges) const
 {
     for (const auto& box : boxes)
         if (box.getY() < bottom && box.getBottom() > top)
