@@ -123,7 +123,7 @@ private:
     // The coarse grid a tick repaints in: the framework keeps every rectangle apart, so
     // neighbouring dots share one repaint. Flags per cell, sized with the component.
     static constexpr int kCellSize = 16;
-    static constexpr float kSpanGrid = 64.0f;
+    static constexpr float kSpanGrid = 128.0f;
     int cellColumns = 0, cellRows = 0;
     std::vector<std::uint8_t> dotCells, lastDotCells, changedCells;
     std::vector<float> shownMeters;
