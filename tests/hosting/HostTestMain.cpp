@@ -6,16 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 // JUCE's LV2 host loads every bundle under ~/.lv2, /usr/lib/lv2 and /usr/local/lib/lv2 when
 // it starts, ignoring LV2_PATH, and keeps the first copy of a plug-in it finds. A home of our
 // own whose ~/.lv2 holds only the bundle under test makes that scan find it first, so no
-// further scan is needed and no installed copy can stand in for it.
+// further scan is needed and no installed copy can stand in for it. Each test process has a
+// home of its own: ctest runs them side by side, and one must not remove another's.
 int main (int argc, char** argv)
 {
     const auto base = juce::SystemStats::getEnvironmentVariable (
         "ORVANE_TEST_OUTPUT", juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
-    const auto home = juce::File (base).getChildFile ("host-home");
+    const auto home = juce::File (base).getChildFile ("host-home-" + juce::String ((int) ::getpid()));
     const auto lv2 = home.getChildFile (".lv2");
     lv2.deleteRecursively();
     lv2.createDirectory();
@@ -23,7 +25,12 @@ int main (int argc, char** argv)
     bundle.createSymbolicLink (lv2.getChildFile (bundle.getFileName()), true);
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    ::testing::InitGoogleTest (&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        ::testing::InitGoogleTest (&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    home.deleteRecursively();
+    return result;
 }
