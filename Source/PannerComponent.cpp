@@ -442,32 +442,9 @@ bool PannerComponent::isDraggingOffSource() const noexcept
 
 void PannerComponent::resized()
 {
-    cellColumns = (getWidth() + kCellSize - 1) / kCellSize;
-    cellRows = (getHeight() + kCellSize - 1) / kCellSize;
-    const auto cells = (size_t) (cellColumns * cellRows);
-    dotCells.assign (cells, 0);
-    lastDotCells.assign (cells, 0);
-    changedCells.assign (cells, 0);
+    repaintGrid.resize (getWidth(), getHeight());
     shownMeters.assign (sources.size(), 0.0f);
     repaint();
-}
-
-void PannerComponent::markCells (std::vector<std::uint8_t>& cells, juce::Rectangle<float> area) const noexcept
-{
-    // Antialiased edges reach a little past a shape's own area.
-    constexpr float kEdge = 2.0f;
-    const auto first = [] (float v)
-    {
-        return (int) std::floor (v / (float) kCellSize);
-    };
-    const int x0 = std::max (0, first (area.getX() - kEdge)),
-              x1 = std::min (cellColumns - 1, first (area.getRight() + kEdge));
-    const int y0 = std::max (0, first (area.getY() - kEdge)),
-              y1 = std::min (cellRows - 1, first (area.getBottom() + kEdge));
-
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            cells[(size_t) (y * cellColumns + x)] = 1;
 }
 
 void PannerComponent::addAreasInFront (std::vector<juce::Rectangle<float>>& areas) const
@@ -478,50 +455,17 @@ void PannerComponent::addAreasInFront (std::vector<juce::Rectangle<float>>& area
                 areas.push_back (getLocalArea (parent, sibling->getBoundsInParent().toFloat()));
 }
 
-juce::Range<float> PannerComponent::clearOfFootprint (juce::Range<float> span) const
-{
-    for (bool grew = true; grew;)
-    {
-        grew = false;
-        for (const auto& extent : extents)
-            if (extent.intersects (span) && !span.contains (extent))
-            {
-                span = span.getUnionWith (extent);
-                grew = true;
-            }
-    }
-
-    // Out to the grid only where that stays clear too, or neighbouring rings would chain together.
-    const auto clear = [this] (juce::Range<float> gap)
-    {
-        return std::none_of (extents.begin(), extents.end(), [gap] (const auto& e) { return e.intersects (gap); });
-    };
-    const auto gridStart = std::max (0.0f, std::floor (span.getStart() / kSpanGrid) * kSpanGrid);
-    const auto gridEnd = std::min ((float) getWidth(), std::ceil (span.getEnd() / kSpanGrid) * kSpanGrid);
-    if (clear ({ gridStart, span.getStart() }))
-        span.setStart (gridStart);
-    if (clear ({ span.getEnd(), gridEnd }))
-        span.setEnd (gridEnd);
-    return span;
-}
-
 void PannerComponent::timerCallback()
 {
     for (auto& b : goniometerBrightness)
         b *= goniometerDecay;
 
     tickRepaints.clear();
-    if (dotCells.empty())
-        return;
+    repaintGrid.beginTick();
 
-    std::fill (dotCells.begin(), dotCells.end(), 0);
     for (size_t k = 0; k < goniometerBrightness.size(); ++k)
         if (const auto dot = PannerPainter::goniometerDot (*this, k))
-            markCells (dotCells, dot->area());
-
-    for (size_t i = 0; i < dotCells.size(); ++i)
-        changedCells[i] = dotCells[i] | lastDotCells[i];
-    std::swap (dotCells, lastDotCells);
+            repaintGrid.markDot (dot->area());
 
     for (size_t i = 0; i < sources.size(); ++i)
     {
@@ -530,55 +474,13 @@ void PannerComponent::timerCallback()
         shownMeters[i] = sources[i].meter;
 
         if (before.has_value() != now.has_value() || (now.has_value() && before->radius != now->radius))
-            markCells (
-                changedCells,
+            repaintGrid.markChanged (
                 (before.has_value() && (!now.has_value() || before->radius > now->radius) ? *before : *now).area());
     }
 
-    // A repaint's left and right borders fall where nothing drawn over the field reaches: the
-    // renderer rounds a run of pixels cut by such a border differently from the whole run.
     painter.overlayFootprint (*this, footprint);
     addAreasInFront (footprint.boxes);
-
-    for (int y = 0; y < cellRows; ++y)
-    {
-        const auto top = (float) (y * kCellSize), bottom = top + (float) kCellSize;
-        const auto row = changedCells.begin() + y * cellColumns;
-        if (std::none_of (row, row + cellColumns, [] (std::uint8_t c) { return c != 0; }))
-            continue;
-
-        extents.clear();
-        footprint.extents (top, bottom, extents);
-
-        // Runs of changed cells, widened off the footprint and out to a coarse grid where that
-        // stays clear of it, so that rows alike merge into one rectangle: each rectangle of a
-        // clip costs every fill. Runs closer than a grid step become one.
-        spans.clear();
-        for (int x = 0; x < cellColumns;)
-        {
-            if (row[x] == 0)
-            {
-                ++x;
-                continue;
-            }
-            const int first = x;
-            while (x < cellColumns && row[x] != 0)
-                ++x;
-            auto span = clearOfFootprint ({ (float) (first * kCellSize), (float) (x * kCellSize) });
-
-            if (!spans.empty() && spans.back().getEnd() + kSpanGrid > span.getStart())
-                spans.back() = clearOfFootprint (spans.back().getUnionWith (span));
-            else
-                spans.push_back (span);
-        }
-
-        for (const auto& span : spans)
-        {
-            const auto left = std::max (0, (int) std::floor (span.getStart()));
-            const auto right = std::min (getWidth(), (int) std::ceil (span.getEnd()));
-            tickRepaints.add ({ left, y * kCellSize, right - left, kCellSize });
-        }
-    }
+    repaintGrid.endTick (footprint, tickRepaints);
 
     // Each rectangle of a clip costs every fill drawn into it; fewer, taller ones cost less.
     tickRepaints.consolidate();

@@ -4,10 +4,10 @@
 #include "editor/panner/PannerGeometry.h"
 #include "editor/panner/PannerPainter.h"
 #include "editor/panner/PannerScene.h"
+#include "editor/panner/RepaintGrid.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -120,23 +120,10 @@ private:
     std::map<juce::String, double> savedGroupDb;
     PannerPainter painter;
 
-    // The coarse grid a tick repaints in: the framework keeps every rectangle apart, so
-    // neighbouring dots share one repaint. Flags per cell, sized with the component.
-    static constexpr int kCellSize = 16;
-    static constexpr float kSpanGrid = 128.0f;
-    int cellColumns = 0, cellRows = 0;
-    std::vector<std::uint8_t> dotCells, lastDotCells, changedCells;
+    RepaintGrid repaintGrid;
     std::vector<float> shownMeters;
     juce::RectangleList<int> tickRepaints;
-
     PannerPainter::OverlayFootprint footprint; // the painter's, and of the components in front
-    std::vector<juce::Range<float>> extents; // of the footprint in one row of cells
-    std::vector<juce::Range<float>> spans; // that row's repaints
-
-    /** `span` widened until its ends lie outside the row's extents, then out to the grid. */
-    juce::Range<float> clearOfFootprint (juce::Range<float> span) const;
-
-    void markCells (std::vector<std::uint8_t>& cells, juce::Rectangle<float> area) const noexcept;
 
     /** Adds where the parent's components in front of the panner cover it, in the panner's coordinates. */
     void addAreasInFront (std::vector<juce::Rectangle<float>>& areas) const;

@@ -216,7 +216,9 @@ void ControlStrip::setupSlider (juce::Slider& slider, double min, double max, do
     };
 
     stacking.push_back (label.get());
-    valueLabels.push_back ({ &slider, std::move (label) });
+    auto& entry = valueLabels.emplace_back();
+    entry.slider = &slider;
+    entry.label = std::move (label);
 }
 
 void ControlStrip::installValueText (juce::Slider& slider, int decimals, const juce::String& suffix)

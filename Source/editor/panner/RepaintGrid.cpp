@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "RepaintGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane
+{
+void RepaintGrid::resize (int newWidth, int height)
+{
+    width = newWidth;
+    columns = (width + kCellSize - 1) / kCellSize;
+    rows = (height + kCellSize - 1) / kCellSize;
+    const auto cells = (size_t) (columns * rows);
+    dotCells.assign (cells, 0);
+    lastDotCells.assign (cells, 0);
+    changedCells.assign (cells, 0);
+}
+
+void RepaintGrid::beginTick()
+{
+    std::fill (dotCells.begin(), dotCells.end(), 0);
+    changedCells = lastDotCells;
+}
+
+void RepaintGrid::markDot (juce::Rectangle<float> area) noexcept
+{
+    mark (dotCells, area);
+    mark (changedCells, area);
+}
+
+void RepaintGrid::markChanged (juce::Rectangle<float> area) noexcept
+{
+    mark (changedCells, area);
+}
+
+void RepaintGrid::mark (std::vector<std::uint8_t>& cells, juce::Rectangle<float> area) const noexcept
+{
+    // Antialiased edges reach a little past a shape's own area.
+    constexpr float kEdge = 2.0f;
+    const auto first = [] (float v)
+    {
+        return (int) std::floor (v / (float) kCellSize);
+    };
+    const int x0 = std::max (0, first (area.getX() - kEdge)),
+              x1 = std::min (columns - 1, first (area.getRight() + kEdge));
+    const int y0 = std::max (0, first (area.getY() - kEdge)),
+              y1 = std::min (rows - 1, first (area.getBottom() + kEdge));
+
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            cells[(size_t) (y * columns + x)] = 1;
+}
+
+juce::Range<float> RepaintGrid::clearOfFootprint (juce::Range<float> span) const
+{
+    for (bool grew = true; grew;)
+    {
+        grew = false;
+        for (const auto& extent : extents)
+            if (extent.intersects (span) && !span.contains (extent))
+            {
+                span = span.getUnionWith (extent);
+                grew = true;
+            }
+    }
+
+    // Out to the grid only where that stays clear too, or neighbouring rings would chain together.
+    const auto clear = [this] (juce::Range<float> gap)
+    {
+        return std::none_of (extents.begin(), extents.end(), [gap] (const auto& e) { return e.intersects (gap); });
+    };
+    const auto gridStart = std::max (0.0f, std::floor (span.getStart() / kSpanGrid) * kSpanGrid);
+    const auto gridEnd = std::min ((float) width, std::ceil (span.getEnd() / kSpanGrid) * kSpanGrid);
+    if (clear ({ gridStart, span.getStart() }))
+        span.setStart (gridStart);
+    if (clear ({ span.getEnd(), gridEnd }))
+        span.setEnd (gridEnd);
+    return span;
+}
+
+void RepaintGrid::endTick (const PannerPainter::OverlayFootprint& footprint, juce::RectangleList<int>& repaints)
+{
+    for (int y = 0; y < rows; ++y)
+    {
+        const auto top = (float) (y * kCellSize);
+        const auto row = changedCells.begin() + y * columns;
+        if (std::none_of (row, row + columns, [] (std::uint8_t c) { return c != 0; }))
+            continue;
+
+        extents.clear();
+        footprint.extents (top, top + (float) kCellSize, extents);
+
+        // Runs closer than a grid step become one.
+        spans.clear();
+        for (int x = 0; x < columns;)
+        {
+            if (row[x] == 0)
+            {
+                ++x;
+                continue;
+            }
+            const int first = x;
+            while (x < columns && row[x] != 0)
+                ++x;
+            const auto span = clearOfFootprint ({ (float) (first * kCellSize), (float) (x * kCellSize) });
+
+            if (!spans.empty() && spans.back().getEnd() + kSpanGrid > span.getStart())
+                spans.back() = clearOfFootprint (spans.back().getUnionWith (span));
+            else
+                spans.push_back (span);
+        }
+
+        for (const auto& span : spans)
+        {
+            const auto left = std::max (0, (int) std::floor (span.getStart()));
+            const auto right = std::min (width, (int) std::ceil (span.getEnd()));
+            repaints.add ({ left, y * kCellSize, right - left, kCellSize });
+        }
+    }
+
+    std::swap (dotCells, lastDotCells);
+}
+} // namespace orvane
