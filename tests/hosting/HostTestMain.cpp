@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HostHarness.h"
+#include "TestsAtHome.h"
 
-#include <juce_events/juce_events.h>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <unistd.h>
 
 // JUCE's LV2 host loads every bundle under ~/.lv2, /usr/lib/lv2 and /usr/local/lib/lv2 when
@@ -23,14 +19,5 @@ int main (int argc, char** argv)
     lv2.createDirectory();
     const auto bundle = hostharness::binaries().lv2Bundle();
     bundle.createSymbolicLink (lv2.getChildFile (bundle.getFileName()), true);
-    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    int result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        ::testing::InitGoogleTest (&argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    home.deleteRecursively();
-    return result;
+    return runTestsAtHome (home, argc, argv);
 }
