@@ -4,7 +4,6 @@
 #include <PannerComponent.h>
 
 #include <cstring>
-#include <optional>
 
 namespace orvane
 {
@@ -13,24 +12,19 @@ namespace
 /** Takes down the runs the renderer's edge table iteration hands to its solid-colour filler. */
 struct SpanRecorder
 {
-    GoniometerDots::Span* spans;
-    int capacity, count = 0, y = 0;
+    std::vector<GoniometerDots::Span>& spans;
+    int y = 0;
 
-    void add (int x, int width, int level, GoniometerDots::Span::Kind kind) noexcept
+    void add (int x, int width, int level, GoniometerDots::Span::Kind kind)
     {
-        if (count < capacity)
-            spans[count] = { (std::int16_t) x, (std::int16_t) y, (std::int16_t) width, (std::uint8_t) level, kind };
-        ++count;
+        spans.push_back ({ (std::int16_t) x, (std::int16_t) y, (std::int16_t) width, (std::uint8_t) level, kind });
     }
 
-    void setEdgeTableYPos (int newY) noexcept { y = newY; }
-    void handleEdgeTablePixel (int x, int level) noexcept { add (x, 1, level, GoniometerDots::Span::Kind::partial); }
-    void handleEdgeTablePixelFull (int x) noexcept { add (x, 1, 255, GoniometerDots::Span::Kind::full); }
-    void handleEdgeTableLine (int x, int width, int level) noexcept
-    {
-        add (x, width, level, GoniometerDots::Span::Kind::line);
-    }
-    void handleEdgeTableLineFull (int x, int width) noexcept { add (x, width, 255, GoniometerDots::Span::Kind::line); }
+    void setEdgeTableYPos (int newY) { y = newY; }
+    void handleEdgeTablePixel (int x, int level) { add (x, 1, level, GoniometerDots::Span::Kind::partial); }
+    void handleEdgeTablePixelFull (int x) { add (x, 1, 255, GoniometerDots::Span::Kind::full); }
+    void handleEdgeTableLine (int x, int width, int level) { add (x, width, level, GoniometerDots::Span::Kind::line); }
+    void handleEdgeTableLineFull (int x, int width) { add (x, width, 255, GoniometerDots::Span::Kind::line); }
 };
 } // namespace
 
@@ -45,9 +39,9 @@ void GoniometerDots::trace (Outline& outline, const PannerPainter::Disc& dot) co
     outline.bounds = dot.area().transformedBy (tracedFor).getSmallestIntegerContainer().expanded (kMargin);
 
     const juce::EdgeTable table (outline.bounds, path, tracedFor);
-    SpanRecorder recorder { outline.spans.data(), kMaxSpans };
+    outline.spans.clear();
+    SpanRecorder recorder { outline.spans };
     table.iterate (recorder);
-    outline.count = recorder.count <= kMaxSpans ? recorder.count : -1;
     outline.traced = true;
 }
 
@@ -55,9 +49,8 @@ void GoniometerDots::blend (juce::Image::BitmapData& pixels, const Outline& outl
 {
     const juce::Rectangle<int> area (pixels.width, pixels.height);
 
-    for (int i = 0; i < outline.count; ++i)
+    for (const auto& span : outline.spans)
     {
-        const auto& span = outline.spans[(size_t) i];
         if (span.y < area.getY() || span.y >= area.getBottom())
             continue;
 
@@ -122,8 +115,6 @@ void GoniometerDots::draw (juce::Image& picture, const juce::Image& still, const
         tracedFor = toPicture;
     }
 
-    std::optional<juce::Graphics> fallback;
-
     for (size_t k = 0; k < count; ++k)
     {
         const auto dot = PannerPainter::goniometerDot (panner, k);
@@ -135,21 +126,7 @@ void GoniometerDots::draw (juce::Image& picture, const juce::Image& still, const
             trace (outline, *dot);
 
         outline.drawn = true;
-        const auto colour = PannerPainter::goniometerColour (panner.goniometerBrightness[k]);
-        if (outline.count >= 0)
-        {
-            blend (pixels, outline, colour.getPixelARGB());
-            continue;
-        }
-
-        // An outline too large to keep: the path itself, as the painter would fill it.
-        if (!fallback)
-        {
-            fallback.emplace (picture);
-            fallback->addTransform (toPicture);
-        }
-        fallback->setColour (colour);
-        fallback->fillEllipse (dot->area());
+        blend (pixels, outline, PannerPainter::goniometerColour (panner.goniometerBrightness[k]).getPixelARGB());
     }
 }
 } // namespace orvane

@@ -5,7 +5,6 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -45,17 +44,12 @@ public:
     };
 
 private:
-    // A dot covers at most three runs a row: four rows at one pixel per point, six at two.
-    // Larger outlines are not kept, and their dot is filled as a path.
-    static constexpr int kMaxSpans = 24;
-
     struct Outline
     {
         juce::Point<float> centre;
         juce::Rectangle<int> bounds;
-        int count = 0; // of spans; -1 when there were more than kept
         bool traced = false, drawn = false;
-        std::array<Span, kMaxSpans> spans;
+        std::vector<Span> spans; // a dozen or so; kept, so a slot's next point reuses the storage
     };
 
     void trace (Outline&, const PannerPainter::Disc&) const;
