@@ -104,6 +104,14 @@ bool reaches (juce::Graphics& g, juce::Rectangle<float> area)
     return g.reduceClipRegion (box);
 }
 
+/** The legend: its header and its rows. */
+juce::Rectangle<float> legendExtent (juce::Rectangle<float> header, const std::vector<PannerComponent::LegendRow>& rows)
+{
+    for (const auto& row : rows)
+        header = header.getUnion (row.bounds);
+    return header;
+}
+
 /** Where a source's name is written, centred on it. */
 juce::Rectangle<float> nameBox (juce::Point<float> p)
 {
@@ -266,6 +274,11 @@ void PannerPainter::drawLabels (juce::Graphics& g, const std::vector<Label>& lab
         g.drawText (label.text, label.box, label.justification, true);
 }
 
+float PannerPainter::discRadius (const PannerSource& s)
+{
+    return isHeight (s) ? kHeightDiscRadius : kFloorDiscRadius;
+}
+
 juce::Colour PannerPainter::goniometerColour (float brightness)
 {
     const juce::Colour ink (0xffa0bee6);
@@ -303,8 +316,7 @@ std::optional<PannerPainter::Disc> PannerPainter::halo (const PannerComponent& p
     if (!panner.showMeters || !(meter > kHaloThreshold) || isHidden (s) || isOff (s))
         return std::nullopt;
 
-    const auto discRadius = isHeight (s) ? kHeightDiscRadius : kFloorDiscRadius;
-    return Disc { panner.geometry().positionOf (s), discRadius + 2.0f + 14.0f * std::min (meter, 1.0f) };
+    return Disc { panner.geometry().positionOf (s), discRadius (s) + 2.0f + 14.0f * std::min (meter, 1.0f) };
 }
 
 void PannerPainter::drawGoniometer (juce::Graphics& g, const PannerComponent& panner) const
@@ -321,6 +333,13 @@ void PannerPainter::drawGoniometer (juce::Graphics& g, const PannerComponent& pa
     }
 }
 
+std::optional<float> PannerPainter::arcRadius (const PannerComponent& panner, const SourcePair& pair)
+{
+    const auto& left = panner.getSources()[(size_t) pair.left];
+    const auto r = PannerGeometry::radiusForDb (left.gainDb);
+    return isOff (left) || r < 1.0f ? std::nullopt : std::optional<float> (r);
+}
+
 void PannerPainter::drawArcs (juce::Graphics& g, const PannerComponent& panner)
 {
     const auto& sources = panner.getSources();
@@ -332,12 +351,13 @@ void PannerPainter::drawArcs (juce::Graphics& g, const PannerComponent& panner)
 
     for (size_t k = 0; k < pairs.size(); ++k)
     {
-        const auto& left = sources[(size_t) pairs[k].left];
-        const auto r = PannerGeometry::radiusForDb (left.gainDb);
+        const auto radius = arcRadius (panner, pairs[k]);
 
-        if (isOff (left) || r < 1.0f || !reaches (g, { c.x - r, c.y - r, 2.0f * r, 2.0f * r }))
+        if (!radius || !reaches (g, Disc { c, *radius }.area()))
             continue;
 
+        const auto r = *radius;
+        const auto& left = sources[(size_t) pairs[k].left];
         // From one member through the front to the other, outlined as Graphics::strokePath would.
         const auto a = std::abs ((float) juce::degreesToRadians (left.azimuth));
         auto& arc = arcOutlines[k];
@@ -360,20 +380,29 @@ void PannerPainter::drawArcs (juce::Graphics& g, const PannerComponent& panner)
     }
 }
 
-void PannerPainter::drawFocusLine (juce::Graphics& g, const PannerComponent& panner) const
+std::optional<juce::Line<float>> PannerPainter::focusLine (const PannerComponent& panner)
 {
     const auto focus = panner.getFocusIndex();
 
     if (focus < 0 || isOff (panner.getSources()[(size_t) focus]))
+        return std::nullopt;
+
+    const auto geo = panner.geometry();
+    return juce::Line<float> (geo.getCentre(), geo.positionOf (panner.getSources()[(size_t) focus]));
+}
+
+void PannerPainter::drawFocusLine (juce::Graphics& g, const PannerComponent& panner) const
+{
+    const auto focus = focusLine (panner);
+
+    if (!focus)
         return;
 
-    const auto& s = panner.getSources()[(size_t) focus];
-    const auto geo = panner.geometry();
     juce::Path line;
-    line.startNewSubPath (geo.getCentre());
-    line.lineTo (geo.positionOf (s));
+    line.startNewSubPath (focus->getStart());
+    line.lineTo (focus->getEnd());
 
-    g.setColour (s.colour.withAlpha ((juce::uint8) 0x59));
+    g.setColour (panner.getSources()[(size_t) panner.getFocusIndex()].colour.withAlpha ((juce::uint8) 0x59));
     g.fillPath (dashed (line, 1.0f, kDotDashes));
 }
 
@@ -427,7 +456,7 @@ void PannerPainter::drawSources (juce::Graphics& g, const PannerComponent& panne
                 continue;
 
             const auto p = geo.positionOf (s);
-            const auto discRadius = heightPass ? kHeightDiscRadius : kFloorDiscRadius;
+            const auto radius = discRadius (s);
             const auto haloDisc = halo (panner, i, s.meter);
 
             const auto group = panner.groupName ((int) i);
@@ -443,20 +472,20 @@ void PannerPainter::drawSources (juce::Graphics& g, const PannerComponent& panne
             if (heightPass)
             {
                 g.setColour (kCard.withAlpha (dim));
-                fillCircle (g, p, discRadius);
+                fillCircle (g, p, radius);
                 g.setColour (s.colour.withAlpha (dim));
                 strokeCircle (g, p, kHeightRingRadius, kHeightRingThickness);
             }
             else
             {
                 g.setColour (s.colour.withAlpha (dim));
-                fillCircle (g, p, discRadius);
+                fillCircle (g, p, radius);
             }
 
             if ((int) i == focus)
             {
                 g.setColour (juce::Colours::white);
-                strokeCircle (g, p, discRadius + 3.0f, 1.5f);
+                strokeCircle (g, p, radius + 3.0f, 1.5f);
             }
 
             g.setColour ((heightPass ? s.colour : kInk).withAlpha (dim));
@@ -471,10 +500,10 @@ void PannerPainter::drawLegend (juce::Graphics& g, const PannerComponent& panner
     constexpr float kCorner = 5.0f;
     constexpr float kSwatchRadius = 3.0f;
 
-    if (!reaches (g, legendExtent (panner)))
+    const auto rows = panner.legendRows();
+    if (!reaches (g, legendExtent (headerLabels.front().box, rows)))
         return;
 
-    const auto rows = panner.legendRows();
     drawLabels (g, headerLabels, headerFont, kDim);
 
     const auto& sources = panner.getSources();
@@ -526,17 +555,8 @@ std::optional<juce::Rectangle<float>> PannerPainter::sourceExtent (const PannerC
 
     const auto p = panner.geometry().positionOf (s);
     const auto haloDisc = halo (panner, index, s.meter);
-    const auto extent =
-        haloDisc ? haloDisc->area() : Disc { p, (isHeight (s) ? kHeightDiscRadius : kFloorDiscRadius) + 4.0f }.area();
+    const auto extent = haloDisc ? haloDisc->area() : Disc { p, discRadius (s) + 4.0f }.area();
     return extent.getUnion (nameBox (p));
-}
-
-juce::Rectangle<float> PannerPainter::legendExtent (const PannerComponent& panner) const
-{
-    auto extent = headerLabels.front().box;
-    for (const auto& row : panner.legendRows())
-        extent = extent.getUnion (row.bounds);
-    return extent;
 }
 
 void PannerPainter::OverlayFootprint::extents (float top, float bottom, std::vector<juce::Range<float>>& ranges) const
@@ -590,17 +610,14 @@ void PannerPainter::overlayFootprint (const PannerComponent& panner, OverlayFoot
     footprint.centre = c;
 
     for (const auto& pair : panner.getPairs())
-    {
-        const auto& left = sources[(size_t) pair.left];
-        const auto r = PannerGeometry::radiusForDb (left.gainDb);
-        const auto reach = 0.5f * kArcThickness + (float) kOverhang;
+        if (const auto r = arcRadius (panner, pair))
+        {
+            const auto reach = 0.5f * kArcThickness + (float) kOverhang;
+            footprint.rings.push_back ({ *r - reach, *r + reach });
+        }
 
-        if (!isOff (left) && r >= 1.0f)
-            footprint.rings.push_back ({ r - reach, r + reach });
-    }
-
-    if (const auto focus = panner.getFocusIndex(); focus >= 0 && !isOff (sources[(size_t) focus]))
-        add ({ c, panner.geometry().positionOf (sources[(size_t) focus]) });
+    if (const auto focus = focusLine (panner))
+        add ({ focus->getStart(), focus->getEnd() });
 
     add (Disc { c, PannerGeometry::kOffRingRadius + kOffDotRadius }.area());
 
@@ -608,7 +625,7 @@ void PannerPainter::overlayFootprint (const PannerComponent& panner, OverlayFoot
         if (const auto extent = sourceExtent (panner, i))
             add (*extent);
 
-    add (legendExtent (panner));
+    add (legendExtent (headerLabels.front().box, panner.legendRows()));
 
     if (const auto box = bubbleBox (panner))
         add (*box);

@@ -12,6 +12,8 @@ namespace orvane
 {
 
 class PannerComponent;
+struct PannerSource;
+struct SourcePair;
 
 /** Draws the panner from its current state, back to front: the field with its
     spokes, rings and labels, the goniometer, the pair arcs, the sources with
@@ -84,8 +86,10 @@ private:
     };
 
     void rebuildField (int width, int height);
+    static float discRadius (const PannerSource&);
+    static std::optional<float> arcRadius (const PannerComponent&, const SourcePair&); // none when not drawn
+    static std::optional<juce::Line<float>> focusLine (const PannerComponent&);
     static std::optional<juce::Rectangle<float>> sourceExtent (const PannerComponent&, size_t index);
-    juce::Rectangle<float> legendExtent (const PannerComponent&) const;
     std::optional<juce::Rectangle<float>> bubbleBox (const PannerComponent&) const;
     static void drawLabels (juce::Graphics&, const std::vector<Label>&, const juce::Font&, juce::Colour);
     void drawGoniometer (juce::Graphics&, const PannerComponent&) const;
