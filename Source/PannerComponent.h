@@ -51,6 +51,9 @@ public:
     /** Paints the field alone, for a window that keeps it in its backdrop (see paintsUnderlay). */
     void paintField (juce::Graphics&);
 
+    /** The pairs' arcs as painted now, for a window that keeps them in its backdrop. */
+    const std::vector<PannerPainter::Arc>& arcs (float pixelScale) { return painter.arcs (*this, pixelScale); }
+
     /** The areas the last tick asked to repaint; empty when nothing moved. */
     const juce::RectangleList<int>& getTickRepaints() const noexcept { return tickRepaints; }
 
@@ -94,7 +97,7 @@ public:
     std::function<void()> onDragStart, onDragEnd, onWheelTurn;
 
     bool showMeters = true;
-    bool paintsUnderlay = true; // false when the window paints the field and the goniometer under the panner
+    bool paintsUnderlay = true; // false when the window paints the field, the goniometer and the arcs under the panner
     bool showGoniometer = true;
     bool goniometerFeed = true;
 

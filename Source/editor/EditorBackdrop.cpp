@@ -68,14 +68,25 @@ void EditorBackdrop::paint (juce::Graphics& g, int numOutputChannels, juce::Rect
         cachedChannels = numOutputChannels;
         cachedDraggingOff = draggingOff;
         cachedScale = scale;
-        shown = cache.createCopy();
-        dots.forget();
+        still = juce::Image (juce::Image::RGB, width, height, false);
+        shown = juce::Image (juce::Image::RGB, width, height, false);
+        arcs.forget();
     }
 
     const auto toPixels = juce::AffineTransform::translation (panner.getPosition().toFloat())
                               .followedBy (panner.getTransform())
                               .scaled (scale);
-    dots.draw (shown, cache, panner, toPixels);
+    if (arcs.update (panner, toPixels))
+    {
+        const juce::Image::BitmapData field (cache, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData stillPixels (still, juce::Image::BitmapData::readWrite);
+        juce::Image::BitmapData shownPixels (shown, juce::Image::BitmapData::readWrite);
+        copyPixels (stillPixels, field, cache.getBounds());
+        arcs.blend (stillPixels, still.getBounds());
+        copyPixels (shownPixels, stillPixels, still.getBounds());
+        dots.forget();
+    }
+    dots.draw (shown, still, cache, arcs, panner, toPixels);
 
     // At whole device pixels, so that the renderer copies instead of resampling.
     juce::Graphics::ScopedSaveState state (g);
@@ -88,6 +99,7 @@ void EditorBackdrop::setCaching (bool shouldCache)
 {
     caching = shouldCache;
     cache = {};
+    still = {};
     shown = {};
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/panner/FieldArcs.h"
 #include "editor/panner/GoniometerDots.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,9 +12,10 @@ class PannerComponent;
 
 /** Everything the editor window paints itself: the background and its grain,
     the title, the layout caption, the two cards and the strip's captions, and
-    under the panner its field and goniometer. All but the goniometer is still
-    between layout changes, so it is painted once into an image at pixel size;
-    each paint copies from there and blends the goniometer's dots over it. */
+    under the panner its field, goniometer and arcs. The field is still between
+    layout changes and the arcs between changes of a pair, so they are painted
+    once into images at pixel size; each paint copies from there and blends the
+    goniometer's dots over them. */
 class EditorBackdrop
 {
 public:
@@ -42,8 +44,10 @@ private:
     void drawLayoutCaption (juce::Graphics&, int numOutputChannels) const;
 
     bool caching = true;
-    juce::Image cache, shown; // what is still, and what was last shown: the still part and the dots
+    // The background and field; that with the arcs; and what was last shown, that with the dots.
+    juce::Image cache, still, shown;
     float cachedScale = 0.0f;
+    FieldArcs arcs;
     GoniometerDots dots;
     int cachedChannels = -1; // the output the cached image names
     bool cachedDraggingOff = false; // the centre zone's tint the cached field shows

@@ -154,6 +154,7 @@ void PannerPainter::paint (juce::Graphics& g, const PannerComponent& panner)
 {
     paintField (g, panner);
     drawGoniometer (g, panner);
+    drawArcs (g, panner);
     paintOverlay (g, panner);
 }
 
@@ -186,7 +187,6 @@ void PannerPainter::paintOverlay (juce::Graphics& g, const PannerComponent& pann
     if (panner.getWidth() != fieldWidth || panner.getHeight() != fieldHeight)
         rebuildField (panner.getWidth(), panner.getHeight());
 
-    drawArcs (g, panner);
     drawFocusLine (g, panner);
     drawOffDots (g, panner);
     drawSources (g, panner);
@@ -340,44 +340,61 @@ std::optional<float> PannerPainter::arcRadius (const PannerComponent& panner, co
     return isOff (left) || r < 1.0f ? std::nullopt : std::optional<float> (r);
 }
 
-void PannerPainter::drawArcs (juce::Graphics& g, const PannerComponent& panner)
+const std::vector<PannerPainter::Arc>& PannerPainter::arcs (const PannerComponent& panner, float pixelScale)
 {
     const auto& sources = panner.getSources();
     const auto& pairs = panner.getPairs();
     const auto& hover = panner.getHoverLegend();
     const auto c = panner.geometry().getCentre();
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     arcOutlines.resize (pairs.size());
+    shownArcs.clear();
 
     for (size_t k = 0; k < pairs.size(); ++k)
     {
         const auto radius = arcRadius (panner, pairs[k]);
 
-        if (!radius || !reaches (g, Disc { c, *radius }.area()))
+        if (!radius)
             continue;
 
         const auto r = *radius;
         const auto& left = sources[(size_t) pairs[k].left];
-        // From one member through the front to the other, outlined as Graphics::strokePath would.
         const auto a = std::abs ((float) juce::degreesToRadians (left.azimuth));
         auto& arc = arcOutlines[k];
-        if (arc.radius != r || arc.angle != a || arc.scale != scale)
+        if (arc.radius != r || arc.angle != a || arc.scale != pixelScale)
         {
             juce::Path centreLine;
             centreLine.addCentredArc (c.x, c.y, r, r, 0.0f, -a, a, true);
-            arc = { r, a, scale, {} };
+            arc = { r, a, pixelScale, {} };
 
             if ((int) k < kFirstHeightPair)
                 juce::PathStrokeType (kArcThickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-                    .createStrokedPath (arc.outline, centreLine, {}, scale);
+                    .createStrokedPath (arc.outline, centreLine, {}, pixelScale);
             else
                 arc.outline = dashed (centreLine, kArcThickness, kHeightArcDashes);
         }
 
         const auto dimmed = hover.isNotEmpty() && hover != pairs[k].name;
-        g.setColour (left.colour.withAlpha ((juce::uint8) (dimmed ? 0x59 : 0xde)));
-        g.fillPath (arc.outline);
+        shownArcs.push_back (
+            { (int) k, c, r, a, left.colour.withAlpha ((juce::uint8) (dimmed ? 0x59 : 0xde)), &arc.outline });
     }
+
+    return shownArcs;
+}
+
+bool PannerPainter::Arc::mayTouch (const Disc& disc) const noexcept
+{
+    const auto reach = 0.5f * kArcThickness + disc.radius + (float) kOverhang;
+    return std::abs (disc.centre.getDistanceFrom (centre) - radius) < reach;
+}
+
+void PannerPainter::drawArcs (juce::Graphics& g, const PannerComponent& panner)
+{
+    for (const auto& arc : arcs (panner, g.getInternalContext().getPhysicalPixelScaleFactor()))
+        if (reaches (g, Disc { arc.centre, arc.radius }.area()))
+        {
+            g.setColour (arc.colour);
+            g.fillPath (*arc.outline);
+        }
 }
 
 std::optional<juce::Line<float>> PannerPainter::focusLine (const PannerComponent& panner)
@@ -564,34 +581,10 @@ void PannerPainter::OverlayFootprint::extents (float top, float bottom, std::vec
     for (const auto& box : boxes)
         if (box.getY() < bottom && box.getBottom() > top)
             ranges.push_back ({ box.getX(), box.getRight() });
-
-    // A ring crosses the band in two stretches, or in one where the band holds its top or bottom.
-    const auto nearest = std::max ({ top - centre.y, centre.y - bottom, 0.0f });
-    const auto farthest = std::max (std::abs (top - centre.y), std::abs (bottom - centre.y));
-
-    for (const auto& ring : rings)
-    {
-        const auto inner = ring.getStart(), outer = ring.getEnd();
-        if (nearest >= outer)
-            continue;
-
-        const auto reach = std::sqrt (outer * outer - nearest * nearest);
-        if (inner > farthest)
-        {
-            const auto hole = std::sqrt (inner * inner - farthest * farthest);
-            ranges.push_back ({ centre.x - reach, centre.x - hole });
-            ranges.push_back ({ centre.x + hole, centre.x + reach });
-        }
-        else
-        {
-            ranges.push_back ({ centre.x - reach, centre.x + reach });
-        }
-    }
 }
 
 void PannerPainter::overlayFootprint (const PannerComponent& panner, OverlayFootprint& footprint) const
 {
-    footprint.rings.clear();
     footprint.boxes.clear();
 
     if (panner.getWidth() != fieldWidth || panner.getHeight() != fieldHeight)
@@ -607,14 +600,6 @@ void PannerPainter::overlayFootprint (const PannerComponent& panner, OverlayFoot
 
     const auto& sources = panner.getSources();
     const auto c = panner.geometry().getCentre();
-    footprint.centre = c;
-
-    for (const auto& pair : panner.getPairs())
-        if (const auto r = arcRadius (panner, pair))
-        {
-            const auto reach = 0.5f * kArcThickness + (float) kOverhang;
-            footprint.rings.push_back ({ *r - reach, *r + reach });
-        }
 
     if (const auto focus = focusLine (panner))
         add ({ focus->getStart(), focus->getEnd() });

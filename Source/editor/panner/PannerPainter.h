@@ -24,14 +24,14 @@ class PannerPainter
 public:
     PannerPainter();
 
-    /** The whole panner: its field, the goniometer, then what moves over them. */
+    /** The whole panner: its field, the goniometer, the arcs, then what moves over them. */
     void paint (juce::Graphics&, const PannerComponent&);
 
     /** The field: spokes, rings, the centre zone and their labels. It changes only with
         the size and while an off source is dragged, so a window may keep it in its backdrop. */
     void paintField (juce::Graphics&, const PannerComponent&);
 
-    /** Everything drawn over the field and the goniometer: arcs, sources and halos, legend, bubble. */
+    /** Everything drawn over the field, the goniometer and the arcs: sources and halos, legend, bubble. */
     void paintOverlay (juce::Graphics&, const PannerComponent&);
 
     /** A filled circle as the painter draws it. */
@@ -52,14 +52,36 @@ public:
     /** The colour of a goniometer dot of `brightness` (1 when its point arrives). */
     static juce::Colour goniometerColour (float brightness);
 
+    /** A pair's arc as drawn: round the centre from one member through the front to the other. */
+    struct Arc
+    {
+        int pair;
+        juce::Point<float> centre;
+        float radius, angle;
+        juce::Colour colour;
+        const juce::Path* outline; // what a stroke of it fills; the painter's, until it draws again
+
+        /** Whether a disc may share a pixel with the arc, antialiased edges included. */
+        bool mayTouch (const Disc&) const noexcept;
+
+        bool looksLike (const Arc& other) const noexcept
+        {
+            return pair == other.pair && centre == other.centre && radius == other.radius && angle == other.angle &&
+                   colour == other.colour;
+        }
+    };
+
+    /** The arcs drawn for the panner as it is now, back to front, outlined for `pixelScale`
+        pixels per point. They lie over the goniometer, but a window may keep them under it
+        where no dot comes near them (see Arc::mayTouch). */
+    const std::vector<Arc>& arcs (const PannerComponent&, float pixelScale);
+
     /** Where what paintOverlay draws may put pixels. The renderer rounds a run of pixels cut
         by a repaint's border differently from the whole run, so a repaint that must equal a
         full paint keeps its borders out of it. */
     struct OverlayFootprint
     {
-        juce::Point<float> centre;
-        std::vector<juce::Range<float>> rings; // the arcs: from inner to outer radius round the centre
-        std::vector<juce::Rectangle<float>> boxes; // everything else
+        std::vector<juce::Rectangle<float>> boxes;
 
         /** The x-ranges it covers in the rows from `top` to `bottom`, added to `extents`. */
         void extents (float top, float bottom, std::vector<juce::Range<float>>& extents) const;
@@ -115,6 +137,7 @@ private:
         juce::Path outline;
     };
     std::vector<ArcOutline> arcOutlines;
+    std::vector<Arc> shownArcs;
 
     juce::Font angleFont, levelFont, headerFont, legendFont, bubbleFont, nameFont, longNameFont;
     MonoText legendNumbers, bubbleNumbers;

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PixelSpans.h"
+
+#include <cstring>
+
+namespace orvane
+{
+namespace
+{
+/** Takes down the runs the renderer's edge table iteration hands to its solid-colour filler. */
+struct SpanRecorder
+{
+    std::vector<PixelSpans::Span>& spans;
+    int y = 0;
+
+    void add (int x, int width, int level, PixelSpans::Span::Kind kind)
+    {
+        spans.push_back ({ (std::int16_t) x, (std::int16_t) y, (std::int16_t) width, (std::uint8_t) level, kind });
+    }
+
+    void setEdgeTableYPos (int newY) { y = newY; }
+    void handleEdgeTablePixel (int x, int level) { add (x, 1, level, PixelSpans::Span::Kind::partial); }
+    void handleEdgeTablePixelFull (int x) { add (x, 1, 255, PixelSpans::Span::Kind::full); }
+    void handleEdgeTableLine (int x, int width, int level) { add (x, width, level, PixelSpans::Span::Kind::line); }
+    void handleEdgeTableLineFull (int x, int width) { add (x, width, 255, PixelSpans::Span::Kind::line); }
+};
+} // namespace
+
+void PixelSpans::trace (const juce::Path& path, const juce::AffineTransform& transform)
+{
+    // Room past the right edge: the edge table pulls edges beyond its bounds in to them.
+    constexpr int kMargin = 2;
+    bounds = path.getBoundsTransformed (transform).getSmallestIntegerContainer().expanded (kMargin);
+
+    const juce::EdgeTable table (bounds, path, transform);
+    spans.clear();
+    SpanRecorder recorder { spans };
+    table.iterate (recorder);
+}
+
+void PixelSpans::blend (juce::Image::BitmapData& picture, juce::PixelARGB colour, juce::Rectangle<int> area) const
+{
+    area = area.getIntersection ({ picture.width, picture.height });
+
+    for (const auto& span : spans)
+    {
+        if (span.y < area.getY() || span.y >= area.getBottom())
+            continue;
+
+        const int from = std::max ((int) span.x, area.getX());
+        const int to = std::min (span.x + span.width, area.getRight());
+        if (from >= to)
+            continue;
+
+        auto* line = reinterpret_cast<juce::PixelRGB*> (picture.getLinePointer (span.y));
+
+        // The same operation per pixel as the renderer's filler, so the same rounding.
+        switch (span.kind)
+        {
+            case Span::Kind::partial: line[from].blend (colour, span.level); break;
+            case Span::Kind::full: line[from].blend (colour); break;
+            case Span::Kind::line:
+            {
+                auto faded = colour;
+                faded.multiplyAlpha ((int) span.level);
+                for (int x = from; x < to; ++x)
+                    line[x].blend (faded);
+                break;
+            }
+        }
+    }
+}
+
+void copyPixels (juce::Image::BitmapData& to, const juce::Image::BitmapData& from, juce::Rectangle<int> area)
+{
+    jassert (to.width == from.width && to.height == from.height && to.pixelFormat == from.pixelFormat);
+    area = area.getIntersection ({ to.width, to.height });
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        std::memcpy (to.getPixelPointer (area.getX(), y), from.getPixelPointer (area.getX(), y),
+                     (size_t) (area.getWidth() * to.pixelStride));
+}
+} // namespace orvane
