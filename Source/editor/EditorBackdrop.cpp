@@ -92,7 +92,25 @@ void EditorBackdrop::paint (juce::Graphics& g, int numOutputChannels, juce::Rect
     juce::Graphics::ScopedSaveState state (g);
     g.addTransform (juce::AffineTransform::scale (1.0f / scale));
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageAt (shown, 0, 0);
+
+    // The renderer clips an image to every part of a repaint, which for the whole window costs
+    // more than the copy; the parts a panner tick asked for are copied one by one instead.
+    for (const auto& area : panner.getTickRepaints())
+    {
+        const auto piece = area.toFloat()
+                               .transformedBy (toPixels)
+                               .getSmallestIntegerContainer()
+                               .expanded (1)
+                               .getIntersection (shown.getBounds());
+        if (piece.isEmpty() || !g.clipRegionIntersects (piece))
+            continue;
+
+        g.drawImageAt (shown.getClippedImage (piece), piece.getX(), piece.getY());
+        g.excludeClipRegion (piece);
+    }
+
+    if (!g.isClipEmpty())
+        g.drawImageAt (shown, 0, 0);
 }
 
 void EditorBackdrop::setCaching (bool shouldCache)
