@@ -97,11 +97,9 @@ void EditorBackdrop::paint (juce::Graphics& g, int numOutputChannels, juce::Rect
     // more than the copy; the parts a panner tick asked for are copied one by one instead.
     for (const auto& area : panner.getTickRepaints())
     {
-        const auto piece = area.toFloat()
-                               .transformedBy (toPixels)
-                               .getSmallestIntegerContainer()
-                               .expanded (1)
-                               .getIntersection (shown.getBounds());
+        const auto piece =
+            area.toFloat().transformedBy (toPixels).getSmallestIntegerContainer().expanded (1).getIntersection (
+                shown.getBounds());
         if (piece.isEmpty() || !g.clipRegionIntersects (piece))
             continue;
 

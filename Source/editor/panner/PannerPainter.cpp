@@ -118,6 +118,12 @@ juce::Rectangle<float> nameBox (juce::Point<float> p)
     return { p.x - 16.0f, p.y - 6.5f, 32.0f, 14.0f };
 }
 
+/** A source switched off: drawn as a small dot on the ring round the centre. */
+bool isOffDot (const PannerSource& s)
+{
+    return !isHidden (s) && isOff (s);
+}
+
 void fillCircle (juce::Graphics& g, juce::Point<float> centre, float radius)
 {
     const auto area = PannerPainter::Disc { centre, radius }.area();
@@ -303,7 +309,7 @@ std::optional<PannerPainter::Disc> PannerPainter::goniometerDot (const PannerCom
     const juce::Point<float> p (centre.x - kSideScale * point.y, centre.y - kMidScale * point.x);
 
     // Written so that a point made of NaNs (a broken input signal) is skipped too.
-    if (!(p.getDistanceFrom (centre) <= kReach))
+    if (!(p.getDistanceSquaredFrom (centre) <= kReach * kReach))
         return std::nullopt;
 
     return Disc { p, kGoniometerDotRadius };
@@ -381,10 +387,9 @@ const std::vector<PannerPainter::Arc>& PannerPainter::arcs (const PannerComponen
     return shownArcs;
 }
 
-bool PannerPainter::Arc::mayTouch (const Disc& disc) const noexcept
+bool PannerPainter::Arc::mayTouch (float distance, float discRadius) const noexcept
 {
-    const auto reach = 0.5f * kArcThickness + disc.radius + (float) kOverhang;
-    return std::abs (disc.centre.getDistanceFrom (centre) - radius) < reach;
+    return std::abs (distance - radius) < 0.5f * kArcThickness + discRadius + (float) kOverhang;
 }
 
 void PannerPainter::drawArcs (juce::Graphics& g, const PannerComponent& panner)
@@ -430,10 +435,6 @@ void PannerPainter::drawOffDots (juce::Graphics& g, const PannerComponent& panne
     const auto focus = panner.getFocusIndex();
     const auto geo = panner.geometry();
 
-    const auto isOffDot = [] (const PannerSource& s)
-    {
-        return !isHidden (s) && isOff (s);
-    };
     const auto count = (int) std::count_if (sources.begin(), sources.end(), isOffDot);
     int place = 0;
 
@@ -442,9 +443,13 @@ void PannerPainter::drawOffDots (juce::Graphics& g, const PannerComponent& panne
         if (!isOffDot (sources[i]))
             continue;
 
+        const auto p = geo.offRingPosition (place++, count);
+        if (!reaches (g, Disc { p, kOffDotRadius }.area()))
+            continue;
+
         const auto lit = panner.groupName ((int) i) == hover || (int) i == focus;
         g.setColour (sources[i].colour.withAlpha ((juce::uint8) (lit ? 0xf2 : 0x73)));
-        fillCircle (g, geo.offRingPosition (place++, count), kOffDotRadius);
+        fillCircle (g, p, kOffDotRadius);
     }
 }
 
@@ -604,7 +609,8 @@ void PannerPainter::overlayFootprint (const PannerComponent& panner, OverlayFoot
     if (const auto focus = focusLine (panner))
         add ({ focus->getStart(), focus->getEnd() });
 
-    add (Disc { c, PannerGeometry::kOffRingRadius + kOffDotRadius }.area());
+    if (std::any_of (sources.begin(), sources.end(), isOffDot))
+        add (Disc { c, PannerGeometry::kOffRingRadius + kOffDotRadius }.area());
 
     for (size_t i = 0; i < sources.size(); ++i)
         if (const auto extent = sourceExtent (panner, i))

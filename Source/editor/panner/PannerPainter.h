@@ -61,8 +61,9 @@ public:
         juce::Colour colour;
         const juce::Path* outline; // what a stroke of it fills; the painter's, until it draws again
 
-        /** Whether a disc may share a pixel with the arc, antialiased edges included. */
-        bool mayTouch (const Disc&) const noexcept;
+        /** Whether a disc of `discRadius`, its centre `distance` from the arc's centre, may share
+            a pixel with the arc, antialiased edges included. */
+        bool mayTouch (float distance, float discRadius) const noexcept;
 
         bool looksLike (const Arc& other) const noexcept
         {

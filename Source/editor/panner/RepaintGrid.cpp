@@ -65,13 +65,14 @@ juce::Range<float> RepaintGrid::clearOfFootprint (juce::Range<float> span) const
             }
     }
 
-    // Out to the grid only where that stays clear too, or neighbouring rings would chain together.
+    // Out to whole cells only where that stays clear too, or neighbouring items would chain together.
     const auto clear = [this] (juce::Range<float> gap)
     {
         return std::none_of (extents.begin(), extents.end(), [gap] (const auto& e) { return e.intersects (gap); });
     };
-    const auto gridStart = std::max (0.0f, std::floor (span.getStart() / kSpanGrid) * kSpanGrid);
-    const auto gridEnd = std::min ((float) width, std::ceil (span.getEnd() / kSpanGrid) * kSpanGrid);
+    constexpr auto cell = (float) kCellSize;
+    const auto gridStart = std::max (0.0f, std::floor (span.getStart() / cell) * cell);
+    const auto gridEnd = std::min ((float) width, std::ceil (span.getEnd() / cell) * cell);
     if (clear ({ gridStart, span.getStart() }))
         span.setStart (gridStart);
     if (clear ({ span.getEnd(), gridEnd }))
@@ -91,7 +92,7 @@ void RepaintGrid::endTick (const PannerPainter::OverlayFootprint& footprint, juc
         extents.clear();
         footprint.extents (top, top + (float) kCellSize, extents);
 
-        // Runs closer than a grid step become one.
+        // Runs closer than a cell become one.
         spans.clear();
         for (int x = 0; x < columns;)
         {
@@ -105,7 +106,7 @@ void RepaintGrid::endTick (const PannerPainter::OverlayFootprint& footprint, juc
                 ++x;
             const auto span = clearOfFootprint ({ (float) (first * kCellSize), (float) (x * kCellSize) });
 
-            if (!spans.empty() && spans.back().getEnd() + kSpanGrid > span.getStart())
+            if (!spans.empty() && spans.back().getEnd() + (float) kCellSize > span.getStart())
                 spans.back() = clearOfFootprint (spans.back().getUnionWith (span));
             else
                 spans.push_back (span);

@@ -36,8 +36,6 @@ public:
 
 private:
     static constexpr int kCellSize = 16;
-    // Spans are widened to this grid where that stays clear: each rectangle costs every fill.
-    static constexpr float kSpanGrid = 128.0f;
 
     void mark (std::vector<std::uint8_t>& cells, juce::Rectangle<float> area) const noexcept;
     juce::Range<float> clearOfFootprint (juce::Range<float> span) const;
