@@ -25,7 +25,7 @@ void GoniometerDots::draw (juce::Image& picture, const juce::Image& still, const
         for (auto& outline : outlines)
             if (outline.drawn)
             {
-                copyPixels (pixels, stillPixels, outline.spans.getBounds());
+                outline.spans.copy (pixels, stillPixels);
                 outline.drawn = false;
             }
     }

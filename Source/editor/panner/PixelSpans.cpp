@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PixelSpans.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orvane
@@ -68,6 +69,23 @@ void PixelSpans::blend (juce::Image::BitmapData& picture, juce::PixelARGB colour
                 break;
             }
         }
+    }
+}
+
+void PixelSpans::copy (juce::Image::BitmapData& picture, const juce::Image::BitmapData& from) const
+{
+    jassert (picture.width == from.width && picture.height == from.height);
+
+    for (const auto& span : spans)
+    {
+        if (span.y < 0 || span.y >= picture.height)
+            continue;
+
+        const int start = std::max ((int) span.x, 0);
+        const int end = std::min (span.x + span.width, picture.width);
+        const auto* source = reinterpret_cast<const juce::PixelRGB*> (from.getLinePointer (span.y));
+        auto* line = reinterpret_cast<juce::PixelRGB*> (picture.getLinePointer (span.y));
+        std::copy (source + start, source + std::max (start, end), line + start);
     }
 }
 

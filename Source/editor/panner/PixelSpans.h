@@ -35,6 +35,9 @@ public:
     /** Blends `colour` into the pixels of `picture` (RGB) the runs cover inside `area`. */
     void blend (juce::Image::BitmapData& picture, juce::PixelARGB colour, juce::Rectangle<int> area) const;
 
+    /** Copies the pixels the runs cover from `from` into `picture`, both RGB and of one size. */
+    void copy (juce::Image::BitmapData& picture, const juce::Image::BitmapData& from) const;
+
     /** The pixels the runs may cover. */
     juce::Rectangle<int> getBounds() const noexcept { return bounds; }
 

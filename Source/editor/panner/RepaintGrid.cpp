@@ -23,35 +23,6 @@ void RepaintGrid::beginTick()
     changedCells = lastDotCells;
 }
 
-void RepaintGrid::markDot (juce::Rectangle<float> area) noexcept
-{
-    mark (dotCells, area);
-    mark (changedCells, area);
-}
-
-void RepaintGrid::markChanged (juce::Rectangle<float> area) noexcept
-{
-    mark (changedCells, area);
-}
-
-void RepaintGrid::mark (std::vector<std::uint8_t>& cells, juce::Rectangle<float> area) const noexcept
-{
-    // Antialiased edges reach a little past a shape's own area.
-    constexpr float kEdge = 2.0f;
-    const auto first = [] (float v)
-    {
-        return (int) std::floor (v / (float) kCellSize);
-    };
-    const int x0 = std::max (0, first (area.getX() - kEdge)),
-              x1 = std::min (columns - 1, first (area.getRight() + kEdge));
-    const int y0 = std::max (0, first (area.getY() - kEdge)),
-              y1 = std::min (rows - 1, first (area.getBottom() + kEdge));
-
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            cells[(size_t) (y * columns + x)] = 1;
-}
-
 juce::Range<float> RepaintGrid::clearOfFootprint (juce::Range<float> span) const
 {
     for (bool grew = true; grew;)

@@ -5,6 +5,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -25,10 +27,14 @@ public:
     void beginTick();
 
     /** Marks where a goniometer dot shows now: changed in this tick and the next. */
-    void markDot (juce::Rectangle<float> area) noexcept;
+    void markDot (juce::Rectangle<float> area) noexcept
+    {
+        mark (dotCells, area);
+        mark (changedCells, area);
+    }
 
     /** Marks an area changed in this tick only. */
-    void markChanged (juce::Rectangle<float> area) noexcept;
+    void markChanged (juce::Rectangle<float> area) noexcept { mark (changedCells, area); }
 
     /** Ends the tick with the rectangles to repaint into `repaints`: each row's runs of changed
         cells, widened until their borders lie outside `footprint`. */
@@ -37,7 +43,24 @@ public:
 private:
     static constexpr int kCellSize = 16;
 
-    void mark (std::vector<std::uint8_t>& cells, juce::Rectangle<float> area) const noexcept;
+    void mark (std::vector<std::uint8_t>& cells, juce::Rectangle<float> area) const noexcept
+    {
+        // Antialiased edges reach a little past a shape's own area.
+        constexpr float kEdge = 2.0f;
+        const auto cell = [] (float v)
+        {
+            return (int) std::floor (v * (1.0f / (float) kCellSize));
+        };
+        const int x0 = std::max (0, cell (area.getX() - kEdge)),
+                  x1 = std::min (columns - 1, cell (area.getRight() + kEdge));
+        const int y0 = std::max (0, cell (area.getY() - kEdge)),
+                  y1 = std::min (rows - 1, cell (area.getBottom() + kEdge));
+
+        if (x0 > x1)
+            return;
+        for (int y = y0; y <= y1; ++y)
+            std::fill (cells.begin() + y * columns + x0, cells.begin() + y * columns + x1 + 1, std::uint8_t { 1 });
+    }
     juce::Range<float> clearOfFootprint (juce::Range<float> span) const;
 
     int width = 0, columns = 0, rows = 0;
