@@ -37,7 +37,14 @@ void GoniometerDots::draw (juce::Image& picture, const juce::Image& still, const
         tracedFor = toPicture;
     }
 
+    const int columns = (picture.getWidth() + kCellSize - 1) / kCellSize;
+    const auto cells = (size_t) (columns * ((picture.getHeight() + kCellSize - 1) / kCellSize));
+    if (underArcCells.size() != cells)
+        underArcCells.assign (cells, 0);
+    for (const auto& area : underArcs)
+        underArcCells[(size_t) (area.getY() / kCellSize * columns + area.getX() / kCellSize)] = 0;
     underArcs.clear();
+
     for (size_t k = 0; k < count; ++k)
     {
         const auto dot = PannerPainter::goniometerDot (panner, k);
@@ -56,11 +63,21 @@ void GoniometerDots::draw (juce::Image& picture, const juce::Image& still, const
 
         outline.drawn = true;
         if (arcs.mayTouch (*dot))
-            underArcs.add (outline.spans.getBounds());
+        {
+            const auto area = outline.spans.getBounds().getIntersection (picture.getBounds());
+            for (int y = area.getY() / kCellSize; y <= (area.getBottom() - 1) / kCellSize; ++y)
+                for (int x = area.getX() / kCellSize; x <= (area.getRight() - 1) / kCellSize; ++x)
+                    if (auto& cell = underArcCells[(size_t) (y * columns + x)]; cell == 0)
+                    {
+                        cell = 1;
+                        underArcs.push_back (juce::Rectangle<int> (x * kCellSize, y * kCellSize, kCellSize, kCellSize)
+                                                 .getIntersection (picture.getBounds()));
+                    }
+        }
     }
 
     // Where an arc goes over a dot, the dots go onto the field without the arcs, and the arcs after them.
-    if (!underArcs.isEmpty())
+    if (!underArcs.empty())
     {
         const juce::Image::BitmapData fieldPixels (field, juce::Image::BitmapData::readOnly);
         for (const auto& area : underArcs)

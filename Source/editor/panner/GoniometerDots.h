@@ -6,6 +6,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace orvane
@@ -41,6 +42,9 @@ private:
 
     std::vector<Outline> outlines;
     juce::AffineTransform tracedFor;
-    juce::RectangleList<int> underArcs; // this paint's dots that an arc goes over
+    // Cells of the picture holding a dot that an arc goes over: a flag per cell, and this paint's cells.
+    static constexpr int kCellSize = 16;
+    std::vector<std::uint8_t> underArcCells;
+    std::vector<juce::Rectangle<int>> underArcs;
 };
 } // namespace orvane

@@ -43,10 +43,13 @@ void PixelSpans::blend (juce::Image::BitmapData& picture, juce::PixelARGB colour
 {
     area = area.getIntersection ({ picture.width, picture.height });
 
-    for (const auto& span : spans)
+    // The runs come row by row from the top, so those in the area's rows lie together.
+    const auto first = std::lower_bound (spans.begin(), spans.end(), area.getY(),
+                                         [] (const Span& span, int y) { return span.y < y; });
+
+    for (auto it = first; it != spans.end() && it->y < area.getBottom(); ++it)
     {
-        if (span.y < area.getY() || span.y >= area.getBottom())
-            continue;
+        const auto& span = *it;
 
         const int from = std::max ((int) span.x, area.getX());
         const int to = std::min (span.x + span.width, area.getRight());
