@@ -44,8 +44,8 @@ void PixelSpans::blend (juce::Image::BitmapData& picture, juce::PixelARGB colour
     area = area.getIntersection ({ picture.width, picture.height });
 
     // The runs come row by row from the top, so those in the area's rows lie together.
-    const auto first = std::lower_bound (spans.begin(), spans.end(), area.getY(),
-                                         [] (const Span& span, int y) { return span.y < y; });
+    const auto first =
+        std::lower_bound (spans.begin(), spans.end(), area.getY(), [] (const Span& span, int y) { return span.y < y; });
 
     for (auto it = first; it != spans.end() && it->y < area.getBottom(); ++it)
     {
@@ -79,16 +79,26 @@ void PixelSpans::copy (juce::Image::BitmapData& picture, const juce::Image::Bitm
 {
     jassert (picture.width == from.width && picture.height == from.height);
 
-    for (const auto& span : spans)
+    // A row's runs touch one another, so each row is one copy.
+    for (auto row = spans.begin(); row != spans.end();)
     {
-        if (span.y < 0 || span.y >= picture.height)
+        const auto y = row->y;
+        int start = row->x, end = row->x + row->width;
+        auto next = row + 1;
+        for (; next != spans.end() && next->y == y; ++next)
+        {
+            start = std::min (start, (int) next->x);
+            end = std::max (end, next->x + next->width);
+        }
+        row = next;
+
+        start = std::max (start, 0);
+        end = std::min (end, picture.width);
+        if (y < 0 || y >= picture.height || start >= end)
             continue;
 
-        const int start = std::max ((int) span.x, 0);
-        const int end = std::min (span.x + span.width, picture.width);
-        const auto* source = reinterpret_cast<const juce::PixelRGB*> (from.getLinePointer (span.y));
-        auto* line = reinterpret_cast<juce::PixelRGB*> (picture.getLinePointer (span.y));
-        std::copy (source + start, source + std::max (start, end), line + start);
+        std::memcpy (picture.getPixelPointer (start, y), from.getPixelPointer (start, y),
+                     (size_t) ((end - start) * picture.pixelStride));
     }
 }
 
