@@ -478,8 +478,12 @@ void PannerComponent::timerCallback()
                 (before.has_value() && (!now.has_value() || before->radius > now->radius) ? *before : *now).area());
     }
 
-    painter.overlayFootprint (*this, footprint);
-    addAreasInFront (footprint.boxes);
+    // Only a changed cell's rectangle needs the footprint; a still panner skips working it out.
+    if (repaintGrid.anyChanged())
+    {
+        painter.overlayFootprint (*this, footprint);
+        addAreasInFront (footprint.boxes);
+    }
     repaintGrid.endTick (footprint, tickRepaints);
 
     // Each rectangle of a clip costs every fill drawn into it; fewer, taller ones cost less.

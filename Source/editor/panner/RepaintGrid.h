@@ -36,6 +36,12 @@ public:
     /** Marks an area changed in this tick only. */
     void markChanged (juce::Rectangle<float> area) noexcept { mark (changedCells, area); }
 
+    /** True if anything is marked changed in this tick. */
+    bool anyChanged() const noexcept
+    {
+        return std::any_of (changedCells.begin(), changedCells.end(), [] (std::uint8_t c) { return c != 0; });
+    }
+
     /** Ends the tick with the rectangles to repaint into `repaints`: each row's runs of changed
         cells, widened until their borders lie outside `footprint`. */
     void endTick (const PannerPainter::OverlayFootprint& footprint, juce::RectangleList<int>& repaints);
