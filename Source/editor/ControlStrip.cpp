@@ -210,9 +210,10 @@ void ControlStrip::setupSlider (juce::Slider& slider, double min, double max, do
     label->setMinimumHorizontalScale (0.7f);
     label->setEditable (false, true, false);
 
-    label->onTextChange = [&slider, raw = label.get()]
+    label->onTextChange = [this, &slider, raw = label.get(), index = valueLabels.size()]
     {
         slider.setValue (slider.getValueFromText (raw->getText()), juce::sendNotificationSync);
+        valueLabels[index].typedOver = true;
     };
 
     stacking.push_back (label.get());
@@ -475,16 +476,17 @@ void ControlStrip::refreshValueLabels()
 {
     // Formatting every label at 60 Hz is a good part of a tick's cost; a label whose value has
     // not moved, and whose text nobody has typed over, is left as it is.
-    for (auto& [slider, label, shownValue, shownText] : valueLabels)
+    for (auto& [slider, label, shownValue, typedOver] : valueLabels)
     {
         const auto value = slider->getValue();
-        if (label->isBeingEdited() || (value == shownValue && label->getText() == shownText))
+        if (label->isBeingEdited() || (value == shownValue && !typedOver))
             continue;
 
-        shownText = slider->getTextFromValue (value);
+        const auto text = slider->getTextFromValue (value);
         shownValue = value;
-        if (shownText != label->getText())
-            label->setText (shownText, juce::dontSendNotification);
+        typedOver = false;
+        if (text != label->getText())
+            label->setText (text, juce::dontSendNotification);
     }
 }
 

@@ -28,8 +28,8 @@ public:
     {
         juce::Slider* slider = nullptr;
         std::unique_ptr<juce::Label> label;
-        double shownValue = std::numeric_limits<double>::quiet_NaN(); // and the text made from it
-        juce::String shownText;
+        double shownValue = std::numeric_limits<double>::quiet_NaN(); // what its text was made from
+        bool typedOver = false; // text typed into it since
     };
 
     /** The hidden sliders of one speaker pair: its effective correlation, shown

@@ -155,6 +155,11 @@ TEST (EditorWiring, TypedValuesGoThroughTheSlider)
     rig.tick();
     EXPECT_EQ (rig.labelOf (orvane::EditorInternals::controls (e).lfeFreqSlider).getText(), "40 Hz");
     EXPECT_EQ (rig.labelOf (orvane::EditorInternals::controls (e).outGainSlider).getText(), "6.0 dB");
+
+    type (orvane::EditorInternals::controls (e).outGainSlider, "6");
+    rig.tick();
+    EXPECT_EQ (rig.labelOf (orvane::EditorInternals::controls (e).outGainSlider).getText(), "6.0 dB")
+        << "typed over with the value it already has";
 }
 
 TEST (EditorWiring, ValueLabelsOpenOnDoubleClickOnly)
