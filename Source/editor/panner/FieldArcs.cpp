@@ -45,12 +45,6 @@ void FieldArcs::blend (juce::Image::BitmapData& picture, juce::Rectangle<int> ar
 
 bool FieldArcs::mayTouch (const PannerPainter::Disc& dot) const noexcept
 {
-    if (traced.empty())
-        return false;
-
-    // Every arc goes round the panner's centre.
-    const auto distance = std::sqrt (dot.centre.getDistanceSquaredFrom (traced.front().look.centre));
-    return std::any_of (traced.begin(), traced.end(),
-                        [&] (const Traced& t) { return t.look.mayTouch (distance, dot.radius); });
+    return std::any_of (traced.begin(), traced.end(), [&dot] (const Traced& t) { return t.look.mayTouch (dot); });
 }
 } // namespace orvane

@@ -204,7 +204,6 @@ void PannerPainter::rebuildField (int width, int height)
 {
     fieldWidth = width;
     fieldHeight = height;
-    arcOutlines.clear();
     underZone.clear();
     overZone.clear();
     angleLabels.clear();
@@ -366,11 +365,11 @@ const std::vector<PannerPainter::Arc>& PannerPainter::arcs (const PannerComponen
         const auto& left = sources[(size_t) pairs[k].left];
         const auto a = std::abs ((float) juce::degreesToRadians (left.azimuth));
         auto& arc = arcOutlines[k];
-        if (arc.radius != r || arc.angle != a || arc.scale != pixelScale)
+        if (arc.centre != c || arc.radius != r || arc.angle != a || arc.scale != pixelScale)
         {
             juce::Path centreLine;
             centreLine.addCentredArc (c.x, c.y, r, r, 0.0f, -a, a, true);
-            arc = { r, a, pixelScale, {} };
+            arc = { c, r, a, pixelScale, {} };
 
             if ((int) k < kFirstHeightPair)
                 juce::PathStrokeType (kArcThickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
@@ -387,9 +386,12 @@ const std::vector<PannerPainter::Arc>& PannerPainter::arcs (const PannerComponen
     return shownArcs;
 }
 
-bool PannerPainter::Arc::mayTouch (float distance, float discRadius) const noexcept
+bool PannerPainter::Arc::mayTouch (const Disc& disc) const noexcept
 {
-    return std::abs (distance - radius) < 0.5f * kArcThickness + discRadius + (float) kOverhang;
+    const auto reach = 0.5f * kArcThickness + disc.radius + (float) kOverhang;
+    const auto inner = std::max (0.0f, radius - reach), outer = radius + reach;
+    const auto distanceSquared = disc.centre.getDistanceSquaredFrom (centre);
+    return distanceSquared > inner * inner && distanceSquared < outer * outer;
 }
 
 void PannerPainter::drawArcs (juce::Graphics& g, const PannerComponent& panner)

@@ -61,9 +61,8 @@ public:
         juce::Colour colour;
         const juce::Path* outline; // what a stroke of it fills; the painter's, until it draws again
 
-        /** Whether a disc of `discRadius`, its centre `distance` from the arc's centre, may share
-            a pixel with the arc, antialiased edges included. */
-        bool mayTouch (float distance, float discRadius) const noexcept;
+        /** Whether a disc may share a pixel with the arc, antialiased edges included. */
+        bool mayTouch (const Disc&) const noexcept;
 
         bool looksLike (const Arc& other) const noexcept
         {
@@ -134,6 +133,7 @@ private:
     // scale stay the same: stroking is most of an arc's cost, and it repaints at 60 Hz.
     struct ArcOutline
     {
+        juce::Point<float> centre;
         float radius = -1.0f, angle = 0.0f, scale = 0.0f;
         juce::Path outline;
     };
