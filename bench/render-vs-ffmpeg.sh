@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Renders one generated 10-minute stereo file to 7.1 with orvane-upmix and with
-# ffmpeg's surround filter, whole process with file I/O, and prints both CPU
-# times (user + sys, best of $ORVANE_BENCH_RUNS runs, default 3, each into a
-# fresh file) and their ratio. The bar: orvane-upmix at least 10x faster.
+# Renders one generated 10-minute stereo file to 7.1, whole process with file I/O, and prints CPU
+# times (user + sys, best of $ORVANE_BENCH_RUNS runs, default 3, each into a fresh file):
+# orvane-upmix with --quiet (nothing measured), with its summary (loudness of the input, the output
+# and the fold-down) and with --target-lufs (a measuring pass, then the render with its summary),
+# all on pink noise and on the same noise clipped hard, and ffmpeg's surround filter. The bars:
+# the summary costs at most 1.25x the --quiet render on noise and 1.6x on clipped noise, and a
+# render with its summary is at least 10x cheaper than ffmpeg.
 #
 #   bench/render-vs-ffmpeg.sh [seconds]      (build dir: $ORVANE_BUILD_DIR or ./build)
 set -euo pipefail
@@ -25,8 +28,10 @@ cmake --build "$build" --target orvane-upmix >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# Independent pink noise on each side, 24-bit, 48 kHz.
-sox -n -r 48000 -b 24 -c 2 "$work/in.wav" synth "$seconds" pinknoise pinknoise gain -6
+# Independent pink noise on each side, 24-bit, 48 kHz; and the same 24 dB hotter, clipped at full
+# scale, so that no stretch of it can skip the true-peak interpolation.
+sox -n -r 48000 -b 24 -c 2 "$work/noise.wav" synth "$seconds" pinknoise pinknoise gain -6
+sox -V1 "$work/noise.wav" "$work/clipped.wav" gain 24
 
 # Prints the least user + sys CPU seconds of $runs runs of a command writing $out (removed before each run).
 best_cpu_seconds() {
@@ -35,21 +40,32 @@ best_cpu_seconds() {
     for _ in $(seq "$runs"); do
         rm -f "$out"
         times="$( { time "$@" >/dev/null 2>&1; } 2>&1 )"
+        [ -s "$out" ] || { echo "render-vs-ffmpeg: $* produced no output" >&2; exit 1; }
         best="$(awk -v t="$times" -v b="$best" 'BEGIN { split(t, x, " "); s = x[1] + x[2]; printf "%.3f", (b == "" || s < b) ? s : b }')"
     done
     echo "$best"
 }
 
-orvane="$(best_cpu_seconds "$work/orvane.wav" "$tool" render "$work/in.wav" "$work/orvane.wav" --layout 7.1 --quiet)"
-ffmpeg="$(best_cpu_seconds "$work/ffmpeg.wav" ffmpeg -nostdin -y -v error -i "$work/in.wav" -af surround=chl_out=7.1 -c:a pcm_s24le "$work/ffmpeg.wav")"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
-for f in orvane ffmpeg; do
-    [ -s "$work/$f.wav" ] || { echo "render-vs-ffmpeg: $f produced no output" >&2; exit 1; }
+render() { best_cpu_seconds "$work/out.wav" "$tool" render "$work/$1.wav" "$work/out.wav" --layout 7.1 "${@:2}"; }
+
+echo "input: ${seconds} s stereo, 48 kHz, 24-bit (sox pink noise), rendered to 7.1, 24-bit; CPU s (user + sys, best of $runs)"
+fail=0
+for signal in noise clipped; do
+    quiet="$(render "$signal" --quiet)"
+    summary="$(render "$signal")"
+    goal="$(render "$signal" --target-lufs -23)"
+    bar="$([ "$signal" = noise ] && echo 1.25 || echo 1.6)"
+    r="$(ratio "$summary" "$quiet")"
+    printf '%-8s --quiet %7s   summary %7s (%sx, bar %sx)   --target-lufs -23 %7s (%sx)\n' \
+        "$signal" "$quiet" "$summary" "$r" "$bar" "$goal" "$(ratio "$goal" "$quiet")"
+    awk -v r="$r" -v b="$bar" 'BEGIN { exit (r <= b ? 0 : 1) }' || fail=1
+    [ "$signal" = noise ] && noise_summary="$summary"
 done
 
-ratio="$(awk -v a="$ffmpeg" -v b="$orvane" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }')"
-echo "input:        ${seconds} s stereo, 48 kHz, 24-bit (sox pink noise), rendered to 7.1, 24-bit"
-echo "orvane-upmix: ${orvane} s CPU (user + sys, best of $runs)"
-echo "ffmpeg:       ${ffmpeg} s CPU (user + sys, best of $runs), -af surround=chl_out=7.1"
-echo "ratio:        ${ratio}x (bar: at least 10x)"
-awk -v r="$ratio" 'BEGIN { exit (r >= 10 ? 0 : 1) }'
+ffmpeg="$(best_cpu_seconds "$work/ffmpeg.wav" ffmpeg -nostdin -y -v error -i "$work/noise.wav" -af surround=chl_out=7.1 -c:a pcm_s24le "$work/ffmpeg.wav")"
+r="$(ratio "$ffmpeg" "$noise_summary")"
+printf 'ffmpeg   %7s (-af surround=chl_out=7.1): %sx the render with its summary (bar: at least 10x)\n' "$ffmpeg" "$r"
+awk -v r="$r" 'BEGIN { exit (r >= 10 ? 0 : 1) }' || fail=1
+exit "$fail"

@@ -145,8 +145,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ORVANE_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The renderer's loudness figures come from libebur128.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libebur128-1")
 # The editor and the Standalone window load the X libraries at run time, which the
 # computed dependencies cannot see; the renderer and audio processing run without them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1")

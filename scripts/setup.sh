@@ -7,10 +7,12 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config
-    juce-modules-source libflac-dev libvorbis-dev libebur128-dev
+    juce-modules-source libflac-dev libvorbis-dev
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # The loudness tests' reference meter.
+    libebur128-dev
     clang-14 libclang-rt-14-dev
     lilv-utils lv2-dev sordi python3 ffmpeg sox xvfb xauth xdotool x11-utils imagemagick
     dpkg-dev help2man lintian

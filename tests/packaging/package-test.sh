@@ -27,6 +27,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
 for lib in libc6 libstdc++6 libflac12 libvorbisenc2; do
     [[ ", $(field Depends)" == *", $lib (>="* ]] || fail "Depends lacks $lib: $(field Depends)"
 done
+# The renderer measures loudness itself; libebur128 is only the tests' reference.
+[[ "$(field Depends)" != *libebur128* ]] || fail "Depends names libebur128: $(field Depends)"
 
 root="$work/root"
 dpkg -x "$deb" "$root"

@@ -6,7 +6,7 @@
 #include "output/AdmBed.h"
 #include "output/ExtensibleWavWriter.h"
 #include "output/OutputFile.h"
-#include "render/LoudnessMeter.h"
+#include "render/LoudnessWeights.h"
 #include "render/PresetSource.h"
 #include "render/RenderReport.h"
 #include "render/SignalReport.h"
@@ -124,22 +124,26 @@ bool RenderJob::runPass (Pass& pass, ProgressBar& progress, juce::int64 progress
 
 bool RenderJob::planLoudness (Pass& pass, ProgressBar& progress, RenderReport::LoudnessGoal& goal)
 {
-    const double sampleRate = pass.input->sampleRate();
-    auto inputMeter =
-        LoudnessMeter::forInput (pass.input->channels(), sampleRate, LoudnessMeter::Scope::integratedOnly);
-    auto outputMeter = LoudnessMeter::forLayout (layout, sampleRate, LoudnessMeter::Scope::integratedOnly);
+    // The input is measured only when its loudness is the target.
+    const auto inputWeights =
+        options.matchLoudness ? LoudnessWeights::forInput (pass.input->channels()) : std::vector<double>();
+    const auto outputWeights = LoudnessWeights::forLayout (layout);
+    loudness::MeterBank meters (pass.input->sampleRate(), { inputWeights, outputWeights },
+                                loudness::MeterBank::Scope::integratedOnly);
+    std::vector<const float*> channels (inputWeights.size() + outputWeights.size());
     const bool ran = runPass (pass, progress, 0,
                               [&] (const float* const* in, const float* const* out, int n)
                               {
-                                  inputMeter.add (in, n);
-                                  outputMeter.add (out, n);
+                                  std::copy (out, out + outputWeights.size(),
+                                             std::copy (in, in + inputWeights.size(), channels.begin()));
+                                  meters.add (channels.data(), n);
                                   return true;
                               });
     if (!ran)
         return false;
 
-    const auto target = options.matchLoudness ? inputMeter.figures().integratedLufs : options.targetLufs;
-    const auto measured = outputMeter.figures().integratedLufs;
+    const auto target = options.matchLoudness ? meters.figures (0).integratedLufs : options.targetLufs;
+    const auto measured = meters.figures (1).integratedLufs;
     if (!target || !measured)
         return fail ("the " + juce::String (target ? "output" : "input") +
                      " is silent or shorter than 0.4 s, so its loudness cannot be measured; OUTPUT was not written");

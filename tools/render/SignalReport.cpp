@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/SignalReport.h"
 
+#include "render/LoudnessWeights.h"
+
 #include <cmath>
 
 namespace orvane::cli
@@ -31,6 +33,22 @@ double dot (const float* a, const float* b, int n)
     return (s0 + s1) + (s2 + s3);
 }
 
+juce::var toVar (const std::optional<double>& value)
+{
+    return value ? juce::var (*value) : juce::var();
+}
+
+juce::var loudnessJson (const SignalReport::Loudness& figures)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("integratedLufs", toVar (figures.integratedLufs));
+    object->setProperty ("rangeLu", toVar (figures.rangeLu));
+    object->setProperty ("truePeakDbtp", toVar (figures.truePeakDbtp));
+    object->setProperty ("maxMomentaryLufs", toVar (figures.maxMomentaryLufs));
+    object->setProperty ("maxShortTermLufs", toVar (figures.maxShortTermLufs));
+    return object;
+}
+
 juce::String formatDb (const juce::var& db)
 {
     return db.isVoid() ? juce::String ("-inf") : juce::String ((double) db, 1);
@@ -38,9 +56,10 @@ juce::String formatDb (const juce::var& db)
 } // namespace
 
 SignalReport::SignalReport (const OutputLayout& layout, int inputChannels, double sampleRate)
-    : inputMeter (LoudnessMeter::forInput (inputChannels, sampleRate, LoudnessMeter::Scope::full)),
-      outputMeter (LoudnessMeter::forLayout (layout, sampleRate, LoudnessMeter::Scope::full)),
-      foldMeter (LoudnessMeter::forStereo (sampleRate, LoudnessMeter::Scope::full))
+    : meters (sampleRate,
+              { LoudnessWeights::forInput (inputChannels), LoudnessWeights::forLayout (layout),
+                LoudnessWeights::forStereo() },
+              loudness::MeterBank::Scope::full)
 {
     if (inputChannels == 1)
         inputs.push_back ({ "M", "", 0.0, 0.0 });
@@ -62,6 +81,7 @@ SignalReport::SignalReport (const OutputLayout& layout, int inputChannels, doubl
         foldLeft.push_back (isCentre || onLeft ? gain : 0.0f);
         foldRight.push_back (isCentre || onRight ? gain : 0.0f);
     }
+    meterChannels.resize (inputs.size() + outputs.size() + 2);
 }
 
 void SignalReport::add (const float* inputLeft, const float* inputRight, const float* const* out, int numSamples)
@@ -69,20 +89,12 @@ void SignalReport::add (const float* inputLeft, const float* inputRight, const f
     if (numSamples <= 0)
         return;
 
-    const auto measure = [numSamples] (Level& level, const float* x)
-    {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (x, numSamples);
-        level.peak = std::max (level.peak, (double) std::max (-range.getStart(), range.getEnd()));
-        level.sumSquares += dot (x, x, numSamples);
-    };
-
     const float* in[2] = { inputLeft, inputRight };
-    for (size_t c = 0; c < inputs.size(); ++c)
-        measure (inputs[c], in[c]);
-
     const int numOutputs = (int) outputs.size();
+    for (size_t c = 0; c < inputs.size(); ++c)
+        inputs[c].sumSquares += dot (in[c], in[c], numSamples);
     for (int c = 0; c < numOutputs; ++c)
-        measure (outputs[(size_t) c], out[c]);
+        outputs[(size_t) c].sumSquares += dot (out[c], out[c], numSamples);
 
     foldedLeft.assign ((size_t) numSamples, 0.0f);
     foldedRight.assign ((size_t) numSamples, 0.0f);
@@ -102,10 +114,17 @@ void SignalReport::add (const float* inputLeft, const float* inputRight, const f
     right.input += dot (inputRight, inputRight, numSamples);
     right.cross += dot (foldedRight.data(), inputRight, numSamples);
 
-    inputMeter.add (in, numSamples);
-    outputMeter.add (out, numSamples);
-    const float* folded[2] = { foldedLeft.data(), foldedRight.data() };
-    foldMeter.add (folded, numSamples);
+    auto channel = meterChannels.begin();
+    channel = std::copy (in, in + inputs.size(), channel);
+    channel = std::copy (out, out + numOutputs, channel);
+    *channel++ = foldedLeft.data();
+    *channel = foldedRight.data();
+    meters.add (meterChannels.data(), numSamples);
+
+    int meterChannel = 0;
+    for (auto* levels : { &inputs, &outputs })
+        for (auto& level : *levels)
+            level.peak = meters.samplePeak (meterChannel++);
 
     frames += numSamples;
 }
@@ -145,11 +164,11 @@ void SignalReport::addToJson (juce::DynamicObject& report) const
     fold->setProperty ("left", sideJson (left));
     fold->setProperty ("right", sideJson (right));
 
-    fold->setProperty ("loudness", LoudnessMeter::json (foldDownLoudness()));
+    fold->setProperty ("loudness", loudnessJson (foldDownLoudness()));
     for (const auto& [member, figures] :
          { std::pair ("input", inputLoudness()), std::pair ("output", outputLoudness()) })
         if (auto* object = report.getProperty (member).getDynamicObject())
-            object->setProperty ("loudness", LoudnessMeter::json (figures));
+            object->setProperty ("loudness", loudnessJson (figures));
 
     report.setProperty ("inputChannels", in);
     report.setProperty ("outputChannels", out);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "output/OutputLayout.h"
-#include "render/LoudnessMeter.h"
+#include "loudness/MeterBank.h"
 
 #include <juce_core/juce_core.h>
 
@@ -33,9 +33,10 @@ public:
     /** Peak of the loudest output channel, in dBFS; -inf for silence. */
     double outputPeakDb() const;
 
-    LoudnessMeter::Figures inputLoudness() const { return inputMeter.figures(); }
-    LoudnessMeter::Figures outputLoudness() const { return outputMeter.figures(); }
-    LoudnessMeter::Figures foldDownLoudness() const { return foldMeter.figures(); }
+    using Loudness = loudness::MeterBank::Figures;
+    Loudness inputLoudness() const { return meters.figures (kInputMeter); }
+    Loudness outputLoudness() const { return meters.figures (kOutputMeter); }
+    Loudness foldDownLoudness() const { return meters.figures (kFoldMeter); }
 
 private:
     struct Level
@@ -49,6 +50,9 @@ private:
         double folded = 0.0, input = 0.0, cross = 0.0; // sums of squares and of the product
     };
 
+    // The meters in the bank, whose blocks hold the input, the output and the fold-down in turn.
+    static constexpr int kInputMeter = 0, kOutputMeter = 1, kFoldMeter = 2;
+
     juce::var levelJson (const Level& level) const;
     static juce::var sideJson (const Side& side);
 
@@ -56,7 +60,8 @@ private:
     std::vector<float> foldLeft, foldRight; // per output channel
     std::vector<float> foldedLeft, foldedRight; // per sample of the current block
     Side left, right;
-    LoudnessMeter inputMeter, outputMeter, foldMeter;
+    loudness::MeterBank meters; // its sample peaks are the levels' peaks too
+    std::vector<const float*> meterChannels;
     juce::int64 frames = 0;
 };
 } // namespace orvane::cli

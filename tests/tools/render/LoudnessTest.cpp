@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ToolHarness.h"
 
-#include "render/LoudnessMeter.h"
+#include "loudness/MeterBank.h"
+#include "render/LoudnessWeights.h"
 
 #include <ebur128.h>
 
@@ -135,7 +136,8 @@ juce::File foldDown (const juce::File& rendered, const juce::StringArray& wavNam
     return file;
 }
 
-// A stereo file, a 5.1 render and its fold-down, where ffmpeg and BS.1770-4 weight alike.
+// A stereo file, a 5.1 render and its fold-down, where ffmpeg and BS.1770-4 weight alike; both take
+// the short-term loudness at 10 Hz for the range, which over a minute agrees within ffmpeg's decimal.
 TEST (Loudness, AgreesWithFfmpegOnStereoFiveOneAndFoldDown)
 {
     const auto ffmpeg = findProgram ("ffmpeg");
@@ -156,7 +158,7 @@ TEST (Loudness, AgreesWithFfmpegOnStereoFiveOneAndFoldDown)
         SCOPED_TRACE (file.getFileName());
         const auto theirs = ffmpegLoudness (ffmpeg, file);
         EXPECT_NEAR ((double) ours["integratedLufs"], theirs.integrated, 0.1);
-        EXPECT_NEAR ((double) ours["rangeLu"], theirs.range, 0.2);
+        EXPECT_NEAR ((double) ours["rangeLu"], theirs.range, 0.1);
         EXPECT_NEAR ((double) ours["truePeakDbtp"], theirs.truePeak, 0.2);
         EXPECT_GT ((double) ours["rangeLu"], 3.0) << "the fixture's levels must spread";
         EXPECT_GE ((double) ours["maxShortTermLufs"], (double) ours["integratedLufs"]);
@@ -224,9 +226,10 @@ TEST (Loudness, SpeakerWeightsFollowPosition)
         for (const auto& channel : layout.channels())
             channels.push_back (c.channels.contains (channel.wavName) ? tone.data() : silence.data());
 
-        auto meter = orvane::cli::LoudnessMeter::forLayout (layout, 48000.0, orvane::cli::LoudnessMeter::Scope::full);
+        orvane::loudness::MeterBank meter (48000.0, { orvane::cli::LoudnessWeights::forLayout (layout) },
+                                           orvane::loudness::MeterBank::Scope::full);
         meter.add (channels.data(), n);
-        const auto measured = meter.figures().integratedLufs;
+        const auto measured = meter.figures (0).integratedLufs;
         ASSERT_EQ (measured.has_value(), c.expected.has_value());
         if (c.expected)
         {

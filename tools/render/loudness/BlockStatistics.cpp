@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BlockStatistics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvane::loudness
+{
+namespace
+{
+constexpr double kLoudnessOffsetDb = -0.691;
+constexpr double kAbsoluteGateLufs = -70.0;
+constexpr double kIntegratedRelativeGateLu = -10.0, kRangeRelativeGateLu = -20.0;
+constexpr double kRangeLowPercentile = 0.10, kRangeHighPercentile = 0.95;
+
+// Room for ten minutes of 100 ms blocks before the block lists grow.
+constexpr size_t kReservedBlocks = 6000;
+
+double lufsOf (double meanSquare) { return 10.0 * std::log10 (meanSquare) + kLoudnessOffsetDb; }
+double meanSquareOf (double lufs) { return std::pow (10.0, (lufs - kLoudnessOffsetDb) / 10.0); }
+double ratioOf (double lu) { return std::pow (10.0, lu / 10.0); }
+
+const double kAbsoluteGate = meanSquareOf (kAbsoluteGateLufs);
+
+std::optional<double> loudness (double meanSquare)
+{
+    return meanSquare > 0.0 ? std::optional<double> (lufsOf (meanSquare)) : std::nullopt;
+}
+
+/** The mean of the blocks at or above `gate`. */
+double gatedMean (const std::vector<double>& blocks, double gate)
+{
+    double sum = 0.0;
+    size_t count = 0;
+    for (const double block : blocks)
+        if (block >= gate)
+        {
+            sum += block;
+            ++count;
+        }
+    return count > 0 ? sum / (double) count : 0.0;
+}
+} // namespace
+
+int BlockStatistics::stepFrames (double sampleRate)
+{
+    // Below 100 Hz, which no audio file has, a hop still holds a frame.
+    return std::max (kHopsPerStep, (int) ((std::lround (sampleRate) + 5) / 10));
+}
+
+int BlockStatistics::hopFrames (int step, int hop)
+{
+    return (int) ((long long) (hop + 1) * step / kHopsPerStep - (long long) hop * step / kHopsPerStep);
+}
+
+BlockStatistics::BlockStatistics (double sampleRate, bool measureAll)
+    : full (measureAll),
+      momentaryFrames ((double) (kMomentarySteps * stepFrames (sampleRate))),
+      shortTermFrames ((double) (kShortTermSteps * stepFrames (sampleRate))),
+      hopRing ((size_t) kShortTermHops, 0.0)
+{
+    gatingBlocks.reserve (kReservedBlocks);
+    if (full)
+        shortTermBlocks.reserve (kReservedBlocks);
+}
+
+double BlockStatistics::windowSum (int count) const
+{
+    double sum = 0.0;
+    for (long long h = hops - count; h < hops; ++h)
+        sum += hopRing[(size_t) (h % kShortTermHops)];
+    return sum;
+}
+
+void BlockStatistics::addHop (double energy)
+{
+    double& slot = hopRing[(size_t) (hops % kShortTermHops)];
+    const double leaving = slot;
+    const double leavingMomentary = hops >= kMomentaryHops ? hopRing[(size_t) ((hops - kMomentaryHops) % kShortTermHops)] : 0.0;
+    slot = energy;
+    ++hops;
+
+    // Running sums drift by a few ulps a hop; each step they are summed afresh.
+    const bool stepEnds = hops % kHopsPerStep == 0;
+    momentarySum = stepEnds ? windowSum (std::min<long long> (hops, kMomentaryHops)) : momentarySum + energy - leavingMomentary;
+    if (full)
+        shortTermSum = stepEnds ? windowSum (std::min<long long> (hops, kShortTermHops)) : shortTermSum + energy - leaving;
+
+    const double momentary = std::max (0.0, momentarySum) / momentaryFrames;
+    const double shortTerm = std::max (0.0, shortTermSum) / shortTermFrames;
+    if (hops >= kMomentaryHops)
+    {
+        if (stepEnds && momentary >= kAbsoluteGate)
+            gatingBlocks.push_back (momentary);
+        if (full)
+            maxMomentary = std::max (maxMomentary, momentary);
+    }
+    if (full && hops >= kShortTermHops)
+    {
+        if (stepEnds && shortTerm >= kAbsoluteGate)
+            shortTermBlocks.push_back (shortTerm);
+        maxShortTerm = std::max (maxShortTerm, shortTerm);
+    }
+}
+
+std::optional<double> BlockStatistics::integratedLufs() const
+{
+    if (gatingBlocks.empty())
+        return std::nullopt;
+    const double relativeGate = gatedMean (gatingBlocks, 0.0) * ratioOf (kIntegratedRelativeGateLu);
+    return loudness (gatedMean (gatingBlocks, relativeGate));
+}
+
+std::optional<double> BlockStatistics::rangeLu() const
+{
+    if (shortTermBlocks.empty())
+        return std::nullopt;
+    const double relativeGate = gatedMean (shortTermBlocks, 0.0) * ratioOf (kRangeRelativeGateLu);
+    std::vector<double> gated;
+    gated.reserve (shortTermBlocks.size());
+    std::copy_if (shortTermBlocks.begin(), shortTermBlocks.end(), std::back_inserter (gated),
+                  [relativeGate] (double block) { return block >= relativeGate; });
+    std::sort (gated.begin(), gated.end());
+
+    // Tech 3342's percentiles: the nearest rank, counted from 0.
+    const auto percentile = [&gated] (double p) { return gated[(size_t) ((double) (gated.size() - 1) * p + 0.5)]; };
+    return lufsOf (percentile (kRangeHighPercentile)) - lufsOf (percentile (kRangeLowPercentile));
+}
+
+std::optional<double> BlockStatistics::maxMomentaryLufs() const
+{
+    return loudness (maxMomentary);
+}
+
+std::optional<double> BlockStatistics::maxShortTermLufs() const
+{
+    return loudness (maxShortTerm);
+}
+} // namespace orvane::loudness

@@ -1,0 +1,271 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The kernels' one source. Each instruction set's file includes it inside an anonymous namespace,
+// after defining `Floats` (a GCC/Clang vector of kWidth floats), so that every function here keeps
+// the code generation it was compiled with. It uses nothing from a shared inline header.
+
+constexpr int kWidth = (int) (sizeof (Floats) / sizeof (float));
+constexpr int kRowVectors = Kernels::kLanes / kWidth;
+static_assert (Kernels::kLanes % kWidth == 0);
+
+// Squares are summed in float over short runs only, then carried in double.
+constexpr int kFloatRun = 16;
+static_assert (kFloatRun % kWidth == 0);
+
+inline Floats load (const float* p)
+{
+    Floats v;
+    __builtin_memcpy (&v, p, sizeof v);
+    return v;
+}
+
+inline void store (float* p, Floats v) { __builtin_memcpy (p, &v, sizeof v); }
+
+inline Floats splat (float x)
+{
+    Floats v;
+    for (int i = 0; i < kWidth; ++i)
+        v[i] = x;
+    return v;
+}
+
+inline Floats maxOf (Floats a, Floats b) { return a > b ? a : b; }
+
+typedef int Ints __attribute__ ((vector_size (sizeof (Floats))));
+
+inline Floats magnitude (Floats v) { return (Floats) ((Ints) v & 0x7fffffff); }
+
+inline float largest (Floats v)
+{
+    float m = v[0];
+    for (int i = 1; i < kWidth; ++i)
+        m = v[i] > m ? v[i] : m;
+    return m;
+}
+
+inline float magnitude (float x) { return x < 0.0f ? -x : x; }
+
+/** A square block of samples, a vector per channel, turned into a vector per frame. */
+template <int Width, typename Vector = Floats>
+struct Transpose;
+
+template <typename Vector>
+struct Transpose<4, Vector>
+{
+    static void apply (Vector* m)
+    {
+        Vector t0, t1, t2, t3;
+        t0 = __builtin_shufflevector (m[0], m[1], 0, 4, 1, 5);
+        t1 = __builtin_shufflevector (m[0], m[1], 2, 6, 3, 7);
+        t2 = __builtin_shufflevector (m[2], m[3], 0, 4, 1, 5);
+        t3 = __builtin_shufflevector (m[2], m[3], 2, 6, 3, 7);
+        m[0] = __builtin_shufflevector (t0, t2, 0, 1, 4, 5);
+        m[1] = __builtin_shufflevector (t0, t2, 2, 3, 6, 7);
+        m[2] = __builtin_shufflevector (t1, t3, 0, 1, 4, 5);
+        m[3] = __builtin_shufflevector (t1, t3, 2, 3, 6, 7);
+    }
+};
+
+template <typename Vector>
+struct Transpose<8, Vector>
+{
+    static void apply (Vector* m)
+    {
+        Vector t[8], u[8];
+        for (int i = 0; i < 8; i += 2)
+        {
+            t[i] = __builtin_shufflevector (m[i], m[i + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+            t[i + 1] = __builtin_shufflevector (m[i], m[i + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+        }
+        for (int i = 0; i < 8; i += 4)
+        {
+            u[i] = __builtin_shufflevector (t[i], t[i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+            u[i + 1] = __builtin_shufflevector (t[i], t[i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+            u[i + 2] = __builtin_shufflevector (t[i + 1], t[i + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+            u[i + 3] = __builtin_shufflevector (t[i + 1], t[i + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            m[i] = __builtin_shufflevector (u[i], u[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+            m[i + 4] = __builtin_shufflevector (u[i], u[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+        }
+    }
+};
+
+/** The shelf and the high-pass of kWidth channels in direct form I, whose recursions each wait
+    on one multiply-add a frame. */
+struct Filter
+{
+    Floats x1, x2, y1, y2, z1, z2, sum;
+
+    void restore (const float* state)
+    {
+        Floats* parts[] = { &x1, &x2, &y1, &y2, &z1, &z2 };
+        for (int i = 0; i < 6; ++i)
+            *parts[i] = load (state + i * Kernels::kLanes);
+        sum = Floats {};
+    }
+
+    void save (float* state) const
+    {
+        const Floats parts[] = { x1, x2, y1, y2, z1, z2 };
+        for (int i = 0; i < 6; ++i)
+            store (state + i * Kernels::kLanes, parts[i]);
+    }
+
+    void step (Floats x, const Kernels::Coefficients& c)
+    {
+        const Floats y = c.shelfB0 * x + c.shelfB1 * x1 + c.shelfB2 * x2 - c.shelfA2 * y2 - c.shelfA1 * y1;
+        const Floats z = y + (y2 - 2.0f * y1 - c.highPassA2 * z2) - c.highPassA1 * z1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        z2 = z1;
+        z1 = z;
+        sum += z * z;
+    }
+};
+
+/** `Units` sets of kWidth channels run in step, so that their recursions overlap in the pipeline. */
+template <int Units>
+void kWeightUnits (const float* const* channels, int frames, const Kernels::Coefficients& c, float* const* states,
+                   double* energy)
+{
+    Filter filters[Units];
+    for (int u = 0; u < Units; ++u)
+        filters[u].restore (states[u]);
+
+    const auto carry = [&]
+    {
+        for (int u = 0; u < Units; ++u)
+        {
+            for (int lane = 0; lane < kWidth; ++lane)
+                energy[u * kWidth + lane] += (double) filters[u].sum[lane];
+            filters[u].sum = Floats {};
+        }
+    };
+
+    int i = 0;
+    for (int run = 0; i + kWidth <= frames; i += kWidth)
+    {
+        Floats frame[Units][kWidth];
+        for (int u = 0; u < Units; ++u)
+        {
+            for (int lane = 0; lane < kWidth; ++lane)
+                frame[u][lane] = load (channels[u * kWidth + lane] + i);
+            Transpose<kWidth>::apply (frame[u]);
+        }
+        for (int f = 0; f < kWidth; ++f)
+            for (int u = 0; u < Units; ++u)
+                filters[u].step (frame[u][f], c);
+        if ((run += kWidth) >= kFloatRun)
+        {
+            carry();
+            run = 0;
+        }
+    }
+    for (; i < frames; ++i)
+        for (int u = 0; u < Units; ++u)
+        {
+            Floats x;
+            for (int lane = 0; lane < kWidth; ++lane)
+                x[lane] = channels[u * kWidth + lane][i];
+            filters[u].step (x, c);
+        }
+    carry();
+
+    for (int u = 0; u < Units; ++u)
+        filters[u].save (states[u]);
+}
+
+/** Two groups at a time where there are two: one group's recursion alone leaves the pipeline idle. */
+template <int Groups>
+void kWeightGroups (const float* const* channels, int frames, const Kernels::Coefficients& c,
+                    Kernels::GroupState* states, double* energy)
+{
+    float* unitStates[Groups * kRowVectors];
+    for (int g = 0; g < Groups; ++g)
+        for (int v = 0; v < kRowVectors; ++v)
+            unitStates[g * kRowVectors + v] = states[g].memory + v * kWidth;
+    kWeightUnits<Groups * kRowVectors> (channels, frames, c, unitStates, energy);
+}
+
+void kWeight (const float* const* channels, int frames, int groups, const Kernels::Coefficients& c,
+              Kernels::GroupState* states, double* energy)
+{
+    int g = 0;
+    for (; g + 2 <= groups; g += 2)
+        kWeightGroups<2> (channels + g * Kernels::kLanes, frames, c, states + g, energy + g * Kernels::kLanes);
+    if (g < groups)
+        kWeightGroups<1> (channels + g * Kernels::kLanes, frames, c, states + g, energy + g * Kernels::kLanes);
+}
+
+float absMax (const float* x, int n)
+{
+    Floats m = {};
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth)
+        m = maxOf (m, magnitude (load (x + i)));
+    float result = largest (m);
+    for (; i < n; ++i)
+        result = magnitude (x[i]) > result ? magnitude (x[i]) : result;
+    return result;
+}
+
+/** The largest magnitude of `Outputs` vectors of interpolated values from x + k, every phase. */
+template <int Phases, int Taps, int Outputs>
+Floats interpolatedVectors (const float* x, int k, const float* coefficients)
+{
+    Floats sums[Phases][Outputs] = {};
+    for (int t = 0; t < Taps; ++t)
+    {
+        Floats samples[Outputs];
+        for (int o = 0; o < Outputs; ++o)
+            samples[o] = load (x + k + o * kWidth - t);
+        for (int p = 0; p < Phases; ++p)
+        {
+            const Floats c = splat (coefficients[p * Taps + t]);
+            for (int o = 0; o < Outputs; ++o)
+                sums[p][o] += c * samples[o];
+        }
+    }
+    Floats peak = {};
+    for (int p = 0; p < Phases; ++p)
+        for (int o = 0; o < Outputs; ++o)
+            peak = maxOf (peak, magnitude (sums[p][o]));
+    return peak;
+}
+
+// Enough vectors at once that the multiply-adds of each sum, one after another, keep the pipeline full.
+template <int Phases, int Taps>
+float interpolatedPeak (const float* x, int n, const float* coefficients)
+{
+    constexpr int kOutputs = Phases == 1 ? 4 : 3;
+    Floats peak = {};
+    int k = 0;
+    for (; k + kOutputs * kWidth <= n; k += kOutputs * kWidth)
+        peak = maxOf (peak, interpolatedVectors<Phases, Taps, kOutputs> (x, k, coefficients));
+    for (; k + kWidth <= n; k += kWidth)
+        peak = maxOf (peak, interpolatedVectors<Phases, Taps, 1> (x, k, coefficients));
+
+    float result = largest (peak);
+    for (; k < n; ++k)
+        for (int p = 0; p < Phases; ++p)
+        {
+            float sum = 0.0f;
+            for (int t = 0; t < Taps; ++t)
+                sum += coefficients[p * Taps + t] * x[k - t];
+            result = magnitude (sum) > result ? magnitude (sum) : result;
+        }
+    return result;
+}
+
+float interpolatedPeak4x (const float* x, int n, const float* coefficients)
+{
+    return interpolatedPeak<Kernels::k4xPhases, Kernels::k4xTaps> (x, n, coefficients);
+}
+
+float interpolatedPeak2x (const float* x, int n, const float* coefficients)
+{
+    return interpolatedPeak<Kernels::k2xPhases, Kernels::k2xTaps> (x, n, coefficients);
+}

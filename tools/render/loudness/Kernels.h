@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace orvane::loudness
+{
+/** The meter's inner loops for one instruction set. The same source is compiled once for the
+    build's baseline (SSE2 on x86-64, NEON or plain scalar code elsewhere) and, on x86-64, once
+    more for AVX2 with FMA; best() picks what the processor runs. */
+struct Kernels
+{
+    /** Channels that one filter group holds, side by side in a row. */
+    static constexpr int kLanes = 8;
+
+    /** K-weighting coefficients in the kernels' own precision. */
+    struct Coefficients
+    {
+        float shelfB0, shelfB1, shelfB2, shelfA1, shelfA2, highPassA1, highPassA2;
+    };
+
+    /** A group's filter memory, kLanes floats each: the last two inputs, shelf outputs and
+        high-pass outputs. */
+    struct alignas (32) GroupState
+    {
+        float memory[6 * kLanes] {};
+    };
+
+    /** The polyphase interpolators of the true-peak meter: every phase but the one on the samples. */
+    static constexpr int k4xPhases = 3, k4xTaps = 12;
+    static constexpr int k2xPhases = 1, k2xTaps = 24;
+
+    /** K-weights `frames` frames of `groups` groups of kLanes channels, a pointer per channel,
+        and adds each channel's sum of squares to `energy` (kLanes a group). */
+    void (*kWeight) (const float* const* channels, int frames, int groups, const Coefficients& coefficients,
+                     GroupState* states, double* energy);
+
+    /** The largest magnitude among n samples; 0 for none. */
+    float (*absMax) (const float* x, int n);
+
+    /** The largest magnitude that the interpolators produce between x[0] and x[n - 1]; x[-1] back
+        to x[1 - taps] hold the samples before. Coefficients run phase by phase, newest sample first. */
+    float (*interpolatedPeak4x) (const float* x, int n, const float* coefficients);
+    float (*interpolatedPeak2x) (const float* x, int n, const float* coefficients);
+
+    const char* name;
+
+    /** The build's baseline: runs on every processor the build targets. */
+    static const Kernels& baseline();
+
+    /** AVX2 with FMA, or nullptr where the build or the processor has none. */
+    static const Kernels* avx2();
+
+    /** The fastest the processor runs. */
+    static const Kernels& best();
+
+private:
+    /** The AVX2 table itself, compiled for AVX2: reached only through avx2()'s check. */
+    static const Kernels& avx2Table();
+};
+} // namespace orvane::loudness

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "TruePeakScanner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace orvane::loudness
+{
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// One prototype for both factors: a 49-tap Hann-windowed sinc, as libebur128 uses, so that the
+// two meters agree to rounding.
+constexpr int kPrototypeTaps = 49;
+static_assert ((kPrototypeTaps + 3) / 4 - 1 == Kernels::k4xTaps && 4 - 1 == Kernels::k4xPhases);
+static_assert ((kPrototypeTaps + 1) / 2 - 1 == Kernels::k2xTaps && 2 - 1 == Kernels::k2xPhases);
+
+// Whether a stretch may skip interpolation is decided every this many frames: a whole number of
+// the kernels' widest strides (3 or 4 vectors of up to 8 floats).
+constexpr int kChunk = 96;
+
+// Float sums of 24 products stray from the exact sum by far less than this.
+constexpr double kRoundingRoom = 1.0e-5;
+
+/** The prototype's taps for every phase but the one on the samples, phase by phase, each newest
+    sample first. */
+std::vector<float> polyphase (int factor, int taps)
+{
+    std::vector<float> result ((size_t) ((factor - 1) * taps), 0.0f);
+    for (int j = 0; j < kPrototypeTaps; ++j)
+    {
+        const int phase = j % factor;
+        if (phase == 0)
+            continue; // the samples themselves; the sample peak covers them
+        const double m = j - (kPrototypeTaps - 1) / 2.0;
+        const double sinc = std::sin (m * kPi / factor) / (m * kPi / factor);
+        const double window = 0.5 * (1.0 - std::cos (2.0 * kPi * j / (kPrototypeTaps - 1)));
+        result[(size_t) ((phase - 1) * taps + j / factor)] = (float) (sinc * window);
+    }
+    return result;
+}
+} // namespace
+
+TruePeakScanner::TruePeakScanner (double sampleRate, std::vector<int> groupOfChannel, const Kernels& kernelSet)
+    : kernels (kernelSet), groupOf (std::move (groupOfChannel))
+{
+    const bool fourTimes = sampleRate < 88200.0;
+    const int factor = fourTimes ? 4 : 2;
+    const int taps = fourTimes ? Kernels::k4xTaps : Kernels::k2xTaps;
+    interpolate = fourTimes ? kernels.interpolatedPeak4x : kernels.interpolatedPeak2x;
+    history = taps - 1;
+    coefficients = polyphase (factor, taps);
+
+    for (int phase = 0; phase < factor - 1; ++phase)
+    {
+        double gain = 0.0;
+        for (int t = 0; t < taps; ++t)
+            gain += std::abs ((double) coefficients[(size_t) (phase * taps + t)]);
+        reach = std::max (reach, gain);
+    }
+    reach *= 1.0 + kRoundingRoom;
+
+    const int numChannels = (int) groupOf.size();
+    buffers.assign ((size_t) numChannels, std::vector<float> ((size_t) (history + kChunk), 0.0f));
+    samplePeaks.assign ((size_t) numChannels, 0.0f);
+    groupPeaks.assign ((size_t) (groupOf.empty() ? 0 : *std::max_element (groupOf.begin(), groupOf.end()) + 1), 0.0);
+}
+
+void TruePeakScanner::add (const float* const* channels, int frames)
+{
+    for (size_t c = 0; c < groupOf.size(); ++c)
+        for (int done = 0; done < frames; done += kChunk)
+            scanChannel ((int) c, channels[c] + done, std::min (kChunk, frames - done));
+}
+
+void TruePeakScanner::scanChannel (int channel, const float* x, int frames)
+{
+    float* buffer = buffers[(size_t) channel].data();
+    double& peak = groupPeaks[(size_t) groupOf[(size_t) channel]];
+
+    const float chunkPeak = kernels.absMax (x, frames);
+    samplePeaks[(size_t) channel] = std::max (samplePeaks[(size_t) channel], chunkPeak);
+    peak = std::max (peak, (double) chunkPeak);
+
+    if ((double) chunkPeak * reach > peak || (double) kernels.absMax (buffer, history) * reach > peak)
+    {
+        std::memcpy (buffer + history, x, sizeof (float) * (size_t) frames);
+        peak = std::max (peak, (double) interpolate (buffer + history, frames, coefficients.data()));
+        std::memmove (buffer, buffer + frames, sizeof (float) * (size_t) history);
+        interpolated += frames;
+        return;
+    }
+
+    if (frames >= history)
+    {
+        std::memcpy (buffer, x + frames - history, sizeof (float) * (size_t) history);
+    }
+    else
+    {
+        std::memmove (buffer, buffer + frames, sizeof (float) * (size_t) (history - frames));
+        std::memcpy (buffer + history - frames, x, sizeof (float) * (size_t) frames);
+    }
+    skipped += frames;
+}
+} // namespace orvane::loudness

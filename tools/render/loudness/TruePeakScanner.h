@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "Kernels.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace orvane::loudness
+{
+/** The true peak of groups of channels (ITU-R BS.1770-4 Annex 2): each channel interpolated by
+    polyphase oversampling, 4x below 88.2 kHz and 2x from there up, and the larger of that and
+    the sample peak. A stretch whose samples, times the interpolator's largest gain, cannot beat
+    its group's peak so far is not interpolated: skipping it cannot change the result. */
+class TruePeakScanner
+{
+public:
+    /** `groupOfChannel` names each channel's group. */
+    TruePeakScanner (double sampleRate, std::vector<int> groupOfChannel, const Kernels& kernels);
+
+    void add (const float* const* channels, int frames);
+
+    /** The group's true peak as a linear magnitude; 0 for silence. */
+    double truePeak (int group) const { return groupPeaks[(std::size_t) group]; }
+
+    /** The channel's sample peak as a linear magnitude. */
+    float samplePeak (int channel) const { return samplePeaks[(std::size_t) channel]; }
+
+    /** Frames interpolated and frames skipped so far, over all channels. */
+    long long interpolatedFrames() const { return interpolated; }
+    long long skippedFrames() const { return skipped; }
+
+private:
+    void scanChannel (int channel, const float* x, int frames);
+
+    const Kernels& kernels;
+    float (*interpolate) (const float*, int, const float*);
+    int history; // samples before the first that an interpolated value depends on
+    std::vector<float> coefficients;
+    double reach = 1.0; // the largest gain any phase can give, with room for float rounding
+    std::vector<int> groupOf;
+    std::vector<std::vector<float>> buffers; // per channel: `history` samples, then a chunk
+    std::vector<float> samplePeaks;
+    std::vector<double> groupPeaks;
+    long long interpolated = 0, skipped = 0;
+};
+} // namespace orvane::loudness
