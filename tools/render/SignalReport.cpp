@@ -16,23 +16,6 @@ juce::var decibels (double ratio, double factor)
     return ratio > 0.0 ? juce::var (factor * std::log10 (ratio)) : juce::var();
 }
 
-// Four running sums in double: enough precision for hours of audio, and independent enough to pipeline.
-double dot (const float* a, const float* b, int n)
-{
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        s0 += (double) a[i] * b[i];
-        s1 += (double) a[i + 1] * b[i + 1];
-        s2 += (double) a[i + 2] * b[i + 2];
-        s3 += (double) a[i + 3] * b[i + 3];
-    }
-    for (; i < n; ++i)
-        s0 += (double) a[i] * b[i];
-    return (s0 + s1) + (s2 + s3);
-}
-
 juce::var toVar (const std::optional<double>& value)
 {
     return value ? juce::var (*value) : juce::var();
@@ -62,13 +45,13 @@ SignalReport::SignalReport (const OutputLayout& layout, int inputChannels, doubl
               loudness::MeterBank::Scope::full)
 {
     if (inputChannels == 1)
-        inputs.push_back ({ "M", "", 0.0, 0.0 });
+        inputs.push_back ({ "M", "", 0 });
     else
-        inputs = { { "L", "", 0.0, 0.0 }, { "R", "", 0.0, 0.0 } };
+        inputs = { { "L", "", 0 }, { "R", "", 1 } };
 
     for (const auto& channel : layout.channels())
     {
-        outputs.push_back ({ channel.speaker, channel.wavName, 0.0, 0.0 });
+        outputs.push_back ({ channel.speaker, channel.wavName, (int) (inputs.size() + outputs.size()) });
 
         const juce::String name (channel.wavName);
         const bool isLfe = name == "LFE";
@@ -91,28 +74,30 @@ void SignalReport::add (const float* inputLeft, const float* inputRight, const f
 
     const float* in[2] = { inputLeft, inputRight };
     const int numOutputs = (int) outputs.size();
-    for (size_t c = 0; c < inputs.size(); ++c)
-        inputs[c].sumSquares += dot (in[c], in[c], numSamples);
-    for (int c = 0; c < numOutputs; ++c)
-        outputs[(size_t) c].sumSquares += dot (out[c], out[c], numSamples);
 
-    foldedLeft.assign ((size_t) numSamples, 0.0f);
-    foldedRight.assign ((size_t) numSamples, 0.0f);
-    for (int c = 0; c < numOutputs; ++c)
+    // The first channel a side takes is copied in, so that nothing is cleared first.
+    const auto fold = [&] (std::vector<float>& side, const std::vector<float>& gains)
     {
-        if (foldLeft[(size_t) c] != 0.0f)
-            juce::FloatVectorOperations::addWithMultiply (foldedLeft.data(), out[c], foldLeft[(size_t) c], numSamples);
-        if (foldRight[(size_t) c] != 0.0f)
-            juce::FloatVectorOperations::addWithMultiply (foldedRight.data(), out[c], foldRight[(size_t) c],
-                                                          numSamples);
-    }
+        side.resize ((size_t) numSamples);
+        bool empty = true;
+        for (int c = 0; c < numOutputs; ++c)
+            if (const float gain = gains[(size_t) c]; gain != 0.0f)
+            {
+                if (empty)
+                    juce::FloatVectorOperations::copyWithMultiply (side.data(), out[c], gain, numSamples);
+                else
+                    juce::FloatVectorOperations::addWithMultiply (side.data(), out[c], gain, numSamples);
+                empty = false;
+            }
+        if (empty)
+            std::fill (side.begin(), side.end(), 0.0f);
+    };
+    fold (foldedLeft, foldLeft);
+    fold (foldedRight, foldRight);
 
-    left.folded += dot (foldedLeft.data(), foldedLeft.data(), numSamples);
-    left.input += dot (inputLeft, inputLeft, numSamples);
-    left.cross += dot (foldedLeft.data(), inputLeft, numSamples);
-    right.folded += dot (foldedRight.data(), foldedRight.data(), numSamples);
-    right.input += dot (inputRight, inputRight, numSamples);
-    right.cross += dot (foldedRight.data(), inputRight, numSamples);
+    const auto& sum = loudness::Kernels::best().sumOfProducts;
+    leftCross += sum (foldedLeft.data(), inputLeft, numSamples);
+    rightCross += sum (foldedRight.data(), inputRight, numSamples);
 
     auto channel = meterChannels.begin();
     channel = std::copy (in, in + inputs.size(), channel);
@@ -120,11 +105,6 @@ void SignalReport::add (const float* inputLeft, const float* inputRight, const f
     *channel++ = foldedLeft.data();
     *channel = foldedRight.data();
     meters.add (meterChannels.data(), numSamples);
-
-    int meterChannel = 0;
-    for (auto* levels : { &inputs, &outputs })
-        for (auto& level : *levels)
-            level.peak = meters.samplePeak (meterChannel++);
 
     frames += numSamples;
 }
@@ -135,9 +115,20 @@ juce::var SignalReport::levelJson (const Level& level) const
     object->setProperty ("name", level.name);
     if (level.wavName.isNotEmpty())
         object->setProperty ("wavChannel", level.wavName);
-    object->setProperty ("peakDbfs", decibels (level.peak, 20.0));
-    object->setProperty ("rmsDbfs", decibels (frames > 0 ? level.sumSquares / (double) frames : 0.0, 10.0));
+    object->setProperty ("peakDbfs", decibels (meters.samplePeak (level.meterChannel), 20.0));
+    object->setProperty ("rmsDbfs",
+                         decibels (frames > 0 ? meters.sumOfSquares (level.meterChannel) / (double) frames : 0.0, 10.0));
     return object;
+}
+
+std::array<SignalReport::Side, 2> SignalReport::sides() const
+{
+    // The fold-down's two channels come last; a mono input plays on both sides.
+    const int foldedLeftChannel = (int) (inputs.size() + outputs.size());
+    return { Side { "left", meters.sumOfSquares (foldedLeftChannel), meters.sumOfSquares (inputs.front().meterChannel),
+                    leftCross },
+             Side { "right", meters.sumOfSquares (foldedLeftChannel + 1),
+                    meters.sumOfSquares (inputs.back().meterChannel), rightCross } };
 }
 
 juce::var SignalReport::sideJson (const Side& side)
@@ -161,8 +152,8 @@ void SignalReport::addToJson (juce::DynamicObject& report) const
     auto* fold = new juce::DynamicObject();
     fold->setProperty ("method", "ITU-R BS.775: centre and surrounds at -3 dB, LFE left out, "
                                  "each height into its side at -3 dB; compared with the input");
-    fold->setProperty ("left", sideJson (left));
-    fold->setProperty ("right", sideJson (right));
+    for (const auto& side : sides())
+        fold->setProperty (side.name, sideJson (side));
 
     fold->setProperty ("loudness", loudnessJson (foldDownLoudness()));
     for (const auto& [member, figures] :
@@ -194,12 +185,12 @@ juce::String SignalReport::summaryText() const
         line (level.name + " (" + level.wavName + ")", level);
 
     text << "Fold-down to stereo vs input (ITU-R BS.775)\n";
-    for (const auto* side : { &left, &right })
+    for (const auto& side : sides())
     {
-        const auto json = sideJson (*side);
+        const auto json = sideJson (side);
         const auto difference = json["levelDifferenceDb"];
         const auto correlation = json["correlation"];
-        text << "  " << juce::String (side == &left ? "left" : "right").paddedRight (' ', 10) << "level "
+        text << "  " << juce::String (side.name).paddedRight (' ', 10) << "level "
              << (difference.isVoid() ? juce::String ("n/a") : juce::String ((double) difference, 1) + " dB")
              << "   correlation "
              << (correlation.isVoid() ? juce::String ("n/a") : juce::String ((double) correlation, 3)) << "\n";
@@ -229,7 +220,7 @@ double SignalReport::outputPeakDb() const
 {
     double peak = 0.0;
     for (const auto& level : outputs)
-        peak = std::max (peak, level.peak);
+        peak = std::max (peak, (double) meters.samplePeak (level.meterChannel));
     return peak > 0.0 ? 20.0 * std::log10 (peak) : -std::numeric_limits<double>::infinity();
 }
 } // namespace orvane::cli

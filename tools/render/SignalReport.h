@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <vector>
 
 namespace orvane::cli
@@ -42,12 +43,13 @@ private:
     struct Level
     {
         juce::String name, wavName;
-        double peak = 0.0, sumSquares = 0.0;
+        int meterChannel; // where the meters hold its peak and sum of squares
     };
 
     struct Side
     {
-        double folded = 0.0, input = 0.0, cross = 0.0; // sums of squares and of the product
+        const char* name;
+        double folded, input, cross; // sums of squares and of the product
     };
 
     // The meters in the bank, whose blocks hold the input, the output and the fold-down in turn.
@@ -55,12 +57,13 @@ private:
 
     juce::var levelJson (const Level& level) const;
     static juce::var sideJson (const Side& side);
+    std::array<Side, 2> sides() const;
 
     std::vector<Level> inputs, outputs;
     std::vector<float> foldLeft, foldRight; // per output channel
     std::vector<float> foldedLeft, foldedRight; // per sample of the current block
-    Side left, right;
-    loudness::MeterBank meters; // its sample peaks are the levels' peaks too
+    double leftCross = 0.0, rightCross = 0.0; // of each folded side with its input side
+    loudness::MeterBank meters; // its sample peaks and sums of squares are the levels' too
     std::vector<const float*> meterChannels;
     juce::int64 frames = 0;
 };

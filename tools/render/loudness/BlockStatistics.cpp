@@ -66,10 +66,20 @@ BlockStatistics::BlockStatistics (double sampleRate, bool measureAll)
 
 double BlockStatistics::windowSum (int count) const
 {
-    double sum = 0.0;
-    for (long long h = hops - count; h < hops; ++h)
-        sum += hopRing[(size_t) (h % kShortTermHops)];
-    return sum;
+    // The ring in at most two stretches, each summed four ways at once.
+    const auto sum = [this] (size_t from, size_t to)
+    {
+        double s[4] = {};
+        size_t h = from;
+        for (; h + 4 <= to; h += 4)
+            for (size_t k = 0; k < 4; ++k)
+                s[k] += hopRing[h + k];
+        for (; h < to; ++h)
+            s[0] += hopRing[h];
+        return (s[0] + s[1]) + (s[2] + s[3]);
+    };
+    const auto end = (size_t) (hops % kShortTermHops), start = (size_t) ((hops - count) % kShortTermHops);
+    return start < end || count == 0 ? sum (start, end) : sum (start, hopRing.size()) + sum (0, end);
 }
 
 void BlockStatistics::addHop (double energy)

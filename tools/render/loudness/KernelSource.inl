@@ -7,8 +7,9 @@ constexpr int kWidth = (int) (sizeof (Floats) / sizeof (float));
 constexpr int kRowVectors = Kernels::kLanes / kWidth;
 static_assert (Kernels::kLanes % kWidth == 0);
 
-// Squares are summed in float over short runs only, then carried in double.
-constexpr int kFloatRun = 16;
+// Squares and products are summed in float over short runs only, then carried in double: a
+// filter's squares in runs of kFloatRun frames, plain products in runs of kProductRun samples.
+constexpr int kFloatRun = 64, kProductRun = 256;
 static_assert (kFloatRun % kWidth == 0);
 
 inline Floats load (const float* p)
@@ -20,27 +21,38 @@ inline Floats load (const float* p)
 
 inline void store (float* p, Floats v) { __builtin_memcpy (p, &v, sizeof v); }
 
-inline Floats splat (float x)
-{
-    Floats v;
-    for (int i = 0; i < kWidth; ++i)
-        v[i] = x;
-    return v;
-}
-
 inline Floats maxOf (Floats a, Floats b) { return a > b ? a : b; }
 
 typedef int Ints __attribute__ ((vector_size (sizeof (Floats))));
 
 inline Floats magnitude (Floats v) { return (Floats) ((Ints) v & 0x7fffffff); }
 
-inline float largest (Floats v)
+/** The largest lane, folded in halves. */
+template <int Width, typename Vector = Floats>
+struct Largest;
+
+template <typename Vector>
+struct Largest<4, Vector>
 {
-    float m = v[0];
-    for (int i = 1; i < kWidth; ++i)
-        m = v[i] > m ? v[i] : m;
-    return m;
-}
+    static float of (Vector v)
+    {
+        v = maxOf (v, __builtin_shufflevector (v, v, 2, 3, 0, 1));
+        return maxOf (v, __builtin_shufflevector (v, v, 1, 0, 3, 2))[0];
+    }
+};
+
+template <typename Vector>
+struct Largest<8, Vector>
+{
+    static float of (Vector v)
+    {
+        v = maxOf (v, __builtin_shufflevector (v, v, 4, 5, 6, 7, 0, 1, 2, 3));
+        v = maxOf (v, __builtin_shufflevector (v, v, 2, 3, 0, 1, 6, 7, 4, 5));
+        return maxOf (v, __builtin_shufflevector (v, v, 1, 0, 3, 2, 5, 4, 7, 6))[0];
+    }
+};
+
+inline float largest (Floats v) { return Largest<kWidth>::of (v); }
 
 inline float magnitude (float x) { return x < 0.0f ? -x : x; }
 
@@ -194,21 +206,53 @@ void kWeight (const float* const* channels, int frames, int groups, const Kernel
               Kernels::GroupState* states, double* energy)
 {
     int g = 0;
-    for (; g + 2 <= groups; g += 2)
-        kWeightGroups<2> (channels + g * Kernels::kLanes, frames, c, states + g, energy + g * Kernels::kLanes);
-    if (g < groups)
+    for (; g < groups; ++g)
         kWeightGroups<1> (channels + g * Kernels::kLanes, frames, c, states + g, energy + g * Kernels::kLanes);
 }
 
-float absMax (const float* x, int n)
+double sumOfProducts (const float* a, const float* b, int n)
 {
-    Floats m = {};
+    double result = 0.0;
     int i = 0;
-    for (; i + kWidth <= n; i += kWidth)
-        m = maxOf (m, magnitude (load (x + i)));
-    float result = largest (m);
+    while (i + kWidth <= n)
+    {
+        Floats run = {};
+        for (const int end = n - i < kProductRun ? n : i + kProductRun; i + kWidth <= end; i += kWidth)
+            run += load (a + i) * load (b + i);
+        for (int lane = 0; lane < kWidth; ++lane)
+            result += (double) run[lane];
+    }
     for (; i < n; ++i)
+        result += (double) a[i] * (double) b[i];
+    return result;
+}
+
+float peakAndSquares (const float* x, int n, double* squares)
+{
+    // Two sums, so that each waits on half the adds.
+    Floats peak = {}, even = {}, odd = {};
+    int i = 0;
+    for (; i + 2 * kWidth <= n; i += 2 * kWidth)
+    {
+        const Floats a = load (x + i), b = load (x + i + kWidth);
+        peak = maxOf (peak, maxOf (magnitude (a), magnitude (b)));
+        even += a * a;
+        odd += b * b;
+    }
+    for (; i + kWidth <= n; i += kWidth)
+    {
+        const Floats a = load (x + i);
+        peak = maxOf (peak, magnitude (a));
+        even += a * a;
+    }
+    for (int lane = 0; lane < kWidth; ++lane)
+        squares[lane] += (double) (even[lane] + odd[lane]);
+    float result = largest (peak);
+    for (; i < n; ++i)
+    {
         result = magnitude (x[i]) > result ? magnitude (x[i]) : result;
+        squares[0] += (double) x[i] * (double) x[i];
+    }
     return result;
 }
 
@@ -223,11 +267,8 @@ Floats interpolatedVectors (const float* x, int k, const float* coefficients)
         for (int o = 0; o < Outputs; ++o)
             samples[o] = load (x + k + o * kWidth - t);
         for (int p = 0; p < Phases; ++p)
-        {
-            const Floats c = splat (coefficients[p * Taps + t]);
             for (int o = 0; o < Outputs; ++o)
-                sums[p][o] += c * samples[o];
-        }
+                sums[p][o] += coefficients[p * Taps + t] * samples[o];
     }
     Floats peak = {};
     for (int p = 0; p < Phases; ++p)

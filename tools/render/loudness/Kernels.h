@@ -33,8 +33,13 @@ struct Kernels
     void (*kWeight) (const float* const* channels, int frames, int groups, const Coefficients& coefficients,
                      GroupState* states, double* energy);
 
-    /** The largest magnitude among n samples; 0 for none. */
-    float (*absMax) (const float* x, int n);
+    /** The sum of a[i] * b[i] over n samples, carried in double. */
+    double (*sumOfProducts) (const float* a, const float* b, int n);
+
+    /** The largest magnitude among n samples (0 for none). Adds their squares to `squares`, kLanes
+        running sums whose total is the sum of squares: no call pays for adding the lanes up.
+        Squares are summed in float within a call, so calls should be short. */
+    float (*peakAndSquares) (const float* x, int n, double* squares);
 
     /** The largest magnitude that the interpolators produce between x[0] and x[n - 1]; x[-1] back
         to x[1 - taps] hold the samples before. Coefficients run phase by phase, newest sample first. */

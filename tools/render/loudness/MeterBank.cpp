@@ -107,4 +107,9 @@ float MeterBank::samplePeak (int channel) const
 {
     return peaks != nullptr ? peaks->samplePeak (channel) : 0.0f;
 }
+
+double MeterBank::sumOfSquares (int channel) const
+{
+    return peaks != nullptr ? peaks->sumOfSquares (channel) : 0.0;
+}
 } // namespace orvane::loudness

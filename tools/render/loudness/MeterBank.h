@@ -41,8 +41,10 @@ public:
 
     Figures figures (int meter) const;
 
-    /** A channel's sample peak as a linear magnitude; measured in full scope only. */
+    /** A channel's sample peak as a linear magnitude, and its plain (unweighted) sum of squares;
+        measured in full scope only. */
     float samplePeak (int channel) const;
+    double sumOfSquares (int channel) const;
 
     /** The true-peak scanner, where the scope has one. */
     const TruePeakScanner* truePeaks() const { return peaks.get(); }

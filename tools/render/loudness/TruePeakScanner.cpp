@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace orvane::loudness
 {
@@ -18,8 +19,9 @@ static_assert ((kPrototypeTaps + 3) / 4 - 1 == Kernels::k4xTaps && 4 - 1 == Kern
 static_assert ((kPrototypeTaps + 1) / 2 - 1 == Kernels::k2xTaps && 2 - 1 == Kernels::k2xPhases);
 
 // Whether a stretch may skip interpolation is decided every this many frames: a whole number of
-// the kernels' widest strides (3 or 4 vectors of up to 8 floats).
+// the kernels' widest strides (3 or 4 vectors of up to 8 floats), and more than any history.
 constexpr int kChunk = 96;
+static_assert (kChunk > Kernels::k2xTaps && kChunk > Kernels::k4xTaps);
 
 // Float sums of 24 products stray from the exact sum by far less than this.
 constexpr double kRoundingRoom = 1.0e-5;
@@ -65,43 +67,68 @@ TruePeakScanner::TruePeakScanner (double sampleRate, std::vector<int> groupOfCha
     const int numChannels = (int) groupOf.size();
     buffers.assign ((size_t) numChannels, std::vector<float> ((size_t) (history + kChunk), 0.0f));
     samplePeaks.assign ((size_t) numChannels, 0.0f);
+    squares.assign ((size_t) numChannels, {});
+    historyBounds.assign ((size_t) numChannels, 0.0f);
     groupPeaks.assign ((size_t) (groupOf.empty() ? 0 : *std::max_element (groupOf.begin(), groupOf.end()) + 1), 0.0);
+}
+
+double TruePeakScanner::sumOfSquares (int channel) const
+{
+    const auto& lanes = squares[(size_t) channel];
+    return std::accumulate (lanes.begin(), lanes.end(), 0.0);
 }
 
 void TruePeakScanner::add (const float* const* channels, int frames)
 {
     for (size_t c = 0; c < groupOf.size(); ++c)
+    {
+        const float* x = channels[c];
+        float* buffer = buffers[c].data(); // the samples before this block, then room for a chunk
         for (int done = 0; done < frames; done += kChunk)
-            scanChannel ((int) c, channels[c] + done, std::min (kChunk, frames - done));
+        {
+            const int n = std::min (kChunk, frames - done);
+            if (!mayRaisePeak ((int) c, x + done, n))
+            {
+                skipped += n;
+                continue;
+            }
+
+            // A chunk after the first has its history in the block itself.
+            const float* samples = x + done;
+            if (done < history)
+            {
+                std::memcpy (buffer + history, samples, sizeof (float) * (size_t) n);
+                samples = buffer + history;
+            }
+            double& peak = groupPeaks[(size_t) groupOf[c]];
+            peak = std::max (peak, (double) interpolate (samples, n, coefficients.data()));
+            interpolated += n;
+        }
+
+        if (frames >= history)
+        {
+            std::memcpy (buffer, x + frames - history, sizeof (float) * (size_t) history);
+        }
+        else
+        {
+            std::memmove (buffer, buffer + frames, sizeof (float) * (size_t) (history - frames));
+            std::memcpy (buffer + history - frames, x, sizeof (float) * (size_t) frames);
+        }
+    }
 }
 
-void TruePeakScanner::scanChannel (int channel, const float* x, int frames)
+bool TruePeakScanner::mayRaisePeak (int channel, const float* x, int frames)
 {
-    float* buffer = buffers[(size_t) channel].data();
     double& peak = groupPeaks[(size_t) groupOf[(size_t) channel]];
-
-    const float chunkPeak = kernels.absMax (x, frames);
+    const float chunkPeak = kernels.peakAndSquares (x, frames, squares[(size_t) channel].data());
     samplePeaks[(size_t) channel] = std::max (samplePeaks[(size_t) channel], chunkPeak);
     peak = std::max (peak, (double) chunkPeak);
 
-    if ((double) chunkPeak * reach > peak || (double) kernels.absMax (buffer, history) * reach > peak)
-    {
-        std::memcpy (buffer + history, x, sizeof (float) * (size_t) frames);
-        peak = std::max (peak, (double) interpolate (buffer + history, frames, coefficients.data()));
-        std::memmove (buffer, buffer + frames, sizeof (float) * (size_t) history);
-        interpolated += frames;
-        return;
-    }
-
-    if (frames >= history)
-    {
-        std::memcpy (buffer, x + frames - history, sizeof (float) * (size_t) history);
-    }
-    else
-    {
-        std::memmove (buffer, buffer + frames, sizeof (float) * (size_t) (history - frames));
-        std::memcpy (buffer + history - frames, x, sizeof (float) * (size_t) frames);
-    }
-    skipped += frames;
+    // The samples before the chunk are bounded by the peak of the chunks they came in, which is
+    // cheaper to keep than their own: a chunk at least as long as the history bounds it alone.
+    float& historyBound = historyBounds[(size_t) channel];
+    const float inputPeak = std::max (chunkPeak, historyBound);
+    historyBound = frames >= history ? chunkPeak : inputPeak;
+    return (double) inputPeak * reach > peak;
 }
 } // namespace orvane::loudness

@@ -3,12 +3,14 @@
 
 #include "Kernels.h"
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
 namespace orvane::loudness
 {
-/** The true peak of groups of channels (ITU-R BS.1770-4 Annex 2): each channel interpolated by
+/** The true peak of groups of channels (ITU-R BS.1770-4 Annex 2), and each channel's sample peak
+    and plain energy on the way: each channel interpolated by
     polyphase oversampling, 4x below 88.2 kHz and 2x from there up, and the larger of that and
     the sample peak. A stretch whose samples, times the interpolator's largest gain, cannot beat
     its group's peak so far is not interpolated: skipping it cannot change the result. */
@@ -26,12 +28,17 @@ public:
     /** The channel's sample peak as a linear magnitude. */
     float samplePeak (int channel) const { return samplePeaks[(std::size_t) channel]; }
 
+    /** The channel's plain sum of squares, read on the same pass as its peak. */
+    double sumOfSquares (int channel) const;
+
     /** Frames interpolated and frames skipped so far, over all channels. */
     long long interpolatedFrames() const { return interpolated; }
     long long skippedFrames() const { return skipped; }
 
 private:
-    void scanChannel (int channel, const float* x, int frames);
+    /** Takes a chunk's sample peak and energy, and tells whether interpolating it could raise its
+        group's peak. */
+    bool mayRaisePeak (int channel, const float* x, int frames);
 
     const Kernels& kernels;
     float (*interpolate) (const float*, int, const float*);
@@ -39,8 +46,10 @@ private:
     std::vector<float> coefficients;
     double reach = 1.0; // the largest gain any phase can give, with room for float rounding
     std::vector<int> groupOf;
-    std::vector<std::vector<float>> buffers; // per channel: `history` samples, then a chunk
+    std::vector<std::vector<float>> buffers; // per channel: the last `history` samples, then a chunk
     std::vector<float> samplePeaks;
+    std::vector<std::array<double, Kernels::kLanes>> squares; // per channel, lane by lane
+    std::vector<float> historyBounds; // per channel: at least the largest magnitude in its history
     std::vector<double> groupPeaks;
     long long interpolated = 0, skipped = 0;
 };
