@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Renders one generated 10-minute stereo file to 7.1, whole process with file I/O, and prints CPU
-# times (user + sys, best of $ORVANE_BENCH_RUNS runs, default 3, each into a fresh file):
+# times (user + sys, best of $ORVANE_BENCH_RUNS rounds, default 3, each into a fresh file):
 # orvane-upmix with --quiet (nothing measured), with its summary (loudness of the input, the output
 # and the fold-down) and with --target-lufs (a measuring pass, then the render with its summary),
 # all on pink noise and on the same noise clipped hard, and ffmpeg's surround filter. The bars:
@@ -33,39 +33,50 @@ trap 'rm -rf "$work"' EXIT
 sox -n -r 48000 -b 24 -c 2 "$work/noise.wav" synth "$seconds" pinknoise pinknoise gain -6
 sox -V1 "$work/noise.wav" "$work/clipped.wav" gain 24
 
-# Prints the least user + sys CPU seconds of $runs runs of a command writing $out (removed before each run).
-best_cpu_seconds() {
-    local out="$1" TIMEFORMAT='%3U %3S' times best=""
+# User + sys CPU seconds of one run of a command writing $out (removed first).
+cpu_seconds() {
+    local out="$1" TIMEFORMAT='%3U %3S' times
     shift
-    for _ in $(seq "$runs"); do
-        rm -f "$out"
-        times="$( { time "$@" >/dev/null 2>&1; } 2>&1 )"
-        [ -s "$out" ] || { echo "render-vs-ffmpeg: $* produced no output" >&2; exit 1; }
-        best="$(awk -v t="$times" -v b="$best" 'BEGIN { split(t, x, " "); s = x[1] + x[2]; printf "%.3f", (b == "" || s < b) ? s : b }')"
-    done
-    echo "$best"
+    rm -f "$out"
+    times="$( { time "$@" >/dev/null 2>&1; } 2>&1 )"
+    [ -s "$out" ] || { echo "render-vs-ffmpeg: $* produced no output" >&2; exit 1; }
+    awk -v t="$times" 'BEGIN { split(t, x, " "); printf "%.3f", x[1] + x[2] }'
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+least() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 
-render() { best_cpu_seconds "$work/out.wav" "$tool" render "$work/$1.wav" "$work/out.wav" --layout 7.1 "${@:2}"; }
+# The renders of one signal take turns, $runs rounds, so that a slow spell of a shared machine
+# weighs on all of them alike; each keeps its best.
+declare -A best
+for _ in $(seq "$runs"); do
+    for signal in noise clipped; do
+        for mode in quiet summary goal; do
+            case "$mode" in
+                quiet) extra=(--quiet) ;;
+                summary) extra=() ;;
+                goal) extra=(--target-lufs -23) ;;
+            esac
+            t="$(cpu_seconds "$work/out.wav" "$tool" render "$work/$signal.wav" "$work/out.wav" --layout 7.1 "${extra[@]}")" || exit 1
+            best[$signal.$mode]="$(least "$t" "${best[$signal.$mode]:-}")"
+        done
+    done
+    t="$(cpu_seconds "$work/ffmpeg.wav" ffmpeg -nostdin -y -v error -i "$work/noise.wav" -af surround=chl_out=7.1 -c:a pcm_s24le "$work/ffmpeg.wav")" || exit 1
+    best[ffmpeg]="$(least "$t" "${best[ffmpeg]:-}")"
+done
 
 echo "input: ${seconds} s stereo, 48 kHz, 24-bit (sox pink noise), rendered to 7.1, 24-bit; CPU s (user + sys, best of $runs)"
 fail=0
 for signal in noise clipped; do
-    quiet="$(render "$signal" --quiet)"
-    summary="$(render "$signal")"
-    goal="$(render "$signal" --target-lufs -23)"
+    quiet="${best[$signal.quiet]}" summary="${best[$signal.summary]}" goal="${best[$signal.goal]}"
     bar="$([ "$signal" = noise ] && echo 1.25 || echo 1.6)"
     r="$(ratio "$summary" "$quiet")"
     printf '%-8s --quiet %7s   summary %7s (%sx, bar %sx)   --target-lufs -23 %7s (%sx)\n' \
         "$signal" "$quiet" "$summary" "$r" "$bar" "$goal" "$(ratio "$goal" "$quiet")"
     awk -v r="$r" -v b="$bar" 'BEGIN { exit (r <= b ? 0 : 1) }' || fail=1
-    [ "$signal" = noise ] && noise_summary="$summary"
 done
 
-ffmpeg="$(best_cpu_seconds "$work/ffmpeg.wav" ffmpeg -nostdin -y -v error -i "$work/noise.wav" -af surround=chl_out=7.1 -c:a pcm_s24le "$work/ffmpeg.wav")"
-r="$(ratio "$ffmpeg" "$noise_summary")"
-printf 'ffmpeg   %7s (-af surround=chl_out=7.1): %sx the render with its summary (bar: at least 10x)\n' "$ffmpeg" "$r"
+r="$(ratio "${best[ffmpeg]}" "${best[noise.summary]}")"
+printf 'ffmpeg   %7s (-af surround=chl_out=7.1): %sx the render with its summary (bar: at least 10x)\n' "${best[ffmpeg]}" "$r"
 awk -v r="$r" 'BEGIN { exit (r >= 10 ? 0 : 1) }' || fail=1
 exit "$fail"

@@ -75,29 +75,19 @@ void SignalReport::add (const float* inputLeft, const float* inputRight, const f
     const float* in[2] = { inputLeft, inputRight };
     const int numOutputs = (int) outputs.size();
 
-    // The first channel a side takes is copied in, so that nothing is cleared first.
+    const auto& kernels = loudness::Kernels::best();
     const auto fold = [&] (std::vector<float>& side, const std::vector<float>& gains)
     {
-        side.resize ((size_t) numSamples);
-        bool empty = true;
+        side.assign ((size_t) numSamples, 0.0f);
         for (int c = 0; c < numOutputs; ++c)
             if (const float gain = gains[(size_t) c]; gain != 0.0f)
-            {
-                if (empty)
-                    juce::FloatVectorOperations::copyWithMultiply (side.data(), out[c], gain, numSamples);
-                else
-                    juce::FloatVectorOperations::addWithMultiply (side.data(), out[c], gain, numSamples);
-                empty = false;
-            }
-        if (empty)
-            std::fill (side.begin(), side.end(), 0.0f);
+                kernels.addScaled (side.data(), out[c], gain, numSamples);
     };
     fold (foldedLeft, foldLeft);
     fold (foldedRight, foldRight);
 
-    const auto& sum = loudness::Kernels::best().sumOfProducts;
-    leftCross += sum (foldedLeft.data(), inputLeft, numSamples);
-    rightCross += sum (foldedRight.data(), inputRight, numSamples);
+    leftCross += kernels.sumOfProducts (foldedLeft.data(), inputLeft, numSamples);
+    rightCross += kernels.sumOfProducts (foldedRight.data(), inputRight, numSamples);
 
     auto channel = meterChannels.begin();
     channel = std::copy (in, in + inputs.size(), channel);

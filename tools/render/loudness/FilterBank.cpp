@@ -28,7 +28,7 @@ void FilterBank::add (const float* const* channels, int frames, double* energy)
 
     std::copy (channels, channels + numChannels, lanes.begin());
     std::fill (groupEnergy.begin(), groupEnergy.end(), 0.0);
-    kernels.kWeight (lanes.data(), frames, groups, coefficients, states.data(), groupEnergy.data());
+    kernels.kWeight (lanes.data(), numChannels, frames, coefficients, states.data(), groupEnergy.data());
     for (int c = 0; c < numChannels; ++c)
         energy[c] += groupEnergy[(size_t) c];
 }

@@ -4,22 +4,31 @@
 // the code generation it was compiled with. It uses nothing from a shared inline header.
 
 constexpr int kWidth = (int) (sizeof (Floats) / sizeof (float));
-constexpr int kRowVectors = Kernels::kLanes / kWidth;
-static_assert (Kernels::kLanes % kWidth == 0);
 
 // Squares and products are summed in float over short runs only, then carried in double: a
 // filter's squares in runs of kFloatRun frames, plain products in runs of kProductRun samples.
 constexpr int kFloatRun = 64, kProductRun = 256;
-static_assert (kFloatRun % kWidth == 0);
+static_assert (kFloatRun % kWidth == 0 && Kernels::kLanes % kWidth == 0);
 
-inline Floats load (const float* p)
+// Half a vector, for filter groups whose channels fill no more than half of it.
+typedef float HalfFloats __attribute__ ((vector_size (sizeof (Floats) / 2)));
+
+template <typename Vector>
+constexpr int kWidthOf = (int) (sizeof (Vector) / sizeof (float));
+
+template <typename Vector = Floats>
+inline Vector load (const float* p)
 {
-    Floats v;
+    Vector v;
     __builtin_memcpy (&v, p, sizeof v);
     return v;
 }
 
-inline void store (float* p, Floats v) { __builtin_memcpy (p, &v, sizeof v); }
+template <typename Vector>
+inline void store (float* p, Vector v)
+{
+    __builtin_memcpy (p, &v, sizeof v);
+}
 
 inline Floats maxOf (Floats a, Floats b) { return a > b ? a : b; }
 
@@ -103,31 +112,34 @@ struct Transpose<8, Vector>
     }
 };
 
-/** The shelf and the high-pass of kWidth channels in direct form I, whose recursions each wait
-    on one multiply-add a frame. */
+/** The shelf and the high-pass of one vector of channels in direct form I, whose recursions
+    each wait on one multiply-add a frame. */
+template <typename Vector>
 struct Filter
 {
-    Floats x1, x2, y1, y2, z1, z2, sum;
+    Vector x1, x2, y1, y2, z1, z2, sum;
 
     void restore (const float* state)
     {
-        Floats* parts[] = { &x1, &x2, &y1, &y2, &z1, &z2 };
+        Vector* parts[] = { &x1, &x2, &y1, &y2, &z1, &z2 };
         for (int i = 0; i < 6; ++i)
-            *parts[i] = load (state + i * Kernels::kLanes);
-        sum = Floats {};
+            *parts[i] = load<Vector> (state + i * Kernels::kLanes);
+        sum = Vector {};
     }
 
     void save (float* state) const
     {
-        const Floats parts[] = { x1, x2, y1, y2, z1, z2 };
+        const Vector parts[] = { x1, x2, y1, y2, z1, z2 };
         for (int i = 0; i < 6; ++i)
             store (state + i * Kernels::kLanes, parts[i]);
     }
 
-    void step (Floats x, const Kernels::Coefficients& c)
+    void step (Vector x, const Kernels::Coefficients& c)
     {
-        const Floats y = c.shelfB0 * x + c.shelfB1 * x1 + c.shelfB2 * x2 - c.shelfA2 * y2 - c.shelfA1 * y1;
-        const Floats z = y + (y2 - 2.0f * y1 - c.highPassA2 * z2) - c.highPassA1 * z1;
+        const Vector y = c.shelfB0 * x + c.shelfB1 * x1 + c.shelfB2 * x2 - c.shelfA2 * y2 - c.shelfA1 * y1;
+        // Each output two frames back enters one multiply-add before the last: the longest loop
+        // through the recursion is two multiply-adds every two frames.
+        const Vector z = y + y2 - 2.0f * y1 - c.highPassA2 * z2 - c.highPassA1 * z1;
         x2 = x1;
         x1 = x;
         y2 = y1;
@@ -138,76 +150,84 @@ struct Filter
     }
 };
 
-/** `Units` sets of kWidth channels run in step, so that their recursions overlap in the pipeline. */
-template <int Units>
-void kWeightUnits (const float* const* channels, int frames, const Kernels::Coefficients& c, float* const* states,
-                   double* energy)
+/** K-weights one vector of channels, transposing a square of frames at a time into vectors across them. */
+template <typename Vector>
+void kWeightUnit (const float* const* channels, int frames, const Kernels::Coefficients& c, float* state,
+                  double* energy)
 {
-    Filter filters[Units];
-    for (int u = 0; u < Units; ++u)
-        filters[u].restore (states[u]);
+    constexpr int width = kWidthOf<Vector>;
+    Filter<Vector> filter;
+    filter.restore (state);
 
     const auto carry = [&]
     {
-        for (int u = 0; u < Units; ++u)
-        {
-            for (int lane = 0; lane < kWidth; ++lane)
-                energy[u * kWidth + lane] += (double) filters[u].sum[lane];
-            filters[u].sum = Floats {};
-        }
+        for (int lane = 0; lane < width; ++lane)
+            energy[lane] += (double) filter.sum[lane];
+        filter.sum = Vector {};
     };
 
     int i = 0;
-    for (int run = 0; i + kWidth <= frames; i += kWidth)
+    for (int run = 0; i + width <= frames; i += width)
     {
-        Floats frame[Units][kWidth];
-        for (int u = 0; u < Units; ++u)
-        {
-            for (int lane = 0; lane < kWidth; ++lane)
-                frame[u][lane] = load (channels[u * kWidth + lane] + i);
-            Transpose<kWidth>::apply (frame[u]);
-        }
-        for (int f = 0; f < kWidth; ++f)
-            for (int u = 0; u < Units; ++u)
-                filters[u].step (frame[u][f], c);
-        if ((run += kWidth) >= kFloatRun)
+        Vector frame[width];
+        for (int lane = 0; lane < width; ++lane)
+            frame[lane] = load<Vector> (channels[lane] + i);
+        Transpose<width, Vector>::apply (frame);
+        for (int f = 0; f < width; ++f)
+            filter.step (frame[f], c);
+        if ((run += width) >= kFloatRun)
         {
             carry();
             run = 0;
         }
     }
     for (; i < frames; ++i)
-        for (int u = 0; u < Units; ++u)
-        {
-            Floats x;
-            for (int lane = 0; lane < kWidth; ++lane)
-                x[lane] = channels[u * kWidth + lane][i];
-            filters[u].step (x, c);
-        }
+    {
+        Vector x;
+        for (int lane = 0; lane < width; ++lane)
+            x[lane] = channels[lane][i];
+        filter.step (x, c);
+    }
     carry();
 
-    for (int u = 0; u < Units; ++u)
-        filters[u].save (states[u]);
+    filter.save (state);
 }
 
-/** Two groups at a time where there are two: one group's recursion alone leaves the pipeline idle. */
-template <int Groups>
-void kWeightGroups (const float* const* channels, int frames, const Kernels::Coefficients& c,
-                    Kernels::GroupState* states, double* energy)
+// One vector of channels at a time: each filter's own recursion keeps the pipeline busy enough,
+// and two at once run out of registers. A last vector no more than half used runs at half width,
+// where the instruction set has a half that transposes.
+template <int Width = kWidth>
+void kWeightImpl (const float* const* channels, int numChannels, int frames, const Kernels::Coefficients& c,
+                  Kernels::GroupState* states, double* energy)
 {
-    float* unitStates[Groups * kRowVectors];
-    for (int g = 0; g < Groups; ++g)
-        for (int v = 0; v < kRowVectors; ++v)
-            unitStates[g * kRowVectors + v] = states[g].memory + v * kWidth;
-    kWeightUnits<Groups * kRowVectors> (channels, frames, c, unitStates, energy);
+    for (int first = 0; first < numChannels; first += Width)
+    {
+        float* state = states[first / Kernels::kLanes].memory + first % Kernels::kLanes;
+        if constexpr (Width == 8)
+        {
+            if (numChannels - first <= Width / 2)
+            {
+                kWeightUnit<HalfFloats> (channels + first, frames, c, state, energy + first);
+                continue;
+            }
+        }
+        kWeightUnit<Floats> (channels + first, frames, c, state, energy + first);
+    }
 }
 
-void kWeight (const float* const* channels, int frames, int groups, const Kernels::Coefficients& c,
+void kWeight (const float* const* channels, int numChannels, int frames, const Kernels::Coefficients& c,
               Kernels::GroupState* states, double* energy)
 {
-    int g = 0;
-    for (; g < groups; ++g)
-        kWeightGroups<1> (channels + g * Kernels::kLanes, frames, c, states + g, energy + g * Kernels::kLanes);
+    kWeightImpl (channels, numChannels, frames, c, states, energy);
+}
+
+void addScaled (float* target, const float* source, float gain, int n)
+{
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth)
+        store (target + i, load (target + i) + gain * load (source + i));
+    for (; i < n; ++i)
+        target[i] += gain * source[i];
 }
 
 double sumOfProducts (const float* a, const float* b, int n)

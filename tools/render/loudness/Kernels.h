@@ -28,10 +28,14 @@ struct Kernels
     static constexpr int k4xPhases = 3, k4xTaps = 12;
     static constexpr int k2xPhases = 1, k2xTaps = 24;
 
-    /** K-weights `frames` frames of `groups` groups of kLanes channels, a pointer per channel,
-        and adds each channel's sum of squares to `energy` (kLanes a group). */
-    void (*kWeight) (const float* const* channels, int frames, int groups, const Coefficients& coefficients,
+    /** K-weights `frames` frames of `numChannels` channels, a pointer per channel, and adds each
+        channel's sum of squares to `energy`. The channels are read kLanes at a time (a group, with
+        its state); pointers past the last channel, up to a whole group, must be readable. */
+    void (*kWeight) (const float* const* channels, int numChannels, int frames, const Coefficients& coefficients,
                      GroupState* states, double* energy);
+
+    /** target[i] += gain * source[i] over n samples. */
+    void (*addScaled) (float* target, const float* source, float gain, int n);
 
     /** The sum of a[i] * b[i] over n samples, carried in double. */
     double (*sumOfProducts) (const float* a, const float* b, int n);

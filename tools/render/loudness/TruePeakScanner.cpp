@@ -20,7 +20,7 @@ static_assert ((kPrototypeTaps + 1) / 2 - 1 == Kernels::k2xTaps && 2 - 1 == Kern
 
 // Whether a stretch may skip interpolation is decided every this many frames: a whole number of
 // the kernels' widest strides (3 or 4 vectors of up to 8 floats), and more than any history.
-constexpr int kChunk = 96;
+constexpr int kChunk = 192;
 static_assert (kChunk > Kernels::k2xTaps && kChunk > Kernels::k4xTaps);
 
 // Float sums of 24 products stray from the exact sum by far less than this.
