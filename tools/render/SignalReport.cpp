@@ -61,9 +61,16 @@ SignalReport::SignalReport (const OutputLayout& layout, int inputChannels, doubl
         const bool onRight = name.endsWith ("R");
         const float gain = isLfe ? 0.0f : isFront ? 1.0f : kMinus3Db;
 
-        foldLeft.push_back (isCentre || onLeft ? gain : 0.0f);
-        foldRight.push_back (isCentre || onRight ? gain : 0.0f);
+        const int index = (int) outputs.size() - 1;
+        for (auto [side, takes] : { std::pair (&foldLeft, isCentre || onLeft), std::pair (&foldRight, isCentre || onRight) })
+            if (takes && gain != 0.0f)
+            {
+                side->outputs.push_back (index);
+                side->gains.push_back (gain);
+            }
     }
+    for (auto* side : { &foldLeft, &foldRight })
+        side->sources.resize (side->outputs.size());
     meterChannels.resize (inputs.size() + outputs.size() + 2);
 }
 
@@ -76,24 +83,21 @@ void SignalReport::add (const float* inputLeft, const float* inputRight, const f
     const int numOutputs = (int) outputs.size();
 
     const auto& kernels = loudness::Kernels::best();
-    const auto fold = [&] (std::vector<float>& side, const std::vector<float>& gains)
+    for (auto [side, input] : { std::pair (&foldLeft, inputLeft), std::pair (&foldRight, inputRight) })
     {
-        side.assign ((size_t) numSamples, 0.0f);
-        for (int c = 0; c < numOutputs; ++c)
-            if (const float gain = gains[(size_t) c]; gain != 0.0f)
-                kernels.addScaled (side.data(), out[c], gain, numSamples);
-    };
-    fold (foldedLeft, foldLeft);
-    fold (foldedRight, foldRight);
-
-    leftCross += kernels.sumOfProducts (foldedLeft.data(), inputLeft, numSamples);
-    rightCross += kernels.sumOfProducts (foldedRight.data(), inputRight, numSamples);
+        side->samples.resize ((size_t) numSamples);
+        for (size_t k = 0; k < side->outputs.size(); ++k)
+            side->sources[k] = out[side->outputs[k]];
+        kernels.mix (side->samples.data(), side->sources.data(), side->gains.data(), (int) side->gains.size(),
+                     numSamples);
+        side->cross += kernels.sumOfProducts (side->samples.data(), input, numSamples);
+    }
 
     auto channel = meterChannels.begin();
     channel = std::copy (in, in + inputs.size(), channel);
     channel = std::copy (out, out + numOutputs, channel);
-    *channel++ = foldedLeft.data();
-    *channel = foldedRight.data();
+    *channel++ = foldLeft.samples.data();
+    *channel = foldRight.samples.data();
     meters.add (meterChannels.data(), numSamples);
 
     frames += numSamples;
@@ -116,9 +120,9 @@ std::array<SignalReport::Side, 2> SignalReport::sides() const
     // The fold-down's two channels come last; a mono input plays on both sides.
     const int foldedLeftChannel = (int) (inputs.size() + outputs.size());
     return { Side { "left", meters.sumOfSquares (foldedLeftChannel), meters.sumOfSquares (inputs.front().meterChannel),
-                    leftCross },
+                    foldLeft.cross },
              Side { "right", meters.sumOfSquares (foldedLeftChannel + 1),
-                    meters.sumOfSquares (inputs.back().meterChannel), rightCross } };
+                    meters.sumOfSquares (inputs.back().meterChannel), foldRight.cross } };
 }
 
 juce::var SignalReport::sideJson (const Side& side)

@@ -60,9 +60,16 @@ private:
     std::array<Side, 2> sides() const;
 
     std::vector<Level> inputs, outputs;
-    std::vector<float> foldLeft, foldRight; // per output channel
-    std::vector<float> foldedLeft, foldedRight; // per sample of the current block
-    double leftCross = 0.0, rightCross = 0.0; // of each folded side with its input side
+    /** One side of the fold-down: the output channels it takes, and the current block of it. */
+    struct FoldSide
+    {
+        std::vector<int> outputs;
+        std::vector<float> gains;
+        std::vector<const float*> sources;
+        std::vector<float> samples;
+        double cross = 0.0; // the sum of its product with its input side
+    };
+    FoldSide foldLeft, foldRight;
     loudness::MeterBank meters; // its sample peaks and sums of squares are the levels' too
     std::vector<const float*> meterChannels;
     juce::int64 frames = 0;

@@ -221,13 +221,23 @@ void kWeight (const float* const* channels, int numChannels, int frames, const K
     kWeightImpl (channels, numChannels, frames, c, states, energy);
 }
 
-void addScaled (float* target, const float* source, float gain, int n)
+void mix (float* target, const float* const* sources, const float* gains, int count, int n)
 {
     int i = 0;
     for (; i + kWidth <= n; i += kWidth)
-        store (target + i, load (target + i) + gain * load (source + i));
+    {
+        Floats sum = {};
+        for (int k = 0; k < count; ++k)
+            sum += gains[k] * load (sources[k] + i);
+        store (target + i, sum);
+    }
     for (; i < n; ++i)
-        target[i] += gain * source[i];
+    {
+        float sum = 0.0f;
+        for (int k = 0; k < count; ++k)
+            sum += gains[k] * sources[k][i];
+        target[i] = sum;
+    }
 }
 
 double sumOfProducts (const float* a, const float* b, int n)

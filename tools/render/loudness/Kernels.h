@@ -34,8 +34,8 @@ struct Kernels
     void (*kWeight) (const float* const* channels, int numChannels, int frames, const Coefficients& coefficients,
                      GroupState* states, double* energy);
 
-    /** target[i] += gain * source[i] over n samples. */
-    void (*addScaled) (float* target, const float* source, float gain, int n);
+    /** target[i] = the sum of gains[k] * sources[k][i] over `count` sources, for n samples. */
+    void (*mix) (float* target, const float* const* sources, const float* gains, int count, int n);
 
     /** The sum of a[i] * b[i] over n samples, carried in double. */
     double (*sumOfProducts) (const float* a, const float* b, int n);
