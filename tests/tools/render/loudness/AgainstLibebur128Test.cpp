@@ -7,6 +7,7 @@
 
 #include <ebur128.h>
 
+#include <numeric>
 #include <random>
 #include <string>
 
@@ -20,8 +21,31 @@ int channelType (double weight)
     return weight == 0.0 ? EBUR128_UNUSED : weight == 2.0 ? EBUR128_DUAL_MONO : weight == 1.41 ? EBUR128_Mp110 : EBUR128_Mp030;
 }
 
-/** libebur128's figures, with the momentary and short-term maxima taken every 10 ms from its own
-    energies of each 10 ms hop. */
+/** The loudness range of Tech 3342 from 10 ms hop energies: the short-term loudness every 100 ms,
+    gated at -70 LUFS and 20 LU below the mean, from the 10th to the 95th percentile. */
+std::optional<double> rangeOf (const std::vector<double>& hopEnergies)
+{
+    const double absoluteGate = std::pow (10.0, (-70.0 + 0.691) / 10.0);
+    std::vector<double> shortTerms;
+    for (size_t end = 300; end <= hopEnergies.size(); end += 10)
+    {
+        const double energy = std::accumulate (hopEnergies.begin() + (long) (end - 300), hopEnergies.begin() + (long) end, 0.0) / 300.0;
+        if (energy >= absoluteGate)
+            shortTerms.push_back (energy);
+    }
+    if (shortTerms.empty())
+        return std::nullopt;
+    const double relativeGate = 0.01 * std::accumulate (shortTerms.begin(), shortTerms.end(), 0.0) / (double) shortTerms.size();
+    std::vector<double> gated;
+    std::copy_if (shortTerms.begin(), shortTerms.end(), std::back_inserter (gated), [=] (double e) { return e >= relativeGate; });
+    std::sort (gated.begin(), gated.end());
+    const auto at = [&gated] (double p) { return gated[(size_t) ((double) (gated.size() - 1) * p + 0.5)]; };
+    return 10.0 * std::log10 (at (0.95) / at (0.10));
+}
+
+/** libebur128's figures, with the momentary and short-term maxima taken every 10 ms, and the
+    range every 100 ms, from its own energies of each 10 ms hop: libebur128's own range takes the
+    short-term loudness once a second. */
 MeterBank::Figures reference (const Channels& channels, double rate, const std::vector<double>& weights)
 {
     const auto numChannels = (unsigned) channels.size();
@@ -60,6 +84,7 @@ MeterBank::Figures reference (const Channels& channels, double rate, const std::
     MeterBank::Figures figures;
     figures.maxMomentaryLufs = maxOver (40);
     figures.maxShortTermLufs = maxOver (300);
+    figures.rangeLu = rangeOf (hopEnergies);
     double value = 0.0;
     ebur128_loudness_global (state, &value);
     if (std::isfinite (value))
@@ -177,9 +202,11 @@ TEST (AgainstLibebur128, SameFiguresOnATableOfSignals)
             EXPECT_NEAR (*measured.integratedLufs, *expected.integratedLufs, 0.001);
             EXPECT_NEAR (*measured.maxMomentaryLufs, *expected.maxMomentaryLufs, 0.001);
             ASSERT_EQ (measured.maxShortTermLufs.has_value(), expected.maxShortTermLufs.has_value());
+            ASSERT_EQ (measured.rangeLu.has_value(), expected.rangeLu.has_value());
             if (expected.maxShortTermLufs)
             {
                 EXPECT_NEAR (*measured.maxShortTermLufs, *expected.maxShortTermLufs, 0.001);
+                EXPECT_NEAR (*measured.rangeLu, *expected.rangeLu, 0.001);
             }
             EXPECT_NEAR (*measured.truePeakDbtp, *expected.truePeakDbtp, 0.01);
         }
