@@ -257,33 +257,39 @@ double sumOfProducts (const float* a, const float* b, int n)
     return result;
 }
 
-float peakAndSquares (const float* x, int n, double* squares)
+void chunkPeaks (const float* x, int n, int chunk, float* peaks, double* squares)
 {
-    // Two sums, so that each waits on half the adds.
-    Floats peak = {}, even = {}, odd = {};
-    int i = 0;
-    for (; i + 2 * kWidth <= n; i += 2 * kWidth)
+    // Two of each, so that no chain of maxima or adds waits on itself.
+    Floats even = {}, odd = {};
+    for (int start = 0; start < n; start += chunk)
     {
-        const Floats a = load (x + i), b = load (x + i + kWidth);
-        peak = maxOf (peak, maxOf (magnitude (a), magnitude (b)));
-        even += a * a;
-        odd += b * b;
-    }
-    for (; i + kWidth <= n; i += kWidth)
-    {
-        const Floats a = load (x + i);
-        peak = maxOf (peak, magnitude (a));
-        even += a * a;
+        const int end = n - start < chunk ? n : start + chunk;
+        Floats peakEven = {}, peakOdd = {};
+        int i = start;
+        for (; i + 2 * kWidth <= end; i += 2 * kWidth)
+        {
+            const Floats a = load (x + i), b = load (x + i + kWidth);
+            peakEven = maxOf (peakEven, magnitude (a));
+            peakOdd = maxOf (peakOdd, magnitude (b));
+            even += a * a;
+            odd += b * b;
+        }
+        for (; i + kWidth <= end; i += kWidth)
+        {
+            const Floats a = load (x + i);
+            peakEven = maxOf (peakEven, magnitude (a));
+            even += a * a;
+        }
+        float result = largest (maxOf (peakEven, peakOdd));
+        for (; i < end; ++i)
+        {
+            result = magnitude (x[i]) > result ? magnitude (x[i]) : result;
+            squares[0] += (double) x[i] * (double) x[i];
+        }
+        *peaks++ = result;
     }
     for (int lane = 0; lane < kWidth; ++lane)
         squares[lane] += (double) (even[lane] + odd[lane]);
-    float result = largest (peak);
-    for (; i < n; ++i)
-    {
-        result = magnitude (x[i]) > result ? magnitude (x[i]) : result;
-        squares[0] += (double) x[i] * (double) x[i];
-    }
-    return result;
 }
 
 /** The largest magnitude of `Outputs` vectors of interpolated values from x + k, every phase. */

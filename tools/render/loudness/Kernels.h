@@ -40,10 +40,11 @@ struct Kernels
     /** The sum of a[i] * b[i] over n samples, carried in double. */
     double (*sumOfProducts) (const float* a, const float* b, int n);
 
-    /** The largest magnitude among n samples (0 for none). Adds their squares to `squares`, kLanes
-        running sums whose total is the sum of squares: no call pays for adding the lanes up.
-        Squares are summed in float within a call, so calls should be short. */
-    float (*peakAndSquares) (const float* x, int n, double* squares);
+    /** The largest magnitude in each `chunk` samples of n (the last chunk may be shorter), one a
+        chunk into `peaks`. Adds the samples' squares to `squares`, kLanes running sums whose total
+        is the sum of squares: no call pays for adding the lanes up. Squares are summed in float
+        within a call, so calls should be no more than a few thousand samples. */
+    void (*chunkPeaks) (const float* x, int n, int chunk, float* peaks, double* squares);
 
     /** The largest magnitude that the interpolators produce between x[0] and x[n - 1]; x[-1] back
         to x[1 - taps] hold the samples before. Coefficients run phase by phase, newest sample first. */

@@ -16,7 +16,7 @@ typedef float Floats __attribute__ ((vector_size (32)));
 
 const Kernels& Kernels::avx2Table()
 {
-    static const Kernels kernels { code::kWeight, code::mix, code::sumOfProducts, code::peakAndSquares, code::interpolatedPeak4x, code::interpolatedPeak2x, "avx2" };
+    static const Kernels kernels { code::kWeight, code::mix, code::sumOfProducts, code::chunkPeaks, code::interpolatedPeak4x, code::interpolatedPeak2x, "avx2" };
     return kernels;
 }
 } // namespace orvane::loudness

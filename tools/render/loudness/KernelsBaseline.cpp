@@ -14,7 +14,7 @@ typedef float Floats __attribute__ ((vector_size (16)));
 
 const Kernels& Kernels::baseline()
 {
-    static const Kernels kernels { code::kWeight, code::mix, code::sumOfProducts, code::peakAndSquares, code::interpolatedPeak4x, code::interpolatedPeak2x, "baseline" };
+    static const Kernels kernels { code::kWeight, code::mix, code::sumOfProducts, code::chunkPeaks, code::interpolatedPeak4x, code::interpolatedPeak2x, "baseline" };
     return kernels;
 }
 } // namespace orvane::loudness

@@ -23,6 +23,9 @@ static_assert ((kPrototypeTaps + 1) / 2 - 1 == Kernels::k2xTaps && 2 - 1 == Kern
 constexpr int kChunk = 192;
 static_assert (kChunk > Kernels::k2xTaps && kChunk > Kernels::k4xTaps);
 
+// Chunk peaks are found this many frames at a time.
+constexpr int kSlice = 16 * kChunk;
+
 // Float sums of 24 products stray from the exact sum by far less than this.
 constexpr double kRoundingRoom = 1.0e-5;
 
@@ -84,25 +87,32 @@ void TruePeakScanner::add (const float* const* channels, int frames)
     {
         const float* x = channels[c];
         float* buffer = buffers[c].data(); // the samples before this block, then room for a chunk
-        for (int done = 0; done < frames; done += kChunk)
+        for (int sliceStart = 0; sliceStart < frames; sliceStart += kSlice)
         {
-            const int n = std::min (kChunk, frames - done);
-            if (!mayRaisePeak ((int) c, x + done, n))
-            {
-                skipped += n;
-                continue;
-            }
+            const int sliceFrames = std::min (kSlice, frames - sliceStart);
+            float chunkPeaks[kSlice / kChunk];
+            kernels.chunkPeaks (x + sliceStart, sliceFrames, kChunk, chunkPeaks, squares[c].data());
 
-            // A chunk after the first has its history in the block itself.
-            const float* samples = x + done;
-            if (done < history)
+            for (int k = 0, done = sliceStart; done < sliceStart + sliceFrames; ++k, done += kChunk)
             {
-                std::memcpy (buffer + history, samples, sizeof (float) * (size_t) n);
-                samples = buffer + history;
+                const int n = std::min (kChunk, frames - done);
+                if (!mayRaisePeak ((int) c, chunkPeaks[k], n))
+                {
+                    skipped += n;
+                    continue;
+                }
+
+                // A chunk after the first has its history in the block itself.
+                const float* samples = x + done;
+                if (done < history)
+                {
+                    std::memcpy (buffer + history, samples, sizeof (float) * (size_t) n);
+                    samples = buffer + history;
+                }
+                double& peak = groupPeaks[(size_t) groupOf[c]];
+                peak = std::max (peak, (double) interpolate (samples, n, coefficients.data()));
+                interpolated += n;
             }
-            double& peak = groupPeaks[(size_t) groupOf[c]];
-            peak = std::max (peak, (double) interpolate (samples, n, coefficients.data()));
-            interpolated += n;
         }
 
         if (frames >= history)
@@ -117,10 +127,9 @@ void TruePeakScanner::add (const float* const* channels, int frames)
     }
 }
 
-bool TruePeakScanner::mayRaisePeak (int channel, const float* x, int frames)
+bool TruePeakScanner::mayRaisePeak (int channel, float chunkPeak, int frames)
 {
     double& peak = groupPeaks[(size_t) groupOf[(size_t) channel]];
-    const float chunkPeak = kernels.peakAndSquares (x, frames, squares[(size_t) channel].data());
     samplePeaks[(size_t) channel] = std::max (samplePeaks[(size_t) channel], chunkPeak);
     peak = std::max (peak, (double) chunkPeak);
 

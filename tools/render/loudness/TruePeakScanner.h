@@ -36,9 +36,8 @@ public:
     long long skippedFrames() const { return skipped; }
 
 private:
-    /** Takes a chunk's sample peak and energy, and tells whether interpolating it could raise its
-        group's peak. */
-    bool mayRaisePeak (int channel, const float* x, int frames);
+    /** Takes a chunk's sample peak, and tells whether interpolating it could raise its group's peak. */
+    bool mayRaisePeak (int channel, float chunkPeak, int frames);
 
     const Kernels& kernels;
     float (*interpolate) (const float*, int, const float*);
