@@ -52,7 +52,8 @@ MeterBank::MeterBank (double sampleRate, const std::vector<std::vector<double>>&
         }
 
     if (scope == Scope::full)
-        peaks = std::make_unique<TruePeakScanner> (sampleRate, meterOfEachChannel (channelWeights), kernels);
+        peaks = std::make_unique<TruePeakScanner> (sampleRate, meterOfEachChannel (channelWeights),
+                                                   (int) channelWeights.size(), kernels);
 
     filterInputs.resize (weighted.size());
     hopEnergy.assign (weighted.size(), 0.0);

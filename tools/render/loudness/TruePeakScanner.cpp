@@ -48,7 +48,8 @@ std::vector<float> polyphase (int factor, int taps)
 }
 } // namespace
 
-TruePeakScanner::TruePeakScanner (double sampleRate, std::vector<int> groupOfChannel, const Kernels& kernelSet)
+TruePeakScanner::TruePeakScanner (double sampleRate, std::vector<int> groupOfChannel, int numGroups,
+                                  const Kernels& kernelSet)
     : kernels (kernelSet), groupOf (std::move (groupOfChannel))
 {
     const bool fourTimes = sampleRate < 88200.0;
@@ -72,7 +73,7 @@ TruePeakScanner::TruePeakScanner (double sampleRate, std::vector<int> groupOfCha
     samplePeaks.assign ((size_t) numChannels, 0.0f);
     squares.assign ((size_t) numChannels, {});
     historyBounds.assign ((size_t) numChannels, 0.0f);
-    groupPeaks.assign ((size_t) (groupOf.empty() ? 0 : *std::max_element (groupOf.begin(), groupOf.end()) + 1), 0.0);
+    groupPeaks.assign ((size_t) numGroups, 0.0);
 }
 
 double TruePeakScanner::sumOfSquares (int channel) const

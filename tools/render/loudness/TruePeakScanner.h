@@ -17,8 +17,8 @@ namespace orvane::loudness
 class TruePeakScanner
 {
 public:
-    /** `groupOfChannel` names each channel's group. */
-    TruePeakScanner (double sampleRate, std::vector<int> groupOfChannel, const Kernels& kernels);
+    /** `groupOfChannel` names each channel's group, from 0 to numGroups - 1; a group may have none. */
+    TruePeakScanner (double sampleRate, std::vector<int> groupOfChannel, int numGroups, const Kernels& kernels);
 
     void add (const float* const* channels, int frames);
 
