@@ -125,6 +125,7 @@ bool RenderJob::runPass (Pass& pass, ProgressBar& progress, juce::int64 progress
 bool RenderJob::planLoudness (Pass& pass, ProgressBar& progress, RenderReport::LoudnessGoal& goal)
 {
     // The input is measured only when its loudness is the target.
+    constexpr int kInputMeter = 0, kOutputMeter = 1;
     const auto inputWeights =
         options.matchLoudness ? LoudnessWeights::forInput (pass.input->channels()) : std::vector<double>();
     const auto outputWeights = LoudnessWeights::forLayout (layout);
@@ -142,8 +143,8 @@ bool RenderJob::planLoudness (Pass& pass, ProgressBar& progress, RenderReport::L
     if (!ran)
         return false;
 
-    const auto target = options.matchLoudness ? meters.figures (0).integratedLufs : options.targetLufs;
-    const auto measured = meters.figures (1).integratedLufs;
+    const auto target = options.matchLoudness ? meters.figures (kInputMeter).integratedLufs : options.targetLufs;
+    const auto measured = meters.figures (kOutputMeter).integratedLufs;
     if (!target || !measured)
         return fail ("the " + juce::String (target ? "output" : "input") +
                      " is silent or shorter than 0.4 s, so its loudness cannot be measured; OUTPUT was not written");

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The kernels' one source. Each instruction set's file includes it inside an anonymous namespace,
-// after defining `Floats` (a GCC/Clang vector of kWidth floats), so that every function here keeps
-// the code generation it was compiled with. It uses nothing from a shared inline header.
+// after defining `Floats` (a GCC/Clang vector of kWidth floats) and `kSetName`, so that every
+// function here keeps the code generation it was compiled with; `kTable` at the end lists them.
+// It uses nothing from a shared inline header.
 
 constexpr int kWidth = (int) (sizeof (Floats) / sizeof (float));
 
@@ -64,6 +65,8 @@ struct Largest<8, Vector>
 inline float largest (Floats v) { return Largest<kWidth>::of (v); }
 
 inline float magnitude (float x) { return x < 0.0f ? -x : x; }
+
+inline float maxOf (float a, float b) { return a > b ? a : b; }
 
 /** A square block of samples, a vector per channel, turned into a vector per frame. */
 template <int Width, typename Vector = Floats>
@@ -283,7 +286,7 @@ void chunkPeaks (const float* x, int n, int chunk, float* peaks, double* squares
         float result = largest (maxOf (peakEven, peakOdd));
         for (; i < end; ++i)
         {
-            result = magnitude (x[i]) > result ? magnitude (x[i]) : result;
+            result = maxOf (result, magnitude (x[i]));
             squares[0] += (double) x[i] * (double) x[i];
         }
         *peaks++ = result;
@@ -332,7 +335,7 @@ float interpolatedPeak (const float* x, int n, const float* coefficients)
             float sum = 0.0f;
             for (int t = 0; t < Taps; ++t)
                 sum += coefficients[p * Taps + t] * x[k - t];
-            result = magnitude (sum) > result ? magnitude (sum) : result;
+            result = maxOf (result, magnitude (sum));
         }
     return result;
 }
@@ -346,3 +349,5 @@ float interpolatedPeak2x (const float* x, int n, const float* coefficients)
 {
     return interpolatedPeak<Kernels::k2xPhases, Kernels::k2xTaps> (x, n, coefficients);
 }
+
+constexpr Kernels kTable { kWeight, mix, sumOfProducts, chunkPeaks, interpolatedPeak4x, interpolatedPeak2x, kSetName };

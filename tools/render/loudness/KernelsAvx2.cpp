@@ -10,13 +10,13 @@ namespace
 namespace code
 {
 typedef float Floats __attribute__ ((vector_size (32)));
+constexpr const char* kSetName = "avx2";
 #include "KernelSource.inl"
 } // namespace code
 } // namespace
 
 const Kernels& Kernels::avx2Table()
 {
-    static const Kernels kernels { code::kWeight, code::mix, code::sumOfProducts, code::chunkPeaks, code::interpolatedPeak4x, code::interpolatedPeak2x, "avx2" };
-    return kernels;
+    return code::kTable;
 }
 } // namespace orvane::loudness

@@ -8,13 +8,13 @@ namespace
 namespace code
 {
 typedef float Floats __attribute__ ((vector_size (16)));
+constexpr const char* kSetName = "baseline";
 #include "KernelSource.inl"
 } // namespace code
 } // namespace
 
 const Kernels& Kernels::baseline()
 {
-    static const Kernels kernels { code::kWeight, code::mix, code::sumOfProducts, code::chunkPeaks, code::interpolatedPeak4x, code::interpolatedPeak2x, "baseline" };
-    return kernels;
+    return code::kTable;
 }
 } // namespace orvane::loudness

@@ -57,6 +57,16 @@ Expected truePeak (double dbtp)
     return { &MeterBank::Figures::truePeakDbtp, "true peak", dbtp, 0.4, 0.2 };
 }
 
+/** Tech 3341 cases 9 and 12: the tone `repeats` times at -20 dBFS for `loud` seconds, then at
+    -30 dBFS for `quiet` seconds. */
+Channels alternating (double rate, double loud, double quiet, int repeats)
+{
+    std::vector<std::pair<double, double>> steps;
+    for (int i = 0; i < repeats; ++i)
+        steps.insert (steps.end(), { { loud, -20 }, { quiet, -30 } });
+    return stereo (toneSteps (rate, steps));
+}
+
 /** Tech 3341 cases 20 to 23: a sine at fs/6 holding one period of a full-scale sine at fs/4, both
     crossing zero upwards where they meet; made at 4 fs, low-passed below fs/2 and kept every
     fourth sample from `offset`. */
@@ -146,24 +156,8 @@ std::vector<Case> tech3341Cases()
           { kIntegrated },
           { 48000.0 },
           orvane::cli::LoudnessWeights::forLayout (orvane::cli::OutputLayout::forKind (3)) },
-        { "3341 case 9",
-          [] (double r)
-          {
-              std::vector<std::pair<double, double>> steps;
-              for (int i = 0; i < 5; ++i)
-                  steps.insert (steps.end(), { { 1.34, -20 }, { 1.66, -30 } });
-              return stereo (toneSteps (r, steps));
-          },
-          { kShortTerm } },
-        { "3341 case 12",
-          [] (double r)
-          {
-              std::vector<std::pair<double, double>> steps;
-              for (int i = 0; i < 25; ++i)
-                  steps.insert (steps.end(), { { 0.18, -20 }, { 0.22, -30 } });
-              return stereo (toneSteps (r, steps));
-          },
-          { kMomentary } },
+        { "3341 case 9", [] (double r) { return alternating (r, 1.34, 1.66, 5); }, { kShortTerm } },
+        { "3341 case 12", [] (double r) { return alternating (r, 0.18, 0.22, 25); }, { kMomentary } },
     };
 
     for (int i = 0; i < 20; ++i)
