@@ -39,7 +39,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
         showShortcuts();
     };
     presetBar.addTo (*this);
-    panner.paintsUnderlay = false; // the backdrop holds it
+    panner.paintsUnderlay = false; // the frame cache holds it
     addAndMakeVisible (panner);
     setupDisplayToggles();
     controls.addTo (*this);
@@ -79,11 +79,11 @@ void HalcyraAudioProcessorEditor::setupDisplayToggles()
         panner.showMeters = metersToggle.getToggleState();
         panner.repaint();
     };
-    goniometerToggle.setToggleState (panner.goniometerFeed, juce::dontSendNotification);
+    goniometerToggle.setToggleState (panner.goniometer.enabled, juce::dontSendNotification);
     goniometerToggle.setClickingTogglesState (true);
     goniometerToggle.onClick = [this]
     {
-        panner.showGoniometer = panner.goniometerFeed = goniometerToggle.getToggleState();
+        panner.goniometer.enabled = goniometerToggle.getToggleState();
         panner.repaint();
     };
     addAndMakeVisible (metersToggle);
@@ -169,26 +169,35 @@ void HalcyraAudioProcessorEditor::timerCallback()
     controls.refreshValueLabels();
 
     // The header names the host's output layout, which the host may change while the window is open.
-    if (backdrop.isStaleFor (processorRef.getTotalNumOutputChannels()))
+    if (processorRef.getTotalNumOutputChannels() != paintedOutputs)
         repaint();
 
     const auto& names = speakerNames();
     for (int k = 0; k < kNumSpeakers; ++k)
         panner.setSourceLevel (names[(size_t) k], processorRef.speakerLevel (k));
 
-    if (panner.goniometerFeed)
-        scopeTransfer.pull (panner);
+    if (panner.goniometer.enabled)
+        scopeTransfer.pull (panner.goniometer);
+
+    panner.tick();
 }
 
 //==============================================================================
 void HalcyraAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    backdrop.paint (g, processorRef.getTotalNumOutputChannels(), controls.lfeModeBox.getBounds(), panner);
+    paintedOutputs = processorRef.getTotalNumOutputChannels();
+    const EditorBackdrop::Look look { paintedOutputs, controls.lfeModeBox.getBounds() };
+
+    if (framesCached)
+        frameCache.paint (g, backdrop, look, panner);
+    else
+        backdrop.paint (g, look);
 }
 
-void HalcyraAudioProcessorEditor::setBackdropCaching (bool shouldCache)
+void HalcyraAudioProcessorEditor::setFrameCaching (bool shouldCache)
 {
-    backdrop.setCaching (shouldCache);
+    framesCached = shouldCache;
+    frameCache.reset();
     panner.paintsUnderlay = !shouldCache;
     repaint();
 }

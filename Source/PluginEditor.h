@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "PannerComponent.h"
+#include "editor/panner/PannerComponent.h"
 #include "PluginProcessor.h"
 #include "editor/ControlStrip.h"
 #include "editor/EditorBackdrop.h"
 #include "editor/PresetBar.h"
 #include "editor/ScopeTransfer.h"
 #include "editor/ShortcutsPanel.h"
+#include "editor/panner/PannerFrameCache.h"
 #include "lookandfeel/GlassMenuLnf.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -23,7 +24,8 @@ namespace orvane
 
     Controls write their parameters themselves; every other change (automation,
     presets, state restores, the macros) reaches them through a 16 ms timer that
-    polls the parameters. The timer also feeds the panner's meters and goniometer. */
+    polls the parameters. The timer also feeds the panner's meters and goniometer,
+    then ticks the panner. */
 class HalcyraAudioProcessorEditor
     : public juce::AudioProcessorEditor
     , private juce::Timer
@@ -56,7 +58,7 @@ private:
     void setupDisplayToggles();
 
     /** Caching off paints every frame from scratch, the reference the cached frames must match. */
-    void setBackdropCaching (bool shouldCache);
+    void setFrameCaching (bool shouldCache);
     void focusGained (FocusChangeType) override;
     bool pollParameters();
 
@@ -69,6 +71,9 @@ private:
     ControlStrip controls;
     std::unique_ptr<ShortcutsPanel> shortcutsPanel;
     EditorBackdrop backdrop;
+    PannerFrameCache frameCache;
+    bool framesCached = true;
+    int paintedOutputs = -1; // the output the header names, as last painted
     ScopeTransfer scopeTransfer;
     std::vector<float> lastParamValues;
 

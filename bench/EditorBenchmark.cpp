@@ -23,10 +23,10 @@ struct BusyEditor
 
         juce::Random random (5);
         auto& panner = orvane::EditorInternals::panner (*editor);
-        for (size_t i = 0; i < panner.goniometerPoints.size(); ++i)
+        for (size_t i = 0; i < orvane::Goniometer::kSize; ++i)
         {
-            panner.goniometerPoints[i] = { (random.nextFloat() - 0.5f) * 1.1f, (random.nextFloat() - 0.5f) * 0.3f };
-            panner.goniometerBrightness[i] = 1.0f;
+            const auto mid = (random.nextFloat() - 0.5f) * 1.1f;
+            panner.goniometer.push (mid, (random.nextFloat() - 0.5f) * 0.3f);
         }
         for (const auto& s : panner.getSources())
             panner.setSourceLevel (s.name, 0.5f);
@@ -100,7 +100,6 @@ void tickWithAudioPlaying (benchmark::State& state)
             orvane::ProcessorInternals::speakerLevel (busy.processor, k) = 0.35f + 0.05f * random.nextFloat();
 
         editor.timerCallback();
-        panner.timerCallback();
 
         juce::RectangleList<int> areas;
         for (const auto& area : panner.getTickRepaints())

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <PannerComponent.h>
+#include <editor/panner/PannerComponent.h>
 
 #include <benchmark/benchmark.h>
 
@@ -17,11 +17,10 @@ void paintFrame (benchmark::State& state)
 
     juce::Random random (5);
 
-    for (size_t i = 0; i < panner.goniometerPoints.size(); ++i)
+    for (size_t i = 0; i < orvane::Goniometer::kSize; ++i)
     {
         const auto mid = (random.nextFloat() - 0.5f) * 1.1f;
-        panner.goniometerPoints[i] = { mid, (random.nextFloat() - 0.5f) * 0.3f };
-        panner.goniometerBrightness[i] = 1.0f;
+        panner.goniometer.push (mid, (random.nextFloat() - 0.5f) * 0.3f);
     }
 
     for (const auto& s : panner.getSources())

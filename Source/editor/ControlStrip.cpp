@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ControlStrip.h"
 
-#include "PannerComponent.h"
+#include "editor/panner/PannerComponent.h"
 #include "PluginProcessor.h"
 #include "editor/ValueText.h"
 #include "lookandfeel/Fonts.h"

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorBackdrop.h"
 
-#include "PannerComponent.h"
 #include "PluginEditor.h"
 #include "editor/BackgroundTexture.h"
 #include "editor/CardRim.h"
@@ -36,102 +35,6 @@ juce::String EditorBackdrop::layoutName (int numOutputChannels)
     return juce::String (numOutputChannels) + " ch";
 }
 
-void EditorBackdrop::paint (juce::Graphics& g, int numOutputChannels, juce::Rectangle<int> lfeBox,
-                            PannerComponent& panner)
-{
-    using Editor = HalcyraAudioProcessorEditor;
-
-    if (!caching)
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        paintBackground (g, numOutputChannels, lfeBox);
-        return;
-    }
-
-    const bool draggingOff = panner.isDraggingOffSource();
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (!cache.isValid() || numOutputChannels != cachedChannels || draggingOff != cachedDraggingOff ||
-        scale != cachedScale)
-    {
-        const auto width = juce::roundToInt ((float) Editor::kWidth * scale);
-        const auto height = juce::roundToInt ((float) Editor::kHeight * scale);
-        cache = juce::Image (juce::Image::RGB, width, height, false);
-        {
-            juce::Graphics painter (cache);
-            painter.addTransform (juce::AffineTransform::scale (scale));
-            {
-                juce::Graphics::ScopedSaveState state (painter);
-                paintBackground (painter, numOutputChannels, lfeBox);
-            }
-            paintPannerField (painter, panner);
-        }
-        cachedChannels = numOutputChannels;
-        cachedDraggingOff = draggingOff;
-        cachedScale = scale;
-        still = juce::Image (juce::Image::RGB, width, height, false);
-        shown = juce::Image (juce::Image::RGB, width, height, false);
-        arcs.forget();
-    }
-
-    const auto toPixels = juce::AffineTransform::translation (panner.getPosition().toFloat())
-                              .followedBy (panner.getTransform())
-                              .scaled (scale);
-    if (arcs.update (panner, toPixels))
-    {
-        const juce::Image::BitmapData field (cache, juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData stillPixels (still, juce::Image::BitmapData::readWrite);
-        juce::Image::BitmapData shownPixels (shown, juce::Image::BitmapData::readWrite);
-        copyPixels (stillPixels, field, cache.getBounds());
-        arcs.blend (stillPixels, still.getBounds());
-        copyPixels (shownPixels, stillPixels, still.getBounds());
-        dots.forget();
-    }
-    dots.draw (shown, still, cache, arcs, panner, toPixels);
-
-    // At whole device pixels, so that the renderer copies instead of resampling.
-    juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (juce::AffineTransform::scale (1.0f / scale));
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-
-    // The renderer clips an image to every part of a repaint, which for the whole window costs
-    // more than the copy; the parts a panner tick asked for are copied one by one instead.
-    for (const auto& area : panner.getTickRepaints())
-    {
-        const auto piece =
-            area.toFloat().transformedBy (toPixels).getSmallestIntegerContainer().expanded (1).getIntersection (
-                shown.getBounds());
-        if (piece.isEmpty() || !g.clipRegionIntersects (piece))
-            continue;
-
-        g.drawImageAt (shown.getClippedImage (piece), piece.getX(), piece.getY());
-        g.excludeClipRegion (piece);
-    }
-
-    if (!g.isClipEmpty())
-        g.drawImageAt (shown, 0, 0);
-}
-
-void EditorBackdrop::setCaching (bool shouldCache)
-{
-    caching = shouldCache;
-    cache = {};
-    still = {};
-    shown = {};
-}
-
-// The field drawn exactly as the window would draw it as part of the panner: under the
-// panner's transform, clipped to its bounds, from its origin.
-void EditorBackdrop::paintPannerField (juce::Graphics& g, PannerComponent& panner)
-{
-    juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (panner.getTransform());
-    if (g.reduceClipRegion (panner.getBounds()))
-    {
-        g.setOrigin (panner.getPosition());
-        panner.paintField (g);
-    }
-}
-
 void EditorBackdrop::drawLayoutCaption (juce::Graphics& g, int numOutputChannels) const
 {
     // "Stereo → 7.1.4": Mulish has no arrow glyph, so the arrow is drawn.
@@ -158,8 +61,9 @@ void EditorBackdrop::drawLayoutCaption (juce::Graphics& g, int numOutputChannels
                 juce::Justification::centredLeft, true);
 }
 
-void EditorBackdrop::paintBackground (juce::Graphics& g, int numOutputChannels, juce::Rectangle<int> lfeBox) const
+void EditorBackdrop::paint (juce::Graphics& g, const Look& look) const
 {
+    const juce::Graphics::ScopedSaveState state (g);
     const auto& theme = darkTheme;
     g.fillAll (theme.bg);
     g.addTransform (juce::AffineTransform::scale (HalcyraAudioProcessorEditor::kScale));
@@ -169,14 +73,14 @@ void EditorBackdrop::paintBackground (juce::Graphics& g, int numOutputChannels, 
     g.setFont (boldFont (15.0f));
     g.drawText ("Orvane Upmix", juce::Rectangle<float> (14, 0, 90, 40), juce::Justification::centredLeft, true);
 
-    drawLayoutCaption (g, numOutputChannels);
+    drawLayoutCaption (g, look.numOutputChannels);
 
     drawCard (g, 40.0f, 452.0f);
     drawCard (g, 498.0f, 96.0f);
 
     g.setColour (theme.muted);
     g.setFont (plainFont (11.5f));
-    const auto box = lfeBox.toFloat();
+    const auto box = look.lfeBox.toFloat();
     g.drawText ("LFE", juce::Rectangle<float> (box.getX() - 34.0f, box.getY(), 28.0f, box.getHeight()),
                 juce::Justification::centredRight, true);
 

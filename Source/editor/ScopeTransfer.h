@@ -5,7 +5,7 @@
 
 namespace orvane
 {
-class PannerComponent;
+class Goniometer;
 
 /** Moves the input points that the audio thread publishes in the processor's
     scope ring into the panner's goniometer, a bounded number per editor tick,
@@ -18,10 +18,9 @@ public:
 
     explicit ScopeTransfer (ScopeRing&) noexcept;
 
-    /** Takes up to kMaxPointsPerTick waiting points and, if the panner shows
-        its goniometer, writes a thinned copy of them into its ring. Returns the
-        number of points taken from the ring. */
-    int pull (PannerComponent&) noexcept;
+    /** Takes up to kMaxPointsPerTick waiting points and pushes a thinned copy of
+        them into `goniometer`. Returns the number of points taken from the ring. */
+    int pull (Goniometer& goniometer) noexcept;
 
 private:
     ScopeRing::Reader reader;

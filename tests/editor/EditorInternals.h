@@ -19,7 +19,7 @@ struct EditorInternals
     static GlassMenuLnf& glassLookAndFeel (Editor& e) { return e.glassLookAndFeel; }
 
     /** Off: every frame painted from scratch, the picture the cached frames must equal. */
-    static void setBackdropCaching (Editor& e, bool shouldCache) { e.setBackdropCaching (shouldCache); }
+    static void setFrameCaching (Editor& e, bool shouldCache) { e.setFrameCaching (shouldCache); }
 
     /** What a double-click on one of the pair's sources does. */
     static void resetPair (Editor& e, const juce::String& pairName)

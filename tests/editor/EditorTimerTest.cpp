@@ -18,14 +18,20 @@ void publish (orvane::SimpleGainAudioProcessor& p, int count)
     }
 }
 
-/** The mids the last `count` goniometer writes carried, oldest first (mid of (n, -n) is 0, side is n). */
+/** The sides the last `count` goniometer writes carried, oldest first (mid of (n, -n) is 0, side is n). */
 std::vector<float> lastSides (const orvane::PannerComponent& panner, int count)
 {
+    constexpr auto size = orvane::Goniometer::kSize;
     std::vector<float> sides;
-    const int size = (int) panner.goniometerPoints.size();
     for (int i = count; i > 0; --i)
-        sides.push_back (panner.goniometerPoints[(size_t) ((panner.goniometerWritePos - i + size) % size)].y);
+        sides.push_back (panner.goniometer.point ((panner.goniometer.nextSlot() + size - (size_t) i) % size).y);
     return sides;
+}
+
+/** Where the panner's goniometer writes next. */
+int nextSlot (HoldableEditor& editor)
+{
+    return (int) orvane::EditorInternals::panner (editor).goniometer.nextSlot();
 }
 
 std::vector<float> range (float first, int count, float step = 1.0f)
@@ -41,26 +47,27 @@ TEST (EditorTimer, GoniometerTakesWhatIsWaitingAndThinsLargeBatches)
 {
     EditorRig rig;
     auto& panner = orvane::EditorInternals::panner (*rig.editor);
-    const int start = panner.goniometerWritePos;
+    const int start = nextSlot (*rig.editor);
 
     publish (rig.processor, 40);
     rig.tick();
-    EXPECT_EQ (panner.goniometerWritePos - start, 40);
+    EXPECT_EQ (nextSlot (*rig.editor) - start, 40);
     EXPECT_EQ (lastSides (panner, 40), range (0.0f, 40));
-    EXPECT_EQ (panner.goniometerBrightness[(size_t) start], 1.0f);
+    EXPECT_EQ (panner.goniometer.brightness ((size_t) start), orvane::Goniometer::kDecayPerTick)
+        << "new points, faded by the panner's tick";
     EXPECT_EQ (rig.processor.scopeRing().readIndex(), 40);
 
     // 300 waiting: 256 now, every 8th of them shown; the other 44 next tick.
     publish (rig.processor, 300);
     rig.tick();
-    EXPECT_EQ (panner.goniometerWritePos - start, 72);
+    EXPECT_EQ (nextSlot (*rig.editor) - start, 72);
     EXPECT_EQ (lastSides (panner, 32), range (40.0f, 32, 8.0f));
     rig.tick();
-    EXPECT_EQ (panner.goniometerWritePos - start, 116);
+    EXPECT_EQ (nextSlot (*rig.editor) - start, 116);
     EXPECT_EQ (lastSides (panner, 44), range (296.0f, 44));
 
     rig.tick();
-    EXPECT_EQ (panner.goniometerWritePos - start, 116) << "nothing waiting, nothing added";
+    EXPECT_EQ (nextSlot (*rig.editor) - start, 116) << "nothing waiting, nothing added";
 }
 
 TEST (EditorTimer, GoniometerReadsAcrossTheEndOfTheRing)
@@ -68,12 +75,13 @@ TEST (EditorTimer, GoniometerReadsAcrossTheEndOfTheRing)
     orvane::SimpleGainAudioProcessor processor;
     publish (processor, 2040);
     HoldableEditor editor (processor);
-    orvane::EditorInternals::panner (editor).goniometerWritePos = 510;
+    for (int i = 0; i < 510; ++i)
+        orvane::EditorInternals::panner (editor).goniometer.push (0.0f, 0.0f);
 
     publish (processor, 20);
     editor.timerCallback();
     EXPECT_EQ (processor.scopeRing().readIndex(), 12);
-    EXPECT_EQ (orvane::EditorInternals::panner (editor).goniometerWritePos, 18) << "the panner's ring wraps too";
+    EXPECT_EQ (nextSlot (editor), 18) << "the panner's ring wraps too";
     EXPECT_EQ (lastSides (orvane::EditorInternals::panner (editor), 20), range (2040.0f, 20));
 }
 
@@ -84,39 +92,38 @@ TEST (EditorTimer, GoniometerNeverReplaysStalePoints)
     publish (processor, 1500);
 
     HoldableEditor editor (processor); // opened late
-    const int start = orvane::EditorInternals::panner (editor).goniometerWritePos;
+    const int start = nextSlot (editor);
     editor.timerCallback();
-    EXPECT_EQ (orvane::EditorInternals::panner (editor).goniometerWritePos, start)
-        << "points from before the editor opened";
+    EXPECT_EQ (nextSlot (editor), start) << "points from before the editor opened";
 
     processor.prepareToPlay (96000.0, 64);
     editor.timerCallback();
-    EXPECT_EQ (orvane::EditorInternals::panner (editor).goniometerWritePos, start) << "a new prepare replays nothing";
+    EXPECT_EQ (nextSlot (editor), start) << "a new prepare replays nothing";
 
     // A reader ahead of the writer starts at the writer.
     orvane::ProcessorInternals::rewindPointsWritten (processor.scopeRing(), 100);
     editor.timerCallback();
-    EXPECT_EQ (orvane::EditorInternals::panner (editor).goniometerWritePos, start);
+    EXPECT_EQ (nextSlot (editor), start);
     publish (processor, 5);
     editor.timerCallback();
-    EXPECT_EQ (orvane::EditorInternals::panner (editor).goniometerWritePos, start + 5);
+    EXPECT_EQ (nextSlot (editor), start + 5);
 }
 
 TEST (EditorTimer, GoniometerFarBehindKeepsOnlyTheNewestPoints)
 {
     EditorRig rig;
     auto& e = *rig.editor;
-    const int start = orvane::EditorInternals::panner (e).goniometerWritePos;
+    const int start = nextSlot (e);
 
     orvane::EditorInternals::goniometerToggle (e).setToggleState (false, juce::sendNotificationSync);
     publish (rig.processor, 5000);
     rig.tick();
     EXPECT_EQ (rig.processor.scopeRing().readIndex(), 0) << "a paused feed neither reads nor advances";
-    EXPECT_EQ (orvane::EditorInternals::panner (e).goniometerWritePos, start);
+    EXPECT_EQ (nextSlot (e), start);
 
     orvane::EditorInternals::goniometerToggle (e).setToggleState (true, juce::sendNotificationSync);
     rig.tick();
-    EXPECT_EQ (orvane::EditorInternals::panner (e).goniometerWritePos - start, 32);
+    EXPECT_EQ (nextSlot (e) - start, 32);
     EXPECT_EQ (lastSides (orvane::EditorInternals::panner (e), 32), range (5000.0f - 256.0f, 32, 8.0f));
     EXPECT_EQ (rig.processor.scopeRing().readIndex(), 5000 % 2048);
 }
@@ -131,8 +138,7 @@ TEST (EditorTimer, MetersAndGoniometerToggles)
     orvane::EditorInternals::metersToggle (e).setToggleState (false, juce::sendNotificationSync);
     orvane::EditorInternals::goniometerToggle (e).setToggleState (false, juce::sendNotificationSync);
     EXPECT_FALSE (orvane::EditorInternals::panner (e).showMeters);
-    EXPECT_FALSE (orvane::EditorInternals::panner (e).showGoniometer);
-    EXPECT_FALSE (orvane::EditorInternals::panner (e).goniometerFeed);
+    EXPECT_FALSE (orvane::EditorInternals::panner (e).goniometer.enabled);
     EXPECT_EQ (rig.totalWrites(), 0);
 }
 

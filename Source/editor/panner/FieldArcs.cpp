@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FieldArcs.h"
 
-#include <PannerComponent.h>
+#include "PannerComponent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +14,7 @@ bool FieldArcs::update (PannerComponent& panner, const juce::AffineTransform& to
     const auto pixelScale = std::sqrt (std::abs (toPicture.getDeterminant()));
     const auto& arcs = panner.arcs (pixelScale);
 
-    const auto same = valid && toPicture == tracedFor &&
-                      std::equal (arcs.begin(), arcs.end(), traced.begin(), traced.end(),
+    const auto same = valid && std::equal (arcs.begin(), arcs.end(), traced.begin(), traced.end(),
                                   [] (const auto& arc, const Traced& t) { return arc.looksLike (t.look); });
     if (same)
         return false;
@@ -24,9 +23,8 @@ bool FieldArcs::update (PannerComponent& panner, const juce::AffineTransform& to
     for (size_t k = 0; k < arcs.size(); ++k)
     {
         traced[k].look = arcs[k];
-        traced[k].spans.trace (*arcs[k].outline, toPicture);
+        traced[k].spans.trace (panner.arcOutline (arcs[k]), toPicture);
     }
-    tracedFor = toPicture;
     valid = true;
     return true;
 }
@@ -43,7 +41,7 @@ void FieldArcs::blend (juce::Image::BitmapData& picture, juce::Rectangle<int> ar
             arc.spans.blend (picture, arc.look.colour.getPixelARGB(), area);
 }
 
-bool FieldArcs::mayTouch (const PannerPainter::Disc& dot) const noexcept
+bool FieldArcs::mayTouch (const Disc& dot) const noexcept
 {
     return std::any_of (traced.begin(), traced.end(), [&dot] (const Traced& t) { return t.look.mayTouch (dot); });
 }

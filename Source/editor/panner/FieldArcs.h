@@ -19,8 +19,9 @@ class PannerComponent;
 class FieldArcs
 {
 public:
-    /** Traces the arcs `panner` shows now, for pictures that `toPicture` maps it into.
-        True if they look different from the arcs traced last. */
+    /** Traces the arcs `panner` shows now, for pictures that `toPicture` maps it into;
+        `toPicture` must stay the same until the next forget. True if they look different
+        from the arcs traced last. */
     bool update (PannerComponent& panner, const juce::AffineTransform& toPicture);
 
     /** Nothing traced: the next update reports a change. */
@@ -30,17 +31,16 @@ public:
     void blend (juce::Image::BitmapData& picture, juce::Rectangle<int> area) const;
 
     /** Whether a dot, in the panner's coordinates, may share a pixel with an arc. */
-    bool mayTouch (const PannerPainter::Disc& dot) const noexcept;
+    bool mayTouch (const Disc& dot) const noexcept;
 
 private:
     struct Traced
     {
-        PannerPainter::Arc look;
+        PannerPainter::Arc look; // a copy of values: nothing in it points into the painter
         PixelSpans spans;
     };
 
     std::vector<Traced> traced;
-    juce::AffineTransform tracedFor;
     bool valid = false;
 };
 } // namespace orvane

@@ -3,8 +3,6 @@
 
 #include "FieldArcs.h"
 
-#include <PannerComponent.h>
-
 namespace orvane
 {
 void GoniometerDots::forget() noexcept
@@ -13,10 +11,19 @@ void GoniometerDots::forget() noexcept
         outline.drawn = false;
 }
 
-void GoniometerDots::draw (juce::Image& picture, const juce::Image& still, const juce::Image& field,
-                           const FieldArcs& arcs, const PannerComponent& panner, const juce::AffineTransform& toPicture)
+void GoniometerDots::reset() noexcept
 {
-    jassert (picture.getFormat() == juce::Image::RGB && still.getFormat() == juce::Image::RGB);
+    for (auto& outline : outlines)
+        outline.traced = outline.drawn = false;
+    cellsFor = {};
+    underArcCells.clear();
+    underArcs.clear();
+}
+
+void GoniometerDots::draw (juce::Image& picture, const juce::Image& still, const juce::Image& field,
+                           const FieldArcs& arcs, const Goniometer& goniometer, juce::Point<float> centre,
+                           const juce::AffineTransform& toPicture)
+{
     jassert (picture.getBounds() == still.getBounds() && picture.getBounds() == field.getBounds());
 
     juce::Image::BitmapData pixels (picture, juce::Image::BitmapData::readWrite);
@@ -25,29 +32,26 @@ void GoniometerDots::draw (juce::Image& picture, const juce::Image& still, const
         for (auto& outline : outlines)
             if (outline.drawn)
             {
-                outline.spans.copy (pixels, stillPixels);
+                outline.spans.copyRows (pixels, stillPixels);
                 outline.drawn = false;
             }
     }
 
-    const auto count = std::min (panner.goniometerPoints.size(), panner.goniometerBrightness.size());
-    if (outlines.size() != count || toPicture != tracedFor)
+    // The cells listed last time index the grid they were laid out in; a new grid starts empty.
+    const int columns = (picture.getWidth() + kCellPixels - 1) / kCellPixels;
+    if (cellsFor != picture.getBounds())
     {
-        outlines.assign (count, {});
-        tracedFor = toPicture;
+        cellsFor = picture.getBounds();
+        underArcs.clear();
+        underArcCells.assign ((size_t) (columns * ((picture.getHeight() + kCellPixels - 1) / kCellPixels)), 0);
     }
-
-    const int columns = (picture.getWidth() + kCellSize - 1) / kCellSize;
-    const auto cells = (size_t) (columns * ((picture.getHeight() + kCellSize - 1) / kCellSize));
-    if (underArcCells.size() != cells)
-        underArcCells.assign (cells, 0);
     for (const auto& area : underArcs)
-        underArcCells[(size_t) (area.getY() / kCellSize * columns + area.getX() / kCellSize)] = 0;
+        underArcCells[(size_t) (area.getY() / kCellPixels * columns + area.getX() / kCellPixels)] = 0;
     underArcs.clear();
 
-    for (size_t k = 0; k < count; ++k)
+    for (size_t k = 0; k < Goniometer::kSize; ++k)
     {
-        const auto dot = PannerPainter::goniometerDot (panner, k);
+        const auto dot = goniometer.dot (k, centre);
         if (!dot)
             continue;
 
@@ -62,15 +66,16 @@ void GoniometerDots::draw (juce::Image& picture, const juce::Image& still, const
         }
 
         outline.drawn = true;
-        if (arcs.mayTouch (*dot))
+        const auto area = outline.spans.getBounds().getIntersection (picture.getBounds());
+        if (!area.isEmpty() && arcs.mayTouch (*dot))
         {
-            const auto area = outline.spans.getBounds().getIntersection (picture.getBounds());
-            for (int y = area.getY() / kCellSize; y <= (area.getBottom() - 1) / kCellSize; ++y)
-                for (int x = area.getX() / kCellSize; x <= (area.getRight() - 1) / kCellSize; ++x)
+            for (int y = area.getY() / kCellPixels; y <= (area.getBottom() - 1) / kCellPixels; ++y)
+                for (int x = area.getX() / kCellPixels; x <= (area.getRight() - 1) / kCellPixels; ++x)
                     if (auto& cell = underArcCells[(size_t) (y * columns + x)]; cell == 0)
                     {
                         cell = 1;
-                        underArcs.push_back (juce::Rectangle<int> (x * kCellSize, y * kCellSize, kCellSize, kCellSize)
+                        underArcs.push_back (juce::Rectangle<int> (x * kCellPixels, y * kCellPixels, kCellPixels,
+                                                                   kCellPixels)
                                                  .getIntersection (picture.getBounds()));
                     }
         }
@@ -84,11 +89,9 @@ void GoniometerDots::draw (juce::Image& picture, const juce::Image& still, const
             copyPixels (pixels, fieldPixels, area);
     }
 
-    for (size_t k = 0; k < count; ++k)
+    for (size_t k = 0; k < Goniometer::kSize; ++k)
         if (outlines[k].drawn)
-            outlines[k].spans.blend (pixels,
-                                     PannerPainter::goniometerColour (panner.goniometerBrightness[k]).getPixelARGB(),
-                                     picture.getBounds());
+            outlines[k].spans.blend (pixels, goniometer.colour (k).getPixelARGB(), picture.getBounds());
 
     for (const auto& area : underArcs)
         arcs.blend (pixels, area);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "PannerPainter.h"
+#include "Goniometer.h"
 #include "PixelSpans.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -12,7 +12,6 @@
 namespace orvane
 {
 class FieldArcs;
-class PannerComponent;
 
 /** The goniometer's dots blended straight into an RGB picture, pixel for pixel as the
     framework's renderer fills them. A dot's outline is traced once, when its point
@@ -25,12 +24,16 @@ public:
         from `still`, the picture without dots, and every dot shown now is blended in.
         `still` holds `arcs` over `field`; where a dot comes near an arc, the arcs are
         blended again over the dot, as a paint that draws them after the goniometer would.
-        `toPicture` maps the panner's coordinates to the pictures' pixels. */
+        `centre` is the field's centre in the panner, and `toPicture` maps the panner's
+        coordinates to the pictures' pixels; it must stay the same until the next reset. */
     void draw (juce::Image& picture, const juce::Image& still, const juce::Image& field, const FieldArcs& arcs,
-               const PannerComponent&, const juce::AffineTransform& toPicture);
+               const Goniometer&, juce::Point<float> centre, const juce::AffineTransform& toPicture);
 
     /** For a picture copied afresh from its still picture: no dot is in it. */
     void forget() noexcept;
+
+    /** For pictures of another size or another mapping: nothing traced, nothing drawn. */
+    void reset() noexcept;
 
 private:
     struct Outline
@@ -40,10 +43,12 @@ private:
         bool traced = false, drawn = false;
     };
 
-    std::vector<Outline> outlines;
-    juce::AffineTransform tracedFor;
-    // Cells of the picture holding a dot that an arc goes over: a flag per cell, and this paint's cells.
-    static constexpr int kCellSize = 16;
+    std::vector<Outline> outlines = std::vector<Outline> (Goniometer::kSize);
+
+    // Cells of the picture holding a dot that an arc goes over: a flag per cell over the picture
+    // the flags were laid out for, and this paint's cells.
+    static constexpr int kCellPixels = 16;
+    juce::Rectangle<int> cellsFor;
     std::vector<std::uint8_t> underArcCells;
     std::vector<juce::Rectangle<int>> underArcs;
 };

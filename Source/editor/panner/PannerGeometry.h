@@ -5,6 +5,17 @@
 
 namespace orvane
 {
+/** A filled circle as the panner draws it: a source, a halo, a goniometer dot. */
+struct Disc
+{
+    juce::Point<float> centre;
+    float radius;
+
+    juce::Rectangle<float> area() const noexcept
+    {
+        return { centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius };
+    }
+};
 
 /** Where things sit in the panner for one component size: the field's centre,
     the curve from level to radius and back, source positions, the centre zone,

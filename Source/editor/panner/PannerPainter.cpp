@@ -5,7 +5,7 @@
 #include "PannerGeometry.h"
 #include "PannerText.h"
 
-#include <PannerComponent.h>
+#include "PannerComponent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,6 @@ using namespace orvane::panner;
 namespace
 {
 constexpr float kFloorDiscRadius = 13.0f;
-constexpr float kGoniometerDotRadius = 0.9f;
 constexpr float kHaloThreshold = 0.005f;
 constexpr float kHeightDiscRadius = 12.0f;
 constexpr float kHoverDimming = 0.4f;
@@ -37,7 +36,7 @@ const juce::Colour kFaintEdge { 0x14ffffff };
 juce::Path circle (juce::Point<float> centre, float radius)
 {
     juce::Path path;
-    path.addEllipse (PannerPainter::Disc { centre, radius }.area());
+    path.addEllipse (Disc { centre, radius }.area());
     return path;
 }
 
@@ -104,6 +103,7 @@ bool reaches (juce::Graphics& g, juce::Rectangle<float> area)
     return g.reduceClipRegion (box);
 }
 
+
 /** The legend: its header and its rows. */
 juce::Rectangle<float> legendExtent (juce::Rectangle<float> header, const std::vector<PannerComponent::LegendRow>& rows)
 {
@@ -126,14 +126,14 @@ bool isOffDot (const PannerSource& s)
 
 void fillCircle (juce::Graphics& g, juce::Point<float> centre, float radius)
 {
-    const auto area = PannerPainter::Disc { centre, radius }.area();
+    const auto area = Disc { centre, radius }.area();
     const LocalClip clip (g, area);
     g.fillEllipse (area);
 }
 
 void strokeCircle (juce::Graphics& g, juce::Point<float> centre, float radius, float thickness)
 {
-    const auto area = PannerPainter::Disc { centre, radius }.area();
+    const auto area = Disc { centre, radius }.area();
     const LocalClip clip (g, area.expanded (thickness));
     g.drawEllipse (area, thickness);
 }
@@ -267,6 +267,9 @@ void PannerPainter::rebuildField (int width, int height)
     headerLabels.push_back ({ "Sources", { 23.0f, top, 60.0f, 15.0f }, juce::Justification::centredLeft });
     headerLabels.push_back ({ "Pan", { 62.0f, top, 40.0f, 15.0f }, juce::Justification::centredRight });
     headerLabels.push_back ({ "Level", { 107.0f, top, 46.0f, 15.0f }, juce::Justification::centredRight });
+    headerBox = {};
+    for (const auto& label : headerLabels)
+        headerBox = headerBox.getUnion (label.box);
 }
 
 void PannerPainter::drawLabels (juce::Graphics& g, const std::vector<Label>& labels, const juce::Font& f,
@@ -284,37 +287,7 @@ float PannerPainter::discRadius (const PannerSource& s)
     return isHeight (s) ? kHeightDiscRadius : kFloorDiscRadius;
 }
 
-juce::Colour PannerPainter::goniometerColour (float brightness)
-{
-    const juce::Colour ink (0xffa0bee6);
-    return ink.withAlpha (0.4f * brightness);
-}
-
-std::optional<PannerPainter::Disc> PannerPainter::goniometerDot (const PannerComponent& panner, size_t index)
-{
-    // Mid runs up the screen, side across it at twice the scale; the dots stay inside the rings.
-    constexpr float kMidScale = 0.828f * PannerGeometry::kFieldRadius;
-    constexpr float kSideScale = 2.0f * kMidScale;
-    constexpr float kReach = 0.92f * PannerGeometry::kFieldRadius;
-    constexpr float kVisible = 0.05f;
-
-    const auto b = panner.goniometerBrightness[index];
-
-    if (!panner.showGoniometer || !(b >= kVisible))
-        return std::nullopt;
-
-    const auto centre = panner.geometry().getCentre();
-    const auto& point = panner.goniometerPoints[index];
-    const juce::Point<float> p (centre.x - kSideScale * point.y, centre.y - kMidScale * point.x);
-
-    // Written so that a point made of NaNs (a broken input signal) is skipped too.
-    if (!(p.getDistanceSquaredFrom (centre) <= kReach * kReach))
-        return std::nullopt;
-
-    return Disc { p, kGoniometerDotRadius };
-}
-
-std::optional<PannerPainter::Disc> PannerPainter::halo (const PannerComponent& panner, size_t index, float meter)
+std::optional<Disc> PannerPainter::halo (const PannerComponent& panner, size_t index, float meter)
 {
     const auto& s = panner.getSources()[index];
 
@@ -326,13 +299,14 @@ std::optional<PannerPainter::Disc> PannerPainter::halo (const PannerComponent& p
 
 void PannerPainter::drawGoniometer (juce::Graphics& g, const PannerComponent& panner) const
 {
-    const auto count = std::min (panner.goniometerPoints.size(), panner.goniometerBrightness.size());
+    const auto& goniometer = panner.goniometer;
+    const auto centre = panner.geometry().getCentre();
 
-    for (size_t k = 0; k < count; ++k)
+    for (size_t k = 0; k < Goniometer::kSize; ++k)
     {
-        if (const auto dot = goniometerDot (panner, k); dot && reaches (g, dot->area()))
+        if (const auto dot = goniometer.dot (k, centre); dot && reaches (g, dot->area()))
         {
-            g.setColour (goniometerColour (panner.goniometerBrightness[k]));
+            g.setColour (goniometer.colour (k));
             fillCircle (g, dot->centre, dot->radius);
         }
     }
@@ -379,8 +353,7 @@ const std::vector<PannerPainter::Arc>& PannerPainter::arcs (const PannerComponen
         }
 
         const auto dimmed = hover.isNotEmpty() && hover != pairs[k].name;
-        shownArcs.push_back (
-            { (int) k, c, r, a, left.colour.withAlpha ((juce::uint8) (dimmed ? 0x59 : 0xde)), &arc.outline });
+        shownArcs.push_back ({ (int) k, c, r, a, left.colour.withAlpha ((juce::uint8) (dimmed ? 0x59 : 0xde)) });
     }
 
     return shownArcs;
@@ -391,7 +364,7 @@ bool PannerPainter::Arc::mayTouch (const Disc& disc) const noexcept
     const auto reach = 0.5f * kArcThickness + disc.radius + (float) kOverhang;
     const auto inner = std::max (0.0f, radius - reach), outer = radius + reach;
     const auto distanceSquared = disc.centre.getDistanceSquaredFrom (centre);
-    return distanceSquared > inner * inner && distanceSquared < outer * outer;
+    return distanceSquared >= inner * inner && distanceSquared < outer * outer;
 }
 
 void PannerPainter::drawArcs (juce::Graphics& g, const PannerComponent& panner)
@@ -400,7 +373,7 @@ void PannerPainter::drawArcs (juce::Graphics& g, const PannerComponent& panner)
         if (reaches (g, Disc { arc.centre, arc.radius }.area()))
         {
             g.setColour (arc.colour);
-            g.fillPath (*arc.outline);
+            g.fillPath (outline (arc));
         }
 }
 
@@ -525,7 +498,7 @@ void PannerPainter::drawLegend (juce::Graphics& g, const PannerComponent& panner
     constexpr float kSwatchRadius = 3.0f;
 
     const auto rows = panner.legendRows();
-    if (!reaches (g, legendExtent (headerLabels.front().box, rows)))
+    if (!reaches (g, legendExtent (headerBox, rows)))
         return;
 
     drawLabels (g, headerLabels, headerFont, kDim);
@@ -618,7 +591,7 @@ void PannerPainter::overlayFootprint (const PannerComponent& panner, OverlayFoot
         if (const auto extent = sourceExtent (panner, i))
             add (*extent);
 
-    add (legendExtent (headerLabels.front().box, panner.legendRows()));
+    add (legendExtent (headerBox, panner.legendRows()));
 
     if (const auto box = bubbleBox (panner))
         add (*box);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "MonoText.h"
+#include "PannerGeometry.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -34,24 +35,6 @@ public:
     /** Everything drawn over the field, the goniometer and the arcs: sources and halos, legend, bubble. */
     void paintOverlay (juce::Graphics&, const PannerComponent&);
 
-    /** A filled circle as the painter draws it. */
-    struct Disc
-    {
-        juce::Point<float> centre;
-        float radius;
-
-        juce::Rectangle<float> area() const noexcept
-        {
-            return { centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius };
-        }
-    };
-
-    /** Where goniometer point `index` is drawn, if it is. */
-    static std::optional<Disc> goniometerDot (const PannerComponent&, size_t index);
-
-    /** The colour of a goniometer dot of `brightness` (1 when its point arrives). */
-    static juce::Colour goniometerColour (float brightness);
-
     /** A pair's arc as drawn: round the centre from one member through the front to the other. */
     struct Arc
     {
@@ -59,7 +42,6 @@ public:
         juce::Point<float> centre;
         float radius, angle;
         juce::Colour colour;
-        const juce::Path* outline; // what a stroke of it fills; the painter's, until it draws again
 
         /** Whether a disc may share a pixel with the arc, antialiased edges included. */
         bool mayTouch (const Disc&) const noexcept;
@@ -75,6 +57,9 @@ public:
         pixels per point. They lie over the goniometer, but a window may keep them under it
         where no dot comes near them (see Arc::mayTouch). */
     const std::vector<Arc>& arcs (const PannerComponent&, float pixelScale);
+
+    /** What a stroke of one of the arcs last returned fills; it changes when they do. */
+    const juce::Path& outline (const Arc& arc) const noexcept { return arcOutlines[(size_t) arc.pair].outline; }
 
     /** Where what paintOverlay draws may put pixels. The renderer rounds a run of pixels cut
         by a repaint's border differently from the whole run, so a repaint that must equal a
@@ -128,6 +113,7 @@ private:
     std::vector<Shape> underZone, overZone;
     juce::Path centreZone;
     std::vector<Label> angleLabels, levelLabels, headerLabels;
+    juce::Rectangle<float> headerBox; // round every header label
 
     // Each pair's arc as the outline a stroke of it fills, kept while the arc and the pixel
     // scale stay the same: stroking is most of an arc's cost, and it repaints at 60 Hz.

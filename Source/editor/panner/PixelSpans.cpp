@@ -25,6 +25,13 @@ struct SpanRecorder
     void handleEdgeTableLine (int x, int width, int level) { add (x, width, level, PixelSpans::Span::Kind::line); }
     void handleEdgeTableLineFull (int x, int width) { add (x, width, 255, PixelSpans::Span::Kind::line); }
 };
+
+bool isRgb (const juce::Image::BitmapData& picture) noexcept
+{
+    const auto rgb = picture.pixelFormat == juce::Image::RGB && picture.pixelStride == (int) sizeof (juce::PixelRGB);
+    jassert (rgb);
+    return rgb;
+}
 } // namespace
 
 void PixelSpans::trace (const juce::Path& path, const juce::AffineTransform& transform)
@@ -41,6 +48,9 @@ void PixelSpans::trace (const juce::Path& path, const juce::AffineTransform& tra
 
 void PixelSpans::blend (juce::Image::BitmapData& picture, juce::PixelARGB colour, juce::Rectangle<int> area) const
 {
+    if (!isRgb (picture))
+        return;
+
     area = area.getIntersection ({ picture.width, picture.height });
 
     // The runs come row by row from the top, so those in the area's rows lie together.
@@ -75,11 +85,11 @@ void PixelSpans::blend (juce::Image::BitmapData& picture, juce::PixelARGB colour
     }
 }
 
-void PixelSpans::copy (juce::Image::BitmapData& picture, const juce::Image::BitmapData& from) const
+void PixelSpans::copyRows (juce::Image::BitmapData& picture, const juce::Image::BitmapData& from) const
 {
-    jassert (picture.width == from.width && picture.height == from.height);
+    if (!isRgb (picture) || !isRgb (from) || picture.width != from.width || picture.height != from.height)
+        return;
 
-    // A row's runs touch one another, so each row is one copy.
     for (auto row = spans.begin(); row != spans.end();)
     {
         const auto y = row->y;
@@ -104,7 +114,9 @@ void PixelSpans::copy (juce::Image::BitmapData& picture, const juce::Image::Bitm
 
 void copyPixels (juce::Image::BitmapData& to, const juce::Image::BitmapData& from, juce::Rectangle<int> area)
 {
-    jassert (to.width == from.width && to.height == from.height && to.pixelFormat == from.pixelFormat);
+    if (!isRgb (to) || !isRgb (from) || to.width != from.width || to.height != from.height)
+        return;
+
     area = area.getIntersection ({ to.width, to.height });
 
     for (int y = area.getY(); y < area.getBottom(); ++y)

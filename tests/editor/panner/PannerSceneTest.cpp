@@ -180,14 +180,14 @@ TEST (PannerSetters, SourceLevelRisesFastAndFallsSlowly)
 TEST (PannerSetters, TimerFadesTheGoniometer)
 {
     PannerRig rig;
-    ASSERT_EQ (rig.panner.goniometerPoints.size(), 512u);
-    ASSERT_EQ (rig.panner.goniometerBrightness.size(), 512u);
+    auto& goniometer = rig.panner.goniometer;
+    for (int i = 0; i < 8; ++i)
+        goniometer.push (0.1f, 0.0f);
 
-    rig.panner.goniometerBrightness[7] = 1.0f;
-    rig.panner.timerCallback();
-    rig.panner.timerCallback();
-    EXPECT_NEAR (rig.panner.goniometerBrightness[7], 0.9025f, 1e-6f);
-    EXPECT_EQ (rig.panner.goniometerBrightness[8], 0.0f);
+    rig.panner.tick();
+    rig.panner.tick();
+    EXPECT_NEAR (goniometer.brightness (7), 0.9025f, 1e-6f);
+    EXPECT_EQ (goniometer.brightness (8), 0.0f);
 }
 
 TEST (PannerOffRing, OffSourcesShareTheRingInIndexOrder)

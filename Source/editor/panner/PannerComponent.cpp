@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PannerComponent.h"
 
-#include "editor/panner/PannerColours.h"
+#include "PannerColours.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,23 +14,10 @@ using namespace orvane::panner;
 
 namespace
 {
-constexpr int kTimerMs = 16;
 constexpr double kRestoreDb = -12.0; // level of a group switched on that was never switched off here
 } // namespace
 
-PannerComponent::PannerComponent()
-    : goniometerPoints ((size_t) kGoniometerSize),
-      goniometerBrightness ((size_t) kGoniometerSize, 0.0f),
-      sources (initialSources()),
-      pairs (initialPairs())
-{
-    startTimer (kTimerMs);
-}
-
-PannerComponent::~PannerComponent()
-{
-    stopTimer();
-}
+PannerComponent::PannerComponent() : sources (initialSources()), pairs (initialPairs()) {}
 
 //==============================================================================
 void PannerComponent::setCorrelation (const juce::String& pairName, float c)
@@ -455,16 +442,16 @@ void PannerComponent::addAreasInFront (std::vector<juce::Rectangle<float>>& area
                 areas.push_back (getLocalArea (parent, sibling->getBoundsInParent().toFloat()));
 }
 
-void PannerComponent::timerCallback()
+void PannerComponent::tick()
 {
-    for (auto& b : goniometerBrightness)
-        b *= goniometerDecay;
+    goniometer.decay();
 
     tickRepaints.clear();
     repaintGrid.beginTick();
 
-    for (size_t k = 0; k < goniometerBrightness.size(); ++k)
-        if (const auto dot = PannerPainter::goniometerDot (*this, k))
+    const auto centre = geometry().getCentre();
+    for (size_t k = 0; k < Goniometer::kSize; ++k)
+        if (const auto dot = goniometer.dot (k, centre))
             repaintGrid.markDot (dot->area());
 
     for (size_t i = 0; i < sources.size(); ++i)

@@ -3,7 +3,7 @@
 
 #include "SyntheticMouse.h"
 
-#include <PannerComponent.h>
+#include <editor/panner/PannerComponent.h>
 
 #include <lookandfeel/Theme.h>
 

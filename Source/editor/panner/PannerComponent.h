@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "editor/panner/PannerGeometry.h"
-#include "editor/panner/PannerPainter.h"
-#include "editor/panner/PannerScene.h"
-#include "editor/panner/RepaintGrid.h"
+#include "Goniometer.h"
+#include "PannerGeometry.h"
+#include "PannerPainter.h"
+#include "PannerScene.h"
+#include "RepaintGrid.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,10 +19,9 @@ namespace orvane
 /** The circular field seen from above with the listener at the centre: every
     speaker is a source whose angle is its azimuth and whose distance is its
     level. The user drags, wheels and clicks the sources and the legend; the
-    panner keeps its own copy of the scene and reports changes through its callbacks. */
-class PannerComponent
-    : public juce::Component
-    , private juce::Timer
+    panner keeps its own copy of the scene and reports changes through its callbacks.
+    It has no timer: the window feeds its meters and goniometer, then ticks it. */
+class PannerComponent : public juce::Component
 {
 public:
     struct LegendRow
@@ -32,7 +32,6 @@ public:
     };
 
     PannerComponent();
-    ~PannerComponent() override;
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -46,13 +45,16 @@ public:
 
     /** Decays the goniometer and repaints what changed since the last tick: the cells
         where a dot shows now or showed then, and every halo whose meter moved. */
-    void timerCallback() override;
+    void tick();
 
     /** Paints the field alone, for a window that keeps it in its backdrop (see paintsUnderlay). */
     void paintField (juce::Graphics&);
 
     /** The pairs' arcs as painted now, for a window that keeps them in its backdrop. */
     const std::vector<PannerPainter::Arc>& arcs (float pixelScale) { return painter.arcs (*this, pixelScale); }
+
+    /** What a stroke of one of those arcs fills, until they are asked for again. */
+    const juce::Path& arcOutline (const PannerPainter::Arc& arc) const noexcept { return painter.outline (arc); }
 
     /** The areas the last tick asked to repaint; empty when nothing moved. */
     const juce::RectangleList<int>& getTickRepaints() const noexcept { return tickRepaints; }
@@ -98,15 +100,9 @@ public:
 
     bool showMeters = true;
     bool paintsUnderlay = true; // false when the window paints the field, the goniometer and the arcs under the panner
-    bool showGoniometer = true;
-    bool goniometerFeed = true;
 
-    // The goniometer ring, written by the editor: x is mid, y is side of the input.
-    static constexpr int kGoniometerSize = 512;
-    std::vector<juce::Point<float>> goniometerPoints;
-    std::vector<float> goniometerBrightness;
-    int goniometerWritePos = 0;
-    float goniometerDecay = 0.95f;
+    /** Fed by the window with the input's points. */
+    Goniometer goniometer;
 
 private:
     void dragLevel (const juce::String& group, juce::Point<float> offset, bool fine);

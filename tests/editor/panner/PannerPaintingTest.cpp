@@ -75,17 +75,18 @@ std::vector<juce::Range<int>> bubbleRuns (const juce::Image& image, float y)
     return runs;
 }
 
-/** A stereo signal a little wider than mono, as the editor would feed it, with the older points fading. */
-void fillGoniometer (orvane::PannerComponent& panner, float fade)
+/** A stereo signal a little wider than mono, as the editor feeds it: 32 points a tick, the older ones fading. */
+void fillGoniometer (orvane::PannerComponent& panner)
 {
     juce::Random random (3);
 
-    for (size_t i = 0; i < panner.goniometerPoints.size(); ++i)
+    for (size_t i = 0; i < orvane::Goniometer::kSize; ++i)
     {
         const auto mid = (random.nextFloat() - 0.5f) * 1.1f;
         const auto side = (random.nextFloat() - 0.5f) * 0.25f + mid * 0.1f;
-        panner.goniometerPoints[i] = { mid, side };
-        panner.goniometerBrightness[i] = std::pow (fade, (float) (panner.goniometerPoints.size() - i) / 16.0f);
+        panner.goniometer.push (mid, side);
+        if (i % 32 == 31)
+            panner.goniometer.decay();
     }
 }
 } // namespace
@@ -191,26 +192,25 @@ TEST (PannerPainting, GoniometerDrawsOnlyBrightFinitePoints)
     const auto empty = rig.render();
 
     // Mid 0.3, side -0.05: up and a little to the right of the centre.
-    rig.panner.goniometerPoints[0] = { 0.3f, -0.05f };
-    rig.panner.goniometerBrightness[0] = 1.0f;
+    auto& goniometer = rig.panner.goniometer;
+    goniometer.push (0.3f, -0.05f);
     const auto dot = rig.centre() + juce::Point<float> (14.9f, -44.7f);
     EXPECT_GT (pixel (rig.render(), dot).getBlue(), pixel (empty, dot).getBlue() + 20);
 
-    rig.panner.goniometerBrightness[0] = 0.049f;
+    for (int tick = 0; tick < 58; ++tick)
+        goniometer.decay();
+    EXPECT_FALSE (sameImage (rig.render(), empty)) << "0.95^58 is still above 0.05";
+    goniometer.decay();
     EXPECT_TRUE (sameImage (rig.render(), empty)) << "faded below 0.05";
 
     // Points from a broken input and points beyond the field are left out.
-    const auto nan = std::nanf ("");
-    rig.panner.goniometerPoints[0] = { nan, nan };
-    rig.panner.goniometerPoints[1] = { std::numeric_limits<float>::infinity(), 0.0f };
-    rig.panner.goniometerPoints[2] = { 1.2f, 0.0f };
-    for (int i = 0; i < 3; ++i)
-        rig.panner.goniometerBrightness[(size_t) i] = 1.0f;
+    goniometer.push (std::nanf (""), std::nanf (""));
+    goniometer.push (std::numeric_limits<float>::infinity(), 0.0f);
+    goniometer.push (1.2f, 0.0f);
     EXPECT_TRUE (sameImage (rig.render(), empty));
 
-    rig.panner.goniometerPoints[3] = { 0.3f, -0.05f };
-    rig.panner.goniometerBrightness[3] = 1.0f;
-    rig.panner.showGoniometer = false;
+    goniometer.push (0.3f, -0.05f);
+    goniometer.enabled = false;
     EXPECT_TRUE (sameImage (rig.render(), empty));
 }
 
@@ -260,7 +260,7 @@ TEST (PannerPictures, TypicalScenesAreWrittenForReview)
             for (int tick = 0; tick < 10; ++tick)
                 rig.panner.setSourceLevel (rig.source ((int) i).name, peaks[i]);
 
-        fillGoniometer (rig.panner, 0.7f);
+        fillGoniometer (rig.panner);
     };
 
     const Scene scenes[] = {
