@@ -2,6 +2,7 @@
 #include "PannerRig.h"
 
 #include <editor/panner/PannerColours.h>
+#include <editor/panner/PannerPainter.h>
 
 #include <TestOutput.h>
 
@@ -240,6 +241,83 @@ TEST (PannerPainting, OffGroupsLeaveTheFieldForTheRingAndReadOffInTheLegend)
     ASSERT_EQ (rig.panner.getHoverIndex(), 0);
     const auto lit = pixel (on, ringRight).overlaidWith (orvane::r4::lr.withAlpha ((juce::uint8) 0xf2));
     EXPECT_TRUE (near (pixel (rig.render(), ringRight), lit, 3));
+}
+
+// A tick's repaints keep their borders out of the overlay's footprint, so a pixel the overlay
+// draws outside it would be cut by a border and rounded differently from a full paint.
+TEST (PannerPainting, OverlayFootprintHoldsEveryPixelTheOverlayDraws)
+{
+    const auto lightMeters = [] (PannerRig& rig)
+    {
+        for (size_t i = 0; i < 12; ++i)
+            for (int tick = 0; tick < 10; ++tick)
+                rig.panner.setSourceLevel (rig.source ((int) i).name, 0.2f + 0.06f * (float) i);
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<void (PannerRig&)> setUp;
+    } scenes[] = {
+        { "meters lit", lightMeters },
+        { "a source hovered: focus line and bubble",
+          [&] (PannerRig& rig)
+          {
+              lightMeters (rig);
+              rig.move (rig.positionOf (4));
+          } },
+        { "a bubble under its source, near the top",
+          [] (PannerRig& rig)
+          {
+              rig.panner.setCorrelation ("L/R", 17.0f / 18.0f);
+              rig.panner.setWeight ("L/R", 1.0f);
+              rig.move (rig.positionOf (1));
+          } },
+        { "groups off, an off dot hovered",
+          [] (PannerRig& rig)
+          {
+              rig.panner.setWeight ("C", 0.0f);
+              rig.panner.setWeight ("Ltb/Rtb", 0.0f);
+              rig.move (rig.panner.offDotPos (2));
+          } },
+        { "a legend row hovered", [] (PannerRig& rig) { rig.move (rig.panner.legendRows()[3].bounds.getCentre()); } },
+    };
+
+    for (const auto& scene : scenes)
+        for (const auto scale : { 1.0f, 1.5f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (scene.what) + " at scale " + juce::String (scale));
+            PannerRig rig;
+            scene.setUp (rig);
+
+            orvane::PannerPainter painter;
+            juce::Image overlay (juce::Image::ARGB, juce::roundToInt ((float) rig.panner.getWidth() * scale),
+                                 juce::roundToInt ((float) rig.panner.getHeight() * scale), true,
+                                 juce::SoftwareImageType());
+            {
+                juce::Graphics g (overlay);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                painter.paintOverlay (g, rig.panner);
+            }
+            orvane::PannerPainter::OverlayFootprint footprint;
+            painter.overlayFootprint (rig.panner, footprint);
+
+            int drawn = 0, outside = 0;
+            for (int y = 0; y < overlay.getHeight(); ++y)
+                for (int x = 0; x < overlay.getWidth(); ++x)
+                {
+                    if (overlay.getPixelAt (x, y).getAlpha() == 0)
+                        continue;
+                    ++drawn;
+                    const juce::Rectangle<float> area ((float) x / scale, (float) y / scale, 1.0f / scale,
+                                                       1.0f / scale);
+                    if (std::none_of (footprint.boxes.begin(), footprint.boxes.end(),
+                                      [&] (const auto& box) { return box.intersects (area); }))
+                        ++outside;
+                }
+            EXPECT_GT (drawn, 1000);
+            EXPECT_EQ (outside, 0);
+        }
 }
 
 TEST (PannerPictures, TypicalScenesAreWrittenForReview)
