@@ -12,3 +12,8 @@ if(ORVANE_FUZZ_ONLY)
     add_compile_options(-fsanitize=fuzzer-no-link,address)
     add_link_options(-fsanitize=address)
 endif()
+# An index past a vector's size but inside its capacity is no heap overflow to AddressSanitizer;
+# the standard library's own checks catch it.
+if(ORVANE_SANITIZE OR ORVANE_FUZZ_ONLY)
+    add_compile_definitions(_GLIBCXX_ASSERTIONS)
+endif()

@@ -17,7 +17,10 @@ namespace
 constexpr double kRestoreDb = -12.0; // level of a group switched on that was never switched off here
 } // namespace
 
-PannerComponent::PannerComponent() : sources (initialSources()), pairs (initialPairs()) {}
+PannerComponent::PannerComponent()
+    : sources (initialSources()), pairs (initialPairs()), shownMeters (sources.size(), 0.0f)
+{
+}
 
 //==============================================================================
 void PannerComponent::setCorrelation (const juce::String& pairName, float c)
@@ -430,7 +433,6 @@ bool PannerComponent::isDraggingOffSource() const noexcept
 void PannerComponent::resized()
 {
     repaintGrid.resize (getWidth(), getHeight());
-    shownMeters.assign (sources.size(), 0.0f);
     repaint();
 }
 
@@ -454,15 +456,20 @@ void PannerComponent::tick()
         if (const auto dot = goniometer.dot (k, centre))
             repaintGrid.markDot (dot->area());
 
-    for (size_t i = 0; i < sources.size(); ++i)
+    if (++ticksSinceHaloStep == kTicksPerHaloStep)
     {
-        const auto before = PannerPainter::halo (*this, i, shownMeters[i]);
-        const auto now = PannerPainter::halo (*this, i, sources[i].meter);
-        shownMeters[i] = sources[i].meter;
+        ticksSinceHaloStep = 0;
+        for (size_t i = 0; i < sources.size(); ++i)
+        {
+            const auto before = PannerPainter::halo (*this, i, shownMeters[i]);
+            shownMeters[i] = sources[i].meter;
+            const auto now = PannerPainter::halo (*this, i, shownMeters[i]);
 
-        if (before.has_value() != now.has_value() || (now.has_value() && before->radius != now->radius))
-            repaintGrid.markChanged (
-                (before.has_value() && (!now.has_value() || before->radius > now->radius) ? *before : *now).area());
+            if (before.has_value() != now.has_value() || (now.has_value() && before->radius != now->radius))
+                repaintGrid.markChanged (
+                    (before.has_value() && (!now.has_value() || before->radius > now->radius) ? *before : *now)
+                        .area());
+        }
     }
 
     // Only a changed cell's rectangle needs the footprint; a still panner skips working it out.

@@ -44,8 +44,17 @@ public:
     void resized() override;
 
     /** Decays the goniometer and repaints what changed since the last tick: the cells
-        where a dot shows now or showed then, and every halo whose meter moved. */
+        where a dot shows now or showed then, and, every kTicksPerHaloStep ticks, every
+        halo whose meter moved. */
     void tick();
+
+    /** The halos follow the meters at half the tick rate, about 31 Hz: as smooth to the eye,
+        and each halo step repaints the sources round it, which at every tick costs the
+        editor a fifth more. */
+    static constexpr int kTicksPerHaloStep = 2;
+
+    /** The level source `index`'s halo shows: its meter as the last halo step took it. */
+    float haloLevel (size_t index) const noexcept { return shownMeters[index]; }
 
     /** Paints the field alone, for a window that keeps it in its backdrop (see paintsUnderlay). */
     void paintField (juce::Graphics&);
@@ -120,7 +129,8 @@ private:
     PannerPainter painter;
 
     RepaintGrid repaintGrid;
-    std::vector<float> shownMeters;
+    std::vector<float> shownMeters; // what the halos show
+    int ticksSinceHaloStep = 0;
     juce::RectangleList<int> tickRepaints;
     PannerPainter::OverlayFootprint footprint; // the painter's, and of the components in front
 

@@ -454,14 +454,14 @@ void PannerPainter::drawSources (juce::Graphics& g, const PannerComponent& panne
 
             const auto p = geo.positionOf (s);
             const auto radius = discRadius (s);
-            const auto haloDisc = halo (panner, i, s.meter);
+            const auto haloDisc = halo (panner, i, panner.haloLevel (i));
 
             const auto group = panner.groupName ((int) i);
             const auto dim = hover.isNotEmpty() && hover != group && focusName != group ? kHoverDimming : 1.0f;
 
             if (haloDisc)
             {
-                const auto m = std::min (s.meter, 1.0f);
+                const auto m = std::min (panner.haloLevel (i), 1.0f);
                 g.setColour (s.colour.withAlpha ((0.12f + 0.24f * m) * dim));
                 fillCircle (g, p, haloDisc->radius);
             }
@@ -551,7 +551,7 @@ std::optional<juce::Rectangle<float>> PannerPainter::sourceExtent (const PannerC
         return std::nullopt;
 
     const auto p = panner.geometry().positionOf (s);
-    const auto haloDisc = halo (panner, index, s.meter);
+    const auto haloDisc = halo (panner, index, panner.haloLevel (index));
     const auto extent = haloDisc ? haloDisc->area() : Disc { p, discRadius (s) + 4.0f }.area();
     return extent.getUnion (nameBox (p));
 }

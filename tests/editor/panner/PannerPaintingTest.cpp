@@ -252,6 +252,7 @@ TEST (PannerPainting, OverlayFootprintHoldsEveryPixelTheOverlayDraws)
         for (size_t i = 0; i < 12; ++i)
             for (int tick = 0; tick < 10; ++tick)
                 rig.panner.setSourceLevel (rig.source ((int) i).name, 0.2f + 0.06f * (float) i);
+        rig.stepHalos();
     };
 
     const struct
@@ -337,6 +338,7 @@ TEST (PannerPictures, TypicalScenesAreWrittenForReview)
         for (size_t i = 0; i < 12; ++i)
             for (int tick = 0; tick < 10; ++tick)
                 rig.panner.setSourceLevel (rig.source ((int) i).name, peaks[i]);
+        rig.stepHalos();
 
         fillGoniometer (rig.panner);
     };

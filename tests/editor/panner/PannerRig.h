@@ -44,6 +44,13 @@ struct PannerRig
 
     juce::Point<float> centre() const { return panner.geometry().getCentre(); }
 
+    /** Ticks until the halos show the meters as they are now. */
+    void stepHalos()
+    {
+        for (int i = 0; i < orvane::PannerComponent::kTicksPerHaloStep; ++i)
+            panner.tick();
+    }
+
     /** Where a source of this azimuth and level is drawn. */
     juce::Point<float> at (double azimuth, double db) const
     {

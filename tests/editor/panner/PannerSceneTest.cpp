@@ -190,6 +190,21 @@ TEST (PannerSetters, TimerFadesTheGoniometer)
     EXPECT_EQ (goniometer.brightness (8), 0.0f);
 }
 
+TEST (PannerSetters, HalosTakeTheMetersEverySecondTick)
+{
+    PannerRig rig;
+    rig.panner.setSourceLevel ("C", 1.0f);
+    EXPECT_EQ (rig.panner.haloLevel (2), 0.0f);
+
+    rig.panner.tick();
+    EXPECT_EQ (rig.panner.haloLevel (2), 0.0f) << "the first tick moves no halo";
+    EXPECT_TRUE (rig.panner.getTickRepaints().isEmpty());
+
+    rig.panner.tick();
+    EXPECT_EQ (rig.panner.haloLevel (2), rig.source (2).meter);
+    EXPECT_FALSE (rig.panner.getTickRepaints().isEmpty()) << "the grown halo is repainted";
+}
+
 TEST (PannerOffRing, OffSourcesShareTheRingInIndexOrder)
 {
     PannerRig rig;
