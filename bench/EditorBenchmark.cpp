@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "BusyPanner.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "editor/EditorInternals.h"
@@ -21,18 +22,7 @@ struct BusyEditor
         editor = std::make_unique<orvane::HalcyraAudioProcessorEditor> (processor);
         editor->timerCallback();
 
-        auto& panner = orvane::EditorInternals::panner (*editor);
-        for (const auto& s : panner.getSources())
-            panner.setSourceLevel (s.name, 0.5f);
-        for (int i = 0; i < orvane::PannerComponent::kTicksPerHaloStep; ++i)
-            panner.tick();
-
-        juce::Random random (5);
-        for (size_t i = 0; i < orvane::Goniometer::kSize; ++i)
-        {
-            const auto mid = (random.nextFloat() - 0.5f) * 1.1f;
-            panner.goniometer.push (mid, (random.nextFloat() - 0.5f) * 0.3f);
-        }
+        makeBusy (orvane::EditorInternals::panner (*editor));
     }
 
     orvane::SimpleGainAudioProcessor processor;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <editor/panner/PannerComponent.h>
+#include "BusyPanner.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,17 +15,7 @@ void paintFrame (benchmark::State& state)
     orvane::PannerComponent panner;
     panner.setSize (724, 448);
 
-    for (const auto& s : panner.getSources())
-        panner.setSourceLevel (s.name, 0.5f);
-    for (int i = 0; i < orvane::PannerComponent::kTicksPerHaloStep; ++i)
-        panner.tick();
-
-    juce::Random random (5);
-    for (size_t i = 0; i < orvane::Goniometer::kSize; ++i)
-    {
-        const auto mid = (random.nextFloat() - 0.5f) * 1.1f;
-        panner.goniometer.push (mid, (random.nextFloat() - 0.5f) * 0.3f);
-    }
+    makeBusy (panner);
 
     const auto hovered = panner.geometry().positionOf (panner.getSources()[4]);
     const auto now = juce::Time::getCurrentTime();
