@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "editor/panner/PannerComponent.h"
 #include "PluginProcessor.h"
 #include "editor/ControlStrip.h"
 #include "editor/EditorBackdrop.h"
 #include "editor/PresetBar.h"
 #include "editor/ScopeTransfer.h"
 #include "editor/ShortcutsPanel.h"
+#include "editor/panner/PannerComponent.h"
 #include "editor/panner/PannerFrameCache.h"
 #include "lookandfeel/GlassMenuLnf.h"
 

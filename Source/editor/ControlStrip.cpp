@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ControlStrip.h"
 
-#include "editor/panner/PannerComponent.h"
 #include "PluginProcessor.h"
 #include "editor/ValueText.h"
+#include "editor/panner/PannerComponent.h"
 #include "lookandfeel/Fonts.h"
 #include "lookandfeel/Theme.h"
 #include "processor/Level.h"

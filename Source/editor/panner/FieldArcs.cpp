@@ -15,7 +15,7 @@ bool FieldArcs::update (PannerComponent& panner, const juce::AffineTransform& to
     const auto& arcs = panner.arcs (pixelScale);
 
     const auto same = valid && std::equal (arcs.begin(), arcs.end(), traced.begin(), traced.end(),
-                                  [] (const auto& arc, const Traced& t) { return arc.looksLike (t.look); });
+                                           [] (const auto& arc, const Traced& t) { return arc.looksLike (t.look); });
     if (same)
         return false;
 

@@ -74,9 +74,9 @@ void GoniometerDots::draw (juce::Image& picture, const juce::Image& still, const
                     if (auto& cell = underArcCells[(size_t) (y * columns + x)]; cell == 0)
                     {
                         cell = 1;
-                        underArcs.push_back (juce::Rectangle<int> (x * kCellPixels, y * kCellPixels, kCellPixels,
-                                                                   kCellPixels)
-                                                 .getIntersection (picture.getBounds()));
+                        underArcs.push_back (
+                            juce::Rectangle<int> (x * kCellPixels, y * kCellPixels, kCellPixels, kCellPixels)
+                                .getIntersection (picture.getBounds()));
                     }
         }
     }

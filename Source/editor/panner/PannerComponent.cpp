@@ -467,8 +467,7 @@ void PannerComponent::tick()
 
             if (before.has_value() != now.has_value() || (now.has_value() && before->radius != now->radius))
                 repaintGrid.markChanged (
-                    (before.has_value() && (!now.has_value() || before->radius > now->radius) ? *before : *now)
-                        .area());
+                    (before.has_value() && (!now.has_value() || before->radius > now->radius) ? *before : *now).area());
         }
     }
 

@@ -56,10 +56,10 @@ public:
     /** The level source `index`'s halo shows: its meter as the last halo step took it. */
     float haloLevel (size_t index) const noexcept { return shownMeters[index]; }
 
-    /** Paints the field alone, for a window that keeps it in its backdrop (see paintsUnderlay). */
+    /** Paints the field alone, for a window that keeps it in its cached pictures (see paintsUnderlay). */
     void paintField (juce::Graphics&);
 
-    /** The pairs' arcs as painted now, for a window that keeps them in its backdrop. */
+    /** The pairs' arcs as painted now, for a window that keeps them in its cached pictures. */
     const std::vector<PannerPainter::Arc>& arcs (float pixelScale) { return painter.arcs (*this, pixelScale); }
 
     /** What a stroke of one of those arcs fills, until they are asked for again. */

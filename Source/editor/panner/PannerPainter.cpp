@@ -103,7 +103,6 @@ bool reaches (juce::Graphics& g, juce::Rectangle<float> area)
     return g.reduceClipRegion (box);
 }
 
-
 /** The legend: its header and its rows. */
 juce::Rectangle<float> legendExtent (juce::Rectangle<float> header, const std::vector<PannerComponent::LegendRow>& rows)
 {

@@ -29,7 +29,7 @@ public:
     void paint (juce::Graphics&, const PannerComponent&);
 
     /** The field: spokes, rings, the centre zone and their labels. It changes only with
-        the size and while an off source is dragged, so a window may keep it in its backdrop. */
+        the size and while an off source is dragged, so a window may keep it in a cached picture. */
     void paintField (juce::Graphics&, const PannerComponent&);
 
     /** Everything drawn over the field, the goniometer and the arcs: sources and halos, legend, bubble. */

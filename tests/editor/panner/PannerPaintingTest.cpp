@@ -281,7 +281,11 @@ TEST (PannerPainting, OverlayFootprintHoldsEveryPixelTheOverlayDraws)
               rig.panner.setWeight ("Ltb/Rtb", 0.0f);
               rig.move (rig.panner.offDotPos (2));
           } },
-        { "a legend row hovered", [] (PannerRig& rig) { rig.move (rig.panner.legendRows()[3].bounds.getCentre()); } },
+        { "a legend row hovered",
+          [] (PannerRig& rig)
+          {
+              rig.move (rig.panner.legendRows()[3].bounds.getCentre());
+          } },
     };
 
     for (const auto& scene : scenes)

@@ -142,7 +142,10 @@ TEST (PannerRepaint, EveryTickShowsWhatAFullPaintWouldDraw)
         float screenScale = 0.0f; // moves the window to a screen of this scale first
     };
 
-    const auto sourceAt = [] (Window& w, const char* name) { return w.rig.sourcePosition (name); };
+    const auto sourceAt = [] (Window& w, const char* name)
+    {
+        return w.rig.sourcePosition (name);
+    };
     const auto setLayout = [] (Window& w, juce::AudioChannelSet output)
     {
         juce::AudioProcessor::BusesLayout layout;
@@ -152,9 +155,17 @@ TEST (PannerRepaint, EveryTickShowsWhatAFullPaintWouldDraw)
     };
 
     const Step steps[] = {
-        { "points arrive near the centre", [] (Window& w) { w.publishPoints (200); } },
+        { "points arrive near the centre",
+          [] (Window& w)
+          {
+              w.publishPoints (200);
+          } },
         { "audio plays: the ring wraps, dots pass under the arcs", [] (Window& w) { w.play(); }, false, 70 },
-        { "meters fall", [] (Window& w) { w.silence(); } },
+        { "meters fall",
+          [] (Window& w)
+          {
+              w.silence();
+          } },
         { "hover over a source", [&] (Window& w) { w.panner().mouseMove (w.at (sourceAt (w, "Ls"))); }, true },
         { "drag a source",
           [&] (Window& w)
@@ -203,14 +214,17 @@ TEST (PannerRepaint, EveryTickShowsWhatAFullPaintWouldDraw)
           { EditorInternals::goniometerToggle (w.editor()).setToggleState (true, juce::sendNotificationSync); },
           true },
         { "the panner moves within the window",
-          [] (Window& w) { w.panner().setBounds (w.panner().getBounds().translated (6, 4)); },
-          true },
+          [] (Window& w) { w.panner().setBounds (w.panner().getBounds().translated (6, 4)); }, true },
         { "audio after the move", [] (Window& w) { w.play(); }, false, 30 },
         { "audio on a screen of 1.5 pixels per point", [] (Window& w) { w.play(); }, false, 30, 1.5f },
         { "host changes a pair", [] (Window& w) { w.rig.automate ("Correl-LsRs", 0.6f); }, true },
         { "audio under the new arcs", [] (Window& w) { w.play(); }, false, 30 },
         { "layout changes to 5.1", [&] (Window& w) { setLayout (w, juce::AudioChannelSet::create5point1()); }, true },
-        { "audio stops", [] (Window& w) { w.silence(); } },
+        { "audio stops",
+          [] (Window& w)
+          {
+              w.silence();
+          } },
         { "decay", [] (Window&) {}, false, 80 },
     };
 
@@ -232,8 +246,8 @@ TEST (PannerRepaint, EveryTickShowsWhatAFullPaintWouldDraw)
             else
                 screen.repaintTick();
 
-            const auto full = reference.editor().createComponentSnapshot (reference.editor().getLocalBounds(), true,
-                                                                          screen.scale);
+            const auto full =
+                reference.editor().createComponentSnapshot (reference.editor().getLocalBounds(), true, screen.scale);
             ASSERT_EQ (largestDifference (screen.picture, full), 0) << step.what << ", tick " << tick;
         }
     }

@@ -39,7 +39,9 @@ TEST (PixelSpans, BlendLeavesTheBytesTheRenderersFillLeaves)
     const struct
     {
         float x, y, radius, scale;
-    } cases[] = { { 10.0f, 8.0f, 0.9f, 1.0f }, { 10.3f, 8.7f, 0.9f, 1.5f }, { 7.45f, 6.2f, 0.9f, 2.0f },
+    } cases[] = { { 10.0f, 8.0f, 0.9f, 1.0f },
+                  { 10.3f, 8.7f, 0.9f, 1.5f },
+                  { 7.45f, 6.2f, 0.9f, 2.0f },
                   { 9.5f, 7.5f, 6.0f, 1.2f } };
 
     for (const auto& c : cases)
