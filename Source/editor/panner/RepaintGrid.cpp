@@ -9,8 +9,8 @@ namespace orvane
 void RepaintGrid::resize (int newWidth, int height)
 {
     width = newWidth;
-    columns = (width + kCellSize - 1) / kCellSize;
-    rows = (height + kCellSize - 1) / kCellSize;
+    columns = (width + kCellPoints - 1) / kCellPoints;
+    rows = (height + kCellPoints - 1) / kCellPoints;
     const auto cells = (size_t) (columns * rows);
     dotCells.assign (cells, 0);
     lastDotCells.assign (cells, 0);
@@ -41,7 +41,7 @@ juce::Range<float> RepaintGrid::clearOfFootprint (juce::Range<float> span) const
     {
         return std::none_of (extents.begin(), extents.end(), [gap] (const auto& e) { return e.intersects (gap); });
     };
-    constexpr auto cell = (float) kCellSize;
+    constexpr auto cell = (float) kCellPoints;
     const auto gridStart = std::max (0.0f, std::floor (span.getStart() / cell) * cell);
     const auto gridEnd = std::min ((float) width, std::ceil (span.getEnd() / cell) * cell);
     if (clear ({ gridStart, span.getStart() }))
@@ -55,13 +55,13 @@ void RepaintGrid::endTick (const PannerPainter::OverlayFootprint& footprint, juc
 {
     for (int y = 0; y < rows; ++y)
     {
-        const auto top = (float) (y * kCellSize);
+        const auto top = (float) (y * kCellPoints);
         const auto row = changedCells.begin() + y * columns;
         if (std::none_of (row, row + columns, [] (std::uint8_t c) { return c != 0; }))
             continue;
 
         extents.clear();
-        footprint.extents (top, top + (float) kCellSize, extents);
+        footprint.extents (top, top + (float) kCellPoints, extents);
 
         // Runs closer than a cell become one.
         spans.clear();
@@ -75,9 +75,9 @@ void RepaintGrid::endTick (const PannerPainter::OverlayFootprint& footprint, juc
             const int first = x;
             while (x < columns && row[x] != 0)
                 ++x;
-            const auto span = clearOfFootprint ({ (float) (first * kCellSize), (float) (x * kCellSize) });
+            const auto span = clearOfFootprint ({ (float) (first * kCellPoints), (float) (x * kCellPoints) });
 
-            if (!spans.empty() && spans.back().getEnd() + (float) kCellSize > span.getStart())
+            if (!spans.empty() && spans.back().getEnd() + (float) kCellPoints > span.getStart())
                 spans.back() = clearOfFootprint (spans.back().getUnionWith (span));
             else
                 spans.push_back (span);
@@ -87,7 +87,7 @@ void RepaintGrid::endTick (const PannerPainter::OverlayFootprint& footprint, juc
         {
             const auto left = std::max (0, (int) std::floor (span.getStart()));
             const auto right = std::min (width, (int) std::ceil (span.getEnd()));
-            repaints.add ({ left, y * kCellSize, right - left, kCellSize });
+            repaints.add ({ left, y * kCellPoints, right - left, kCellPoints });
         }
     }
 

@@ -47,7 +47,7 @@ public:
     void endTick (const PannerPainter::OverlayFootprint& footprint, juce::RectangleList<int>& repaints);
 
 private:
-    static constexpr int kCellSize = 16;
+    static constexpr int kCellPoints = 16; // a cell's side, in the panner's points
 
     void mark (std::vector<std::uint8_t>& cells, juce::Rectangle<float> area) const noexcept
     {
@@ -55,7 +55,7 @@ private:
         constexpr float kEdge = 2.0f;
         const auto cell = [] (float v)
         {
-            return (int) std::floor (v * (1.0f / (float) kCellSize));
+            return (int) std::floor (v * (1.0f / (float) kCellPoints));
         };
         const int x0 = std::max (0, cell (area.getX() - kEdge)),
                   x1 = std::min (columns - 1, cell (area.getRight() + kEdge));
