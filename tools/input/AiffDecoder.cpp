@@ -58,6 +58,7 @@ bool AiffDecoder::open()
         const int bits = bigEndian16 (comm + 6);
         const auto compression = size >= kCommBytes ? juce::String ((const char*) comm + 18, 4) : juce::String ("NONE");
         const bool isFloat = compression.equalsIgnoreCase ("fl32");
+        floatSamples = isFloat;
 
         if (!isFloat && compression != "NONE" && compression != "twos" && compression != "sowt")
             return fail ("uses AIFF-C compression '" + compression +

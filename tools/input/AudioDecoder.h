@@ -19,6 +19,7 @@ public:
     unsigned int channels = 0;
     double sampleRate = 0.0;
     juce::int64 declaredFrames = -1; // -1: unknown, read to the end of the stream
+    bool floatSamples = false; // integer samples decode to within ±1; float ones may be anything
 
     const juce::String& error() const { return message; }
 

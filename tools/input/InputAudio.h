@@ -32,6 +32,9 @@ public:
 
     juce::int64 nonFiniteSamples() const { return nonFinite; }
 
+    /** Whether its samples are floating point, which may lie anywhere; integer ones stay within ±1. */
+    bool floatSamples() const { return decoder->floatSamples; }
+
     /** How messages and the report name it: the path, or "-". */
     juce::String name() const;
 

@@ -188,6 +188,7 @@ bool WavDecoder::readFormat (std::uint32_t size)
         if (slotBytes < 1 || slotBytes > 4 || bits < 1 || bits > 8 * slotBytes)
             return unsupportedSize();
         encoding = slotBytes == 1 ? Encoding::unsignedInt : Encoding::signedInt;
+        floatSamples = false;
         return true;
     }
 
@@ -196,6 +197,7 @@ bool WavDecoder::readFormat (std::uint32_t size)
         if (slotBytes != 4 && slotBytes != 8)
             return unsupportedSize();
         encoding = slotBytes == 4 ? Encoding::float32 : Encoding::float64;
+        floatSamples = true;
         return true;
     }
 

@@ -206,7 +206,7 @@ bool RenderJob::run()
     std::optional<RenderReport::LoudnessGoal> goal;
     if (options.hasLoudnessGoal())
     {
-        goal.emplace();
+        goal = RenderReport::LoudnessGoal {}; // not emplace(): clang 14 judges the record unconstructible there
         if (!planLoudness (pass, progress, *goal) || !startPass (pass, preset.get(), goal->outGainOffsetDb))
         {
             progress.finish();
