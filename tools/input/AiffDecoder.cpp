@@ -33,6 +33,7 @@ bool AiffDecoder::open()
         return fail ("is too short to be an AIFF file");
 
     juce::int64 promisedFrames = 0;
+    int bits = 0;
 
     for (;;)
     {
@@ -55,7 +56,7 @@ bool AiffDecoder::open()
 
         channels = bigEndian16 (comm);
         promisedFrames = bigEndian32 (comm + 2);
-        const int bits = bigEndian16 (comm + 6);
+        bits = bigEndian16 (comm + 6);
         const auto compression = size >= kCommBytes ? juce::String ((const char*) comm + 18, 4) : juce::String ("NONE");
         const bool isFloat = compression.equalsIgnoreCase ("fl32");
         floatSamples = isFloat;
@@ -79,6 +80,12 @@ bool AiffDecoder::open()
     reader.reset (juce::AiffAudioFormat().createReaderFor (guarded.release(), true));
     if (reader == nullptr)
         return fail ("is not a valid AIFF file");
+
+    // The framework describes the audio by the last COMM chunk, the checks above by the first. They
+    // must agree: a frame wider than the framework's read buffer would never move its reader on.
+    if (reader->numChannels != channels || reader->bitsPerSample != (unsigned int) bits ||
+        reader->usesFloatingPointData != floatSamples)
+        return fail ("has COMM chunks that disagree about its audio");
 
     // The framework reads the frame count as a signed int: from 2^31 frames on it comes out negative.
     if (reader->lengthInSamples < 0)

@@ -47,23 +47,36 @@ struct Fixture
         }
         dir.getChildFile ("whole.aiff").deleteFile();
 
-        // An AIFF promising 2^31 + 16 frames, a count a signed 32-bit read turns negative.
-        juce::MemoryOutputStream huge;
-        const auto chunkHeader = [&huge] (const char* id, int size)
+        // AIFFs of 16-bit stereo: one promising 2^31 + 16 frames, a count a signed 32-bit read
+        // turns negative; one with a second COMM chunk of 4000 channels, which the framework reads,
+        // and a sound chunk that claims room for ten of its frames. Its reader never moved on.
+        const auto writeAiff = [&dir] (const char* name, std::uint32_t frames, int secondCommChannels)
         {
-            huge.write (id, 4);
-            huge.writeIntBigEndian (size);
+            juce::MemoryOutputStream aiff;
+            const auto chunkHeader = [&aiff] (const char* id, int size)
+            {
+                aiff.write (id, 4);
+                aiff.writeIntBigEndian (size);
+            };
+            const auto comm = [&] (int channels)
+            {
+                chunkHeader ("COMM", 18);
+                aiff.writeShortBigEndian ((short) channels);
+                aiff.writeIntBigEndian ((int) frames);
+                aiff.writeShortBigEndian (16);
+                aiff.write ("\x40\x0e\xbb\x80\0\0\0\0\0\0", 10); // 48000 as an 80-bit float
+            };
+            chunkHeader ("FORM", 4 + (secondCommChannels > 0 ? 2 : 1) * (8 + 18) + 8 + 8 + 1000);
+            aiff.write ("AIFF", 4);
+            comm (2);
+            if (secondCommChannels > 0)
+                comm (secondCommChannels);
+            chunkHeader ("SSND", 8 + (secondCommChannels > 0 ? 80000 : 1000));
+            aiff.writeRepeatedByte (0, 8 + 1000);
+            dir.getChildFile (name).replaceWithData (aiff.getData(), aiff.getDataSize());
         };
-        chunkHeader ("FORM", 4 + 8 + 18 + 8 + 8 + 1000);
-        huge.write ("AIFF", 4);
-        chunkHeader ("COMM", 18);
-        huge.writeShortBigEndian (2);
-        huge.writeIntBigEndian ((int) 0x80000010u);
-        huge.writeShortBigEndian (16);
-        huge.write ("\x40\x0e\xbb\x80\0\0\0\0\0\0", 10); // 48000 as an 80-bit float
-        chunkHeader ("SSND", 8 + 1000);
-        huge.writeRepeatedByte (0, 8 + 1000);
-        dir.getChildFile ("huge.aiff").replaceWithData (huge.getData(), huge.getDataSize());
+        writeAiff ("huge.aiff", 0x80000010u, 0);
+        writeAiff ("two-comm.aiff", 100, 4000);
 
         // Nesting that overflows the stack of the framework's XML parser.
         juce::MemoryOutputStream deep;
@@ -119,7 +132,8 @@ struct Fixture
         return { "in.wav",          "out.wav",       "three.wav",    "notaudio.wav", "garbage.state",
                  "wrongroot.state", "hostile.state", "folder",       "cut.wav",      "cut.aiff",
                  "deep.state",      "cut.flac",      "damaged.flac", "alias",        "silent.wav",
-                 "channels.flac",   "bits.flac",     "rate.flac",    "huge.aiff" };
+                 "channels.flac",   "bits.flac",     "rate.flac",    "huge.aiff",
+                 "two-comm.aiff" };
     }
 };
 
@@ -202,6 +216,7 @@ const ErrorCase kErrorCases[] = {
     { { "render", "@cut.wav", "@out.wav" }, 1, "cut.wav' is truncated: its header promises 4800 frames" },
     { { "render", "@cut.aiff", "@out.wav" }, 1, "cut.aiff' is truncated: its header promises 4800 frames" },
     { { "render", "@huge.aiff", "@out.wav" }, 1, "huge.aiff' is truncated: its header promises 2147483664 frames" },
+    { { "render", "@two-comm.aiff", "@out.wav" }, 1, "two-comm.aiff' has COMM chunks that disagree about its audio" },
     { { "render", "@in.wav", "@out.wav", "--preset", "@garbage.state" },
       1,
       "garbage.state' is not a valid Orvane Upmix state" },
