@@ -50,7 +50,7 @@ struct Fixture
         // AIFFs of 16-bit stereo: one promising 2^31 + 16 frames, a count a signed 32-bit read
         // turns negative; one with a second COMM chunk of 4000 channels, which the framework reads,
         // and a sound chunk that claims room for ten of its frames. Its reader never moved on.
-        const auto writeAiff = [&dir] (const char* name, std::uint32_t frames, int secondCommChannels)
+        const auto writeAiff = [this] (const char* name, std::uint32_t frames, int secondCommChannels)
         {
             juce::MemoryOutputStream aiff;
             const auto chunkHeader = [&aiff] (const char* id, int size)
