@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every fuzzer over its corpus and then on new inputs for SECONDS each (default 600),
 # as many at once as there are cores, and prints each one's runs and what it found.
-# Builds the fuzz tree first (clang with libFuzzer). New inputs, crashes and logs go to
+# Builds the checked tree first (clang with libFuzzer). New inputs, crashes and logs go to
 # <build>/fuzz-findings/<fuzzer>/; a crash there is the input to turn into a fixture.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -10,13 +10,13 @@ build="${ORVANE_BUILD_DIR:-$root/build}"
 seconds="${1:-600}"
 fuzzers=(state wav aiff flac engine)
 
-cmake --build "$build" --target orvane_fuzz_tree
+cmake --build "$build" --target orvane_checked_tree
 
 run() {
     local name="$1" fuzzer="orvane_$1_fuzzer" result runs
     local findings="$build/fuzz-findings/$fuzzer"
     mkdir -p "$findings/new"
-    if "$build/fuzz-build/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=10 -max_len=262144 \
+    if "$build/checked/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=10 -max_len=262144 \
         -print_final_stats=1 -artifact_prefix="$findings/" -dict="$root/fuzz/corpus/$name.dict" \
         "$findings/new" "$root/fuzz/corpus/$name" > "$findings/log" 2>&1; then
         result="nothing found"

@@ -3,7 +3,8 @@
 # Builds the tests with sanitizers, in trees of their own, and runs them:
 #   scripts/sanitize.sh address   AddressSanitizer and UndefinedBehaviorSanitizer, the whole suite (build-asan)
 #   scripts/sanitize.sh thread    ThreadSanitizer, the thread stress test (label "stress", build-tsan)
-# Too slow for CI; run it by hand after changes to the processor, the renderer or threading.
+# Too slow for CI, which runs the tests without a window in the checked tree instead; run it
+# by hand after changes to the editor or to threading.
 # ORVANE_LOCK names a file to flock around the build and the tests, for machines that share cores.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
