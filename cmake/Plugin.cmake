@@ -61,3 +61,11 @@ target_link_libraries(OrvaneUpmix PUBLIC PkgConfig::ORVANE_CODECS)
 file(GLOB orvane_juce_module_sources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
 set_source_files_properties(${orvane_juce_module_sources} TARGET_DIRECTORY OrvaneUpmix
     PROPERTIES COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>")
+
+# The checked tree tests the shared code: clang's sanitizer runtimes link into executables
+# only, so the formats' shared modules stay out of its build.
+if(ORVANE_CHECKED_TREE)
+    foreach(format ${orvane_formats})
+        set_target_properties(OrvaneUpmix_${format} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endforeach()
+endif()

@@ -97,7 +97,7 @@ std::mutex diskEventsLock;
 std::vector<std::string> diskEvents;
 bool recordingDiskEvents = false;
 
-void recordDiskEvent (std::string event)
+static void recordDiskEvent (std::string event)
 {
     const std::scoped_lock lock (diskEventsLock);
     if (recordingDiskEvents)
@@ -111,7 +111,7 @@ extern "C" int fsync (int fd)
     };
     ::fstat (fd, &info);
     recordDiskEvent (S_ISDIR (info.st_mode) ? "sync folder" : "sync file");
-    return ::syscall (SYS_fsync, fd);
+    return (int) ::syscall (SYS_fsync, fd);
 }
 
 extern "C" int rename (const char* from, const char* to) noexcept
