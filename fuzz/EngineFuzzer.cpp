@@ -13,7 +13,9 @@
 // then blocks of every length from 1 up (longer than announced too), parameters changed between
 // them, host values out of range, and input mixing audio with NaN, infinities, denormals and
 // full-scale steps. A block of finite input renders finite output, however bad the blocks before
-// it were, and no speaker exceeds what its gains, the filters and the output gain allow.
+// it were (the engine clears a filter that a NaN reached at the end of its block), and at no
+// sample does a speaker exceed what its gains and the output gain allow for that sample's input
+// and the crossover's outputs, the filters being run beside the engine from its own states.
 namespace
 {
 using orvane::ProcessorInternals;
@@ -39,17 +41,6 @@ struct Bytes
     float unit() { return (float) next() / 255.0f; }
 };
 
-/** The sum of |h| over an impulse response: the most a filter's output can exceed its input's peak. */
-template <typename Filter>
-double peakGain (Filter filter)
-{
-    filter.reset();
-    double sum = 0.0;
-    for (int i = 0; i < 1 << 17; ++i)
-        sum += std::abs (filter.process (i == 0 ? 1.0 : 0.0));
-    return sum;
-}
-
 /** Per gain, the larger magnitude of two sets: a glide stays between where it starts and its target. */
 Gains largest (const Gains& a, const Gains& b)
 {
@@ -65,18 +56,36 @@ Gains largest (const Gains& a, const Gains& b)
     return g;
 }
 
-/** The most each speaker can carry per unit of input peak, for gains `g` and the engine's filters. */
-void speakerBounds (const orvane::UpmixEngine& engine, const Gains& g, double (&bound)[orvane::kNumSpeakers])
+/** The crossover's filters as the engine held them before a block, run over the block's input
+    beside it: the mix after them is then bounded sample by sample. */
+struct FilterMirror
 {
-    const auto highPass = peakGain (engine.highPassLeft), allPass = peakGain (engine.allPassLeft);
-    const auto lowPass = peakGain (engine.lowPassMono);
-    const auto main = g.mainDry + g.mainHighPass * highPass + g.mainAllPass * allPass;
-    const auto kept = g.keep * (g.keepDry + g.keepAllPass * allPass);
+    orvane::ThirdOrderFilter highPassLeft, highPassRight, lowPassMono;
+    orvane::Biquad allPassLeft, allPassRight;
 
-    for (int k = 0; k < orvane::kNumSpeakers; ++k)
-        bound[k] = k == orvane::LFE ? g.lfe * 2.0 * 0.70710678 * lowPass
-                                    : (g.gainL[k] + g.gainR[k]) * main +
-                                          ((k == orvane::L || k == orvane::R) ? kept : 0.0);
+    explicit FilterMirror (const orvane::UpmixEngine& e)
+        : highPassLeft (e.highPassLeft),
+          highPassRight (e.highPassRight),
+          lowPassMono (e.lowPassMono),
+          allPassLeft (e.allPassLeft),
+          allPassRight (e.allPassRight)
+    {
+    }
+};
+
+/** What every path into the speakers can carry at one sample, as magnitudes. */
+struct Paths
+{
+    double mainL, mainR, keptL, keptR, lfe;
+};
+
+/** The most speaker `k` can carry, for gains `g` (each the larger of where it started and its target). */
+double speakerBound (int k, const Gains& g, const Paths& p)
+{
+    if (k == orvane::LFE)
+        return g.lfe * p.lfe;
+    return g.gainL[k] * p.mainL + g.gainR[k] * p.mainR + (k == orvane::L ? g.keep * p.keptL : 0.0) +
+           (k == orvane::R ? g.keep * p.keptR : 0.0);
 }
 
 /** Fills `count` samples of one input channel with one kind of signal. */
@@ -138,8 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     juce::AudioBuffer<float> buffer (std::max (2, processor.getTotalNumOutputChannels()), kLongestBlock);
     juce::MidiBuffer midi;
     auto& parameters = processor.getParameters();
-    double inputPeak = 0.0, phase = 0.0;
-    int cutoffStillFor = 0; // samples since the crossover last changed: its states then ring out
+    std::vector<float> input[2] { std::vector<float> (kLongestBlock), std::vector<float> (kLongestBlock) };
+    double phase = 0.0;
 
     for (int block = 0; block < kMaxBlocks && !bytes.done(); ++block)
     {
@@ -152,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                                 : how == 254 ? 7.0f
                                 : how == 253 ? -3.0f
                                              : bytes.unit();
-            parameter->setValue (value);
+            parameter->setValueNotifyingHost (value); // as a host does: the value, then its listeners
         }
 
         const auto length = bytes.next();
@@ -166,47 +175,67 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         const bool leftFinite = fillInput (buffer.getWritePointer (0), n, kind, bytes, phase);
         const bool rightFinite = fillInput (buffer.getWritePointer (1), n, kind >> 3, bytes, phase);
         const bool finiteInput = leftFinite && rightFinite;
-        if (finiteInput)
-            for (int c = 0; c < 2; ++c)
-                inputPeak = std::max (inputPeak, (double) buffer.getMagnitude (c, 0, n));
+
+        for (int c = 0; c < 2; ++c)
+            std::copy_n (buffer.getReadPointer (c), n, input[c].begin());
 
         const auto& engine = ProcessorInternals::engine (processor);
         const auto gainsBefore = engine.current;
         const auto cutoffBefore = engine.designedCutoff;
+        FilterMirror mirror (engine);
         const auto outputGainBefore = ProcessorInternals::outputGainCurrent (processor);
 
         juce::AudioBuffer<float> hostBlock (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), n);
         processor.processBlock (hostBlock, midi);
 
+        const bool redesigned = engine.designedCutoff != cutoffBefore;
         if (!finiteInput)
             continue;
 
         for (int c = 0; c < hostBlock.getNumChannels(); ++c)
             for (int i = 0; i < n; ++i)
                 if (!std::isfinite (hostBlock.getSample (c, i)))
-                    fail ("non-finite output from finite input",
-                          "channel " + juce::String (c) + ", sample " + juce::String (i) + ", block " +
-                              juce::String (block));
+                    fail ("non-finite output from finite input", "channel " + juce::String (c) + ", sample " +
+                                                                     juce::String (i) + ", block " +
+                                                                     juce::String (block));
 
-        cutoffStillFor = engine.designedCutoff == cutoffBefore ? cutoffStillFor + n : 0;
-        if (cutoffStillFor < (int) rate) // a changed filter's states are no impulse response
-            continue;
+        if (redesigned)
+            continue; // the mirror holds the filters before it
 
-        double bound[orvane::kNumSpeakers];
-        speakerBounds (engine, largest (gainsBefore, engine.target), bound);
+        // Each gain and the output gain glide from where they were towards their targets.
+        const auto g = largest (gainsBefore, engine.target);
         const auto outputGain =
             std::max (std::abs (outputGainBefore), std::abs (ProcessorInternals::outputGainCurrent (processor)));
-        for (int k = 0; k < orvane::kNumSpeakers; ++k)
+
+        for (int i = 0; i < n; ++i)
         {
-            const int channel = processor.routing().speakerChannel[k];
-            if (channel < 0 || channel >= hostBlock.getNumChannels())
-                continue;
-            const auto allowed = bound[k] * outputGain * inputPeak * (1.0 + 1.0e-5) + 1.0e-30;
-            const auto peak = (double) hostBlock.getMagnitude (channel, 0, n);
-            if (peak > allowed)
-                fail ("a speaker exceeds what its gains allow",
-                      juce::String (orvane::kSpeakerNames[k]) + " peaks at " + juce::String (peak) + " against " +
-                          juce::String (allowed));
+            const double inL = input[0][(size_t) i], inR = input[1][(size_t) i];
+            const double hL = mirror.highPassLeft.process (inL), hR = mirror.highPassRight.process (inR);
+            const double aL = mirror.allPassLeft.process (inL), aR = mirror.allPassRight.process (inR);
+            const double lo = mirror.lowPassMono.process ((inL + inR) * 0.70710678); // the mono sum's scale
+            const Paths paths {
+                g.mainDry * std::abs (inL) + g.mainHighPass * std::abs (hL) + g.mainAllPass * std::abs (aL),
+                g.mainDry * std::abs (inR) + g.mainHighPass * std::abs (hR) + g.mainAllPass * std::abs (aR),
+                g.keepDry * std::abs (inL) + g.keepAllPass * std::abs (aL),
+                g.keepDry * std::abs (inR) + g.keepAllPass * std::abs (aR), std::abs (lo)
+            };
+
+            for (int k = 0; k < orvane::kNumSpeakers; ++k)
+            {
+                const int channel = processor.routing().speakerChannel[k];
+                if (channel < 0 || channel >= hostBlock.getNumChannels())
+                    continue;
+                // Room for single-precision rounding (the output gain's ramp adds one rounding per
+                // sample), and for the engine's vectorised filters rounding apart.
+                const auto rounding = 1.0e-5 + (i + 1) * 6.0e-8;
+                const auto allowed = speakerBound (k, g, paths) * outputGain * (1.0 + rounding) + 1.0e-9;
+                const auto out = std::abs ((double) hostBlock.getSample (channel, i));
+                if (out > allowed)
+                    fail ("a speaker exceeds what its gains allow",
+                          juce::String (orvane::kSpeakerNames[k]) + " sample " + juce::String (i) + " of block " +
+                              juce::String (block) + " is " + juce::String (out) + " against " +
+                              juce::String (allowed));
+            }
         }
     }
     return 0;
