@@ -47,5 +47,5 @@ function(orvane_fuzz_over_corpus fuzzer dictionary corpus)
 
     set(findings "${CMAKE_BINARY_DIR}/fuzz-findings/${fuzzer}")
     add_test(NAME ${test}
-             COMMAND sh -c "mkdir -p '${findings}/new' && exec '${ORVANE_CHECKED_DIR}/fuzz/${fuzzer}' -max_total_time=20 -timeout=10 -max_len=262144 -artifact_prefix='${findings}/' -dict='${dictionary}' '${findings}/new' '${corpus}'")
+             COMMAND sh -c "mkdir -p '${findings}/new' && exec '${ORVANE_CHECKED_DIR}/fuzz/${fuzzer}' -max_total_time=20 $(cat '${PROJECT_SOURCE_DIR}/fuzz/options') -artifact_prefix='${findings}/' -dict='${dictionary}' '${findings}/new' '${corpus}'")
 endfunction()

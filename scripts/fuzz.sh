@@ -16,7 +16,7 @@ run() {
     local name="$1" fuzzer="orvane_$1_fuzzer" result runs
     local findings="$build/fuzz-findings/$fuzzer"
     mkdir -p "$findings/new"
-    if "$build/checked/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=10 -max_len=262144 \
+    if "$build/checked/fuzz/$fuzzer" -max_total_time="$seconds" $(cat "$root/fuzz/options") \
         -print_final_stats=1 -artifact_prefix="$findings/" -dict="$root/fuzz/corpus/$name.dict" \
         "$findings/new" "$root/fuzz/corpus/$name" > "$findings/log" 2>&1; then
         result="nothing found"
