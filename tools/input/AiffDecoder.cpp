@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "input/AiffDecoder.h"
 
+#include "input/FourCC.h"
 #include "input/ShortReadGuard.h"
 
 #include <cstring>
@@ -62,9 +63,8 @@ bool AiffDecoder::open()
         floatSamples = isFloat;
 
         if (!isFloat && compression != "NONE" && compression != "twos" && compression != "sowt")
-            return fail ("uses AIFF-C compression '" + compression +
-                         "', which orvane-upmix cannot decode; "
-                         "convert it to PCM or float first");
+            return fail ("uses AIFF-C compression " + fourcc::quoted (comm + 18) +
+                         ", which orvane-upmix cannot decode; convert it to PCM or float first");
 
         if (isFloat ? bits != 32 : (bits != 8 && bits != 16 && bits != 24 && bits != 32))
             return fail ("has " + juce::String (bits) + "-bit samples, which orvane-upmix cannot decode in AIFF");

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "input/WavDecoder.h"
 
+#include "input/FourCC.h"
+
 #include <cstring>
 
 namespace orvane::cli
@@ -30,22 +32,6 @@ std::uint32_t u32 (const std::uint8_t* p)
 std::uint64_t u64 (const std::uint8_t* p)
 {
     return (std::uint64_t) u32 (p) | (std::uint64_t) u32 (p + 4) << 32;
-}
-
-bool isChunkName (const std::uint8_t* p)
-{
-    for (int i = 0; i < 4; ++i)
-        if (p[i] < 0x20 || p[i] > 0x7e)
-            return false;
-    return true;
-}
-
-juce::String chunkName (const std::uint8_t* p)
-{
-    juce::String name;
-    for (int i = 0; i < 4; ++i)
-        name << (p[i] >= 0x20 && p[i] <= 0x7e ? (char) p[i] : '?');
-    return "'" + name.trimEnd() + "'";
 }
 
 juce::String encodingName (std::uint16_t tag)
@@ -128,9 +114,10 @@ bool WavDecoder::open()
         }
         else if (!skip (size))
         {
-            return fail (haveFormat
-                             ? "has no data chunk: its " + chunkName (header) + " chunk runs past the end of the file"
-                             : "has no fmt chunk: its " + chunkName (header) + " chunk runs past the end of the file");
+            return fail (
+                haveFormat
+                    ? "has no data chunk: its " + fourcc::quoted (header) + " chunk runs past the end of the file"
+                    : "has no fmt chunk: its " + fourcc::quoted (header) + " chunk runs past the end of the file");
         }
     }
 }
@@ -146,7 +133,7 @@ bool WavDecoder::skip (juce::int64 size)
     if ((size & 1) != 0)
     {
         std::uint8_t next[4];
-        const bool padMissing = input->peek (next, 4) == 4 && next[0] != 0 && isChunkName (next);
+        const bool padMissing = input->peek (next, 4) == 4 && next[0] != 0 && fourcc::isCode (next);
         if (!padMissing)
             input->setPosition (target + 1);
     }

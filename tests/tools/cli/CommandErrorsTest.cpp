@@ -50,8 +50,11 @@ struct Fixture
         // AIFFs of 16-bit stereo: one promising 2^31 + 16 frames, a count a signed 32-bit read
         // turns negative; one with a second COMM chunk of 4000 channels, which the framework reads,
         // and a sound chunk that claims room for ten of its frames. Its reader never moved on.
-        const auto writeAiff = [this] (const char* name, std::uint32_t frames, int secondCommChannels)
+        // An AIFF-C's `compression` goes into the message that refuses it.
+        const auto writeAiff =
+            [this] (const char* name, std::uint32_t frames, int secondCommChannels, const char* compression = nullptr)
         {
+            const int commSize = compression != nullptr ? 22 : 18;
             juce::MemoryOutputStream aiff;
             const auto chunkHeader = [&aiff] (const char* id, int size)
             {
@@ -60,14 +63,16 @@ struct Fixture
             };
             const auto comm = [&] (int channels)
             {
-                chunkHeader ("COMM", 18);
+                chunkHeader ("COMM", commSize);
                 aiff.writeShortBigEndian ((short) channels);
                 aiff.writeIntBigEndian ((int) frames);
                 aiff.writeShortBigEndian (16);
                 aiff.write ("\x40\x0e\xbb\x80\0\0\0\0\0\0", 10); // 48000 as an 80-bit float
+                if (compression != nullptr)
+                    aiff.write (compression, 4);
             };
-            chunkHeader ("FORM", 4 + (secondCommChannels > 0 ? 2 : 1) * (8 + 18) + 8 + 8 + 1000);
-            aiff.write ("AIFF", 4);
+            chunkHeader ("FORM", 4 + (secondCommChannels > 0 ? 2 : 1) * (8 + commSize) + 8 + 8 + 1000);
+            aiff.write (compression != nullptr ? "AIFC" : "AIFF", 4);
             comm (2);
             if (secondCommChannels > 0)
                 comm (secondCommChannels);
@@ -77,6 +82,7 @@ struct Fixture
         };
         writeAiff ("huge.aiff", 0x80000010u, 0);
         writeAiff ("two-comm.aiff", 100, 4000);
+        writeAiff ("control.aiff", 100, 0, "\n\x1b[2"); // a line break and the start of a terminal's escape
 
         // Nesting that overflows the stack of the framework's XML parser.
         juce::MemoryOutputStream deep;
@@ -129,11 +135,10 @@ struct Fixture
 
     juce::StringArray fixtures() const
     {
-        return { "in.wav",          "out.wav",       "three.wav",    "notaudio.wav", "garbage.state",
-                 "wrongroot.state", "hostile.state", "folder",       "cut.wav",      "cut.aiff",
-                 "deep.state",      "cut.flac",      "damaged.flac", "alias",        "silent.wav",
-                 "channels.flac",   "bits.flac",     "rate.flac",    "huge.aiff",
-                 "two-comm.aiff" };
+        return { "in.wav",        "out.wav",       "three.wav",   "notaudio.wav",  "garbage.state", "wrongroot.state",
+                 "hostile.state", "folder",        "cut.wav",     "cut.aiff",      "deep.state",    "cut.flac",
+                 "damaged.flac",  "alias",         "silent.wav",  "channels.flac", "bits.flac",     "rate.flac",
+                 "huge.aiff",     "two-comm.aiff", "control.aiff" };
     }
 };
 
@@ -217,6 +222,9 @@ const ErrorCase kErrorCases[] = {
     { { "render", "@cut.aiff", "@out.wav" }, 1, "cut.aiff' is truncated: its header promises 4800 frames" },
     { { "render", "@huge.aiff", "@out.wav" }, 1, "huge.aiff' is truncated: its header promises 2147483664 frames" },
     { { "render", "@two-comm.aiff", "@out.wav" }, 1, "two-comm.aiff' has COMM chunks that disagree about its audio" },
+    { { "render", "@control.aiff", "@out.wav" },
+      1,
+      "control.aiff' uses AIFF-C compression '??[2', which orvane-upmix cannot decode" },
     { { "render", "@in.wav", "@out.wav", "--preset", "@garbage.state" },
       1,
       "garbage.state' is not a valid Orvane Upmix state" },
