@@ -56,23 +56,6 @@ Gains largest (const Gains& a, const Gains& b)
     return g;
 }
 
-/** The crossover's filters as the engine held them before a block, run over the block's input
-    beside it: the mix after them is then bounded sample by sample. */
-struct FilterMirror
-{
-    orvane::ThirdOrderFilter highPassLeft, highPassRight, lowPassMono;
-    orvane::Biquad allPassLeft, allPassRight;
-
-    explicit FilterMirror (const orvane::UpmixEngine& e)
-        : highPassLeft (e.highPassLeft),
-          highPassRight (e.highPassRight),
-          lowPassMono (e.lowPassMono),
-          allPassLeft (e.allPassLeft),
-          allPassRight (e.allPassRight)
-    {
-    }
-};
-
 /** What every path into the speakers can carry at one sample, as magnitudes. */
 struct Paths
 {
@@ -182,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         const auto& engine = ProcessorInternals::engine (processor);
         const auto gainsBefore = engine.current;
         const auto cutoffBefore = engine.designedCutoff;
-        FilterMirror mirror (engine);
+        auto mirror = engine; // its filters, run over the block's input beside it, give the crossover's outputs
         const auto outputGainBefore = ProcessorInternals::outputGainCurrent (processor);
 
         juce::AudioBuffer<float> hostBlock (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), n);
@@ -200,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                                                                      juce::String (block));
 
         if (redesigned)
-            continue; // the mirror holds the filters before it
+            continue; // the mirror holds the filters before the new design
 
         // Each gain and the output gain glide from where they were towards their targets.
         const auto g = largest (gainsBefore, engine.target);
@@ -212,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             const double inL = input[0][(size_t) i], inR = input[1][(size_t) i];
             const double hL = mirror.highPassLeft.process (inL), hR = mirror.highPassRight.process (inR);
             const double aL = mirror.allPassLeft.process (inL), aR = mirror.allPassRight.process (inR);
-            const double lo = mirror.lowPassMono.process ((inL + inR) * 0.70710678); // the mono sum's scale
+            const double lo = mirror.lowPassMono.process ((inL + inR) * orvane::UpmixEngine::kMonoSumScale);
             const Paths paths {
                 g.mainDry * std::abs (inL) + g.mainHighPass * std::abs (hL) + g.mainAllPass * std::abs (aL),
                 g.mainDry * std::abs (inR) + g.mainHighPass * std::abs (hR) + g.mainAllPass * std::abs (aR),
@@ -220,14 +203,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                 g.keepDry * std::abs (inR) + g.keepAllPass * std::abs (aR), std::abs (lo)
             };
 
+            // Room for single-precision rounding (the output gain's ramp adds one rounding per
+            // sample), and for the engine's vectorised filters rounding apart.
+            const auto rounding = 1.0e-5 + (i + 1) * 6.0e-8;
             for (int k = 0; k < orvane::kNumSpeakers; ++k)
             {
                 const int channel = processor.routing().speakerChannel[k];
                 if (channel < 0 || channel >= hostBlock.getNumChannels())
                     continue;
-                // Room for single-precision rounding (the output gain's ramp adds one rounding per
-                // sample), and for the engine's vectorised filters rounding apart.
-                const auto rounding = 1.0e-5 + (i + 1) * 6.0e-8;
                 const auto allowed = speakerBound (k, g, paths) * outputGain * (1.0 + rounding) + 1.0e-9;
                 const auto out = std::abs ((double) hostBlock.getSample (channel, i));
                 if (out > allowed)

@@ -12,7 +12,6 @@ namespace orvane
 namespace
 {
 constexpr double kQuarterTurn = 1.5707963; // deliberately this value, not full-precision pi / 2
-constexpr double kMonoSumScale = 0.70710678;
 constexpr double kHeightFold = 0.70710678;
 constexpr double kBusGainScale = 0.705;
 constexpr double kMidTarget = 1.41;

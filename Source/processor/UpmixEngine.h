@@ -83,6 +83,9 @@ struct UpmixEngine
 
     static constexpr int kMaxBusSources = 8;
 
+    /** Scales L + R before the LFE's low-pass. */
+    static constexpr double kMonoSumScale = 0.70710678;
+
     /** Largest |target - current| below which a glide counts as finished and
         snaps; far below anything audible, so the output is unchanged. */
     static constexpr double kSettledDifference = 1.0e-9;
