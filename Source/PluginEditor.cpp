@@ -29,6 +29,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
 
     setSize (kWidth, kHeight);
     setOpaque (true);
+    setWantsKeyboardFocus (true);
 
     presetBar.onPresetApplied = [this]
     {
@@ -128,6 +129,18 @@ void HalcyraAudioProcessorEditor::showShortcuts()
     shortcutsPanel->grabKeyboardFocus();
 }
 
+bool HalcyraAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto command = EditCommands::commandFor (key);
+    if (command == EditCommands::Command::none)
+        return false;
+
+    EditCommands::perform (command, processorRef);
+    controls.syncInitialValues();
+    presetBar.showLiveSet();
+    return true;
+}
+
 void HalcyraAudioProcessorEditor::focusGained (FocusChangeType)
 {
     // Keys go to an open card, also when it opened before the window could take focus.
@@ -167,6 +180,7 @@ void HalcyraAudioProcessorEditor::timerCallback()
         controls.syncInitialValues();
 
     controls.refreshValueLabels();
+    presetBar.showLiveSet(); // a host's restore may change it
 
     // The header names the host's output layout, which the host may change while the window is open.
     if (processorRef.getTotalNumOutputChannels() != paintedOutputs)

@@ -38,6 +38,9 @@ public:
     void resized() override;
     void timerCallback() override;
 
+    /** Undo, redo and the A/B switch, from anywhere in the window; other keys go to the focused control. */
+    bool keyPressed (const juce::KeyPress&) override;
+
     /** Opens the shortcuts card over the window; does nothing while it is open. */
     void showShortcuts();
 

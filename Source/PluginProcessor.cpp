@@ -411,14 +411,40 @@ void SimpleGainAudioProcessor::publishAndCopyOut (juce::AudioBuffer<float>& buff
 //==============================================================================
 void SimpleGainAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    writeSavedState (parameters.copyState(), destData);
+    if (auto xml = parameters.copyState().createXml())
+    {
+        compare.writeInto (*xml);
+        writeSavedState (*xml, destData);
+    }
 }
 
 void SimpleGainAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    gestures.endAll();
+    gestures.abandon();
     if (auto xml = readSavedState (data, sizeInBytes))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    {
+        compare.restore (*xml, [this] (juce::XmlElement& live)
+                         { parameters.replaceState (juce::ValueTree::fromXml (live)); });
+        history.clear();
+    }
+}
+
+void SimpleGainAudioProcessor::getLiveSettings (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        writeSavedState (*xml, destData);
+}
+
+bool SimpleGainAudioProcessor::loadLiveSettings (const void* data, int sizeInBytes)
+{
+    gestures.endAll();
+    auto xml = readSavedState (data, sizeInBytes);
+    if (xml == nullptr)
+        return false;
+
+    ABCompare::keepLiveSet (*xml, *this);
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    return true;
 }
 
 } // namespace orvane

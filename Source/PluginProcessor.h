@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "processor/ABCompare.h"
 #include "processor/ChangeGestures.h"
 #include "processor/ChannelRouting.h"
+#include "processor/EditHistory.h"
 #include "processor/PairValues.h"
 #include "processor/ParameterTable.h"
 #include "processor/ScopeRing.h"
@@ -49,8 +51,17 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
+    /** The whole state, both sets of the A/B comparison with it. */
     void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** A host's restore: both sets, and the edit history starts afresh. */
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** The live settings alone, as a user preset holds them. */
+    void getLiveSettings (juce::MemoryBlock& destData);
+
+    /** Loads a preset into the live set; the waiting set and the edit history stay. False if it is no state. */
+    bool loadLiveSettings (const void* data, int sizeInBytes);
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -66,6 +77,12 @@ public:
 
     /** The host change gestures around the editor's writes; a state restore closes them. */
     ChangeGestures& changeGestures() noexcept { return gestures; }
+
+    /** The user's undo steps, kept as long as the processor. */
+    EditHistory& editHistory() noexcept { return history; }
+
+    /** The two sets of settings the user compares. */
+    ABCompare& abCompare() noexcept { return compare; }
 
     /** Where the input is read and each speaker written, as last routed. */
     const Routing& routing() const noexcept { return route; }
@@ -101,6 +118,8 @@ private:
     std::atomic<float> speakerLevels[kNumSpeakers];
     ScopeRing scope;
     ChangeGestures gestures { *this };
+    EditHistory history { *this, gestures };
+    ABCompare compare { *this, history };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimpleGainAudioProcessor)
 };

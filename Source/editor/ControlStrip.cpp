@@ -514,6 +514,7 @@ void ControlStrip::resetPair (const juce::String& pairName, const FactoryPreset*
 
     if (const auto* pair = findPair (pairName))
     {
+        const ChangeGestures::ScopedAction oneStep (gestures);
         const char* ids[] = { pair->correlIndex >= 0 ? kCorrelIds[pair->correlIndex] : nullptr,
                               kWeightIds[pair->weightIndex] };
 

@@ -39,6 +39,13 @@ PresetBar::PresetBar (SimpleGainAudioProcessor& p, GlassMenuLnf& menuLookAndFeel
         saveCurrentPreset();
     };
 
+    abSwitch.onClick = [this]
+    {
+        EditCommands::perform (EditCommands::Command::switchSets, processorRef);
+        showLiveSet();
+    };
+    showLiveSet();
+
     menuButton.fillColour = juce::Colours::white.withAlpha ((juce::uint8) 0x0f);
     menuButton.dotColour = darkTheme.text;
     menuButton.outlineColour = juce::Colours::transparentBlack;
@@ -59,7 +66,7 @@ void PresetBar::addTo (juce::Component& w)
     window = &w;
     for (juce::Component* control :
          { (juce::Component*) &presetBox, (juce::Component*) &prevPresetButton, (juce::Component*) &nextPresetButton,
-           (juce::Component*) &saveButton, (juce::Component*) &menuButton })
+           (juce::Component*) &saveButton, (juce::Component*) &abSwitch, (juce::Component*) &menuButton })
         window->addAndMakeVisible (control);
 }
 
@@ -69,7 +76,13 @@ void PresetBar::layOut()
     presetBox.setBounds (126, 8, 182, 24);
     nextPresetButton.setBounds (312, 8, 20, 24);
     saveButton.setBounds (340, 8, 56, 24);
+    abSwitch.setBounds (650, 8, 44, 24);
     menuButton.setBounds (702, 6, 28, 28);
+}
+
+void PresetBar::showLiveSet()
+{
+    abSwitch.setBLive (processorRef.abCompare().live() == ABCompare::Set::b);
 }
 
 //==============================================================================
@@ -104,26 +117,31 @@ const FactoryPreset* PresetBar::selectedFactoryPreset() const
 
 void PresetBar::loadSelectedPreset()
 {
+    auto& history = processorRef.editHistory();
     processorRef.changeGestures().endAll();
+    const auto before = history.snapshot();
     const int id = presetBox.getSelectedId();
+    bool applied = false;
 
     // A user preset is the file listed under its ID, never a path made from the item's text.
     if (id >= 1 && id <= (int) listedPresets.size())
     {
         juce::MemoryBlock state;
-        if (presetLibrary.load (listedPresets[(size_t) id - 1], state))
-        {
-            processorRef.setStateInformation (state.getData(), (int) state.getSize());
-            if (onPresetApplied)
-                onPresetApplied();
-        }
+        applied = presetLibrary.load (listedPresets[(size_t) id - 1], state) &&
+                  processorRef.loadLiveSettings (state.getData(), (int) state.getSize());
     }
     else if (const auto* preset = selectedFactoryPreset())
     {
         applyFactoryPreset (*preset, processorRef);
-        if (onPresetApplied)
-            onPresetApplied();
+        applied = true;
     }
+
+    if (!applied)
+        return;
+
+    history.recordSince (before, "Preset " + presetBox.getText());
+    if (onPresetApplied)
+        onPresetApplied();
 }
 
 void PresetBar::stepPreset (int direction)
@@ -179,7 +197,7 @@ void PresetBar::saveDialogClosed (int result)
     }
 
     juce::MemoryBlock state;
-    processorRef.getStateInformation (state);
+    processorRef.getLiveSettings (state);
     const auto saved = presetLibrary.save (saveDialog->getTextEditorContents ("name"), state);
 
     // A name or a write that fails keeps the dialog open and says why, so nothing typed is lost.
@@ -215,14 +233,40 @@ juce::PopupMenu PresetBar::makePresetMenu()
     const int id = presetBox.getSelectedId();
     juce::PopupMenu menu;
     menu.setLookAndFeel (&glassLookAndFeel);
+    addCommand (menu, kUndoMenuId, EditCommands::Command::undo);
+    addCommand (menu, kRedoMenuId, EditCommands::Command::redo);
+    menu.addSeparator();
+    addCommand (menu, kCopySetMenuId, EditCommands::Command::copyLiveSet);
+    menu.addSeparator();
     menu.addItem (kShortcutsMenuId, juce::CharPointer_UTF8 ("Shortcuts\xe2\x80\xa6"));
     menu.addSeparator();
     menu.addItem (kDeleteMenuId, "Delete preset", id >= 1 && id <= PresetLibrary::kMaxListed);
     return menu;
 }
 
+void PresetBar::addCommand (juce::PopupMenu& menu, int itemId, EditCommands::Command command)
+{
+    juce::PopupMenu::Item item (EditCommands::nameOf (command, processorRef));
+    item.itemID = itemId;
+    item.isEnabled = EditCommands::isAvailable (command, processorRef);
+    if (const auto key = EditCommands::keyFor (command); key.isValid())
+        item.shortcutKeyDescription = key.getTextDescriptionWithIcons();
+    menu.addItem (std::move (item));
+}
+
 void PresetBar::presetMenuChosen (int itemId)
 {
+    const std::pair<int, EditCommands::Command> commands[] = { { kUndoMenuId, EditCommands::Command::undo },
+                                                               { kRedoMenuId, EditCommands::Command::redo },
+                                                               { kCopySetMenuId, EditCommands::Command::copyLiveSet } };
+    for (auto [id, command] : commands)
+        if (itemId == id)
+        {
+            EditCommands::perform (command, processorRef);
+            showLiveSet();
+            return;
+        }
+
     if (itemId == kShortcutsMenuId)
     {
         if (onShowShortcuts)

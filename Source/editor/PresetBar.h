@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/EditCommands.h"
+#include "lookandfeel/ABSwitchButton.h"
 #include "lookandfeel/ChevronButton.h"
 #include "lookandfeel/DotsButton.h"
 #include "presets/FactoryPresets.h"
@@ -18,7 +20,8 @@ class GlassMenuLnf;
 class SimpleGainAudioProcessor;
 
 /** The row above the panner: the preset list with its arrows, "Save" with its
-    name dialog, and the dots menu (the shortcuts card, deleting a user preset).
+    name dialog, the A | B switch, and the dots menu (undo and redo, copying
+    between A and B, the shortcuts card, deleting a user preset).
     Presets reach the parameters as a host's restore or a user's edits would;
     the window learns of them through onPresetApplied. */
 class PresetBar
@@ -27,6 +30,9 @@ public:
     static constexpr int kFirstFactoryId = 1000;
     static constexpr int kShortcutsMenuId = 3;
     static constexpr int kDeleteMenuId = 1;
+    static constexpr int kUndoMenuId = 10;
+    static constexpr int kRedoMenuId = 11;
+    static constexpr int kCopySetMenuId = 12;
 
     PresetBar (SimpleGainAudioProcessor&, GlassMenuLnf& menuLookAndFeel);
     ~PresetBar();
@@ -47,6 +53,9 @@ public:
     juce::PopupMenu makePresetMenu();
     void presetMenuChosen (int itemId);
 
+    /** Brings the A | B switch up to date with the set that is live. */
+    void showLiveSet();
+
     /** The factory preset selected in the list, or nullptr. */
     const FactoryPreset* selectedFactoryPreset() const;
 
@@ -60,6 +69,7 @@ public:
     ChevronButton prevPresetButton { "chevron", ChevronButton::pointsLeft };
     ChevronButton nextPresetButton { "chevron", ChevronButton::pointsRight };
     juce::TextButton saveButton { "Save" };
+    ABSwitchButton abSwitch { "A/B" };
     DotsButton menuButton { "settings" };
     std::unique_ptr<juce::AlertWindow> saveDialog;
 
@@ -69,6 +79,7 @@ private:
     void showMenu();
     void awaitSaveDialog();
     void saveDialogClosed (int result);
+    void addCommand (juce::PopupMenu&, int itemId, EditCommands::Command);
 
     SimpleGainAudioProcessor& processorRef;
     GlassMenuLnf& glassLookAndFeel;

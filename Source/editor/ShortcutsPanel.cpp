@@ -6,18 +6,20 @@
 #include "lookandfeel/Fonts.h"
 #include "lookandfeel/Theme.h"
 
+#include <iterator>
+
 namespace orvane
 {
 
 namespace
 {
 constexpr float kCardWidth = 300.0f;
-constexpr float kCardHeight = 268.0f;
 constexpr float kCorner = 12.0f;
 constexpr float kCloseBoxSize = 24.0f;
 constexpr float kPadding = 18.0f;
 constexpr float kRowHeight = 26.0f;
 constexpr float kFirstRowOffset = 46.0f;
+constexpr float kBottomPadding = 14.0f;
 
 const juce::Colour kTitleColour { darkTheme.text };
 const juce::Colour kDescriptionColour { 0xff9a9dab };
@@ -42,7 +44,12 @@ constexpr Row kRows[] = {
       "1 dB" },
     { "", "Double click", "preset value" },
     { "", "Click a row", "mute / unmute" },
+    { "\xe2\x8c\x98", " Z", "undo" },
+    { "\xe2\x87\xa7\xe2\x8c\x98", " Z", "redo" },
+    { "\xe2\x8c\x98", " B", "switch A / B" },
 };
+
+constexpr float kCardHeight = kFirstRowOffset + kRowHeight * (float) std::size (kRows) + kBottomPadding;
 } // namespace
 
 ShortcutsPanel::ShortcutsPanel()

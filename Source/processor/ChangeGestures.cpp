@@ -18,7 +18,7 @@ ChangeGestures::ChangeGestures (juce::AudioProcessor& p) : processor (p) {}
 ChangeGestures::~ChangeGestures()
 {
     stopTimer();
-    endAll();
+    abandon();
 }
 
 juce::AudioProcessorParameter* ChangeGestures::begin (const juce::String& id)
@@ -33,18 +33,20 @@ juce::AudioProcessorParameter* ChangeGestures::begin (const juce::String& id)
         open.push_back (parameter);
         parameter->beginChangeGesture();
     }
+
+    const int index = parameter->getParameterIndex();
+    if (std::none_of (touched.begin(), touched.end(), [index] (const ParameterChange& c) { return c.index == index; }))
+        touched.push_back ({ index, parameter->getValue(), parameter->getValue() });
+
     return parameter;
 }
 
-void ChangeGestures::end (juce::AudioProcessorParameter& parameter)
+void ChangeGestures::closeAll()
 {
     const juce::ScopedLock sl (lock);
-    const auto it = std::find (open.begin(), open.end(), &parameter);
-    if (it == open.end())
-        return;
-
-    open.erase (it);
-    parameter.endChangeGesture();
+    for (auto* parameter : open)
+        parameter->endChangeGesture();
+    open.clear();
 }
 
 bool ChangeGestures::isHeld() const
@@ -89,9 +91,30 @@ void ChangeGestures::release()
 
 void ChangeGestures::endAll()
 {
+    std::vector<ParameterChange> changes;
+    {
+        const juce::ScopedLock sl (lock);
+        closeAll();
+        changes.swap (touched);
+    }
+
+    const auto& parameters = processor.getParameters();
+    for (auto& change : changes)
+        change.after = parameters[change.index]->getValue();
+
+    changes.erase (
+        std::remove_if (changes.begin(), changes.end(), [] (const ParameterChange& c) { return c.before == c.after; }),
+        changes.end());
+
+    if (!changes.empty() && onActionEnded)
+        onActionEnded (std::move (changes));
+}
+
+void ChangeGestures::abandon()
+{
     const juce::ScopedLock sl (lock);
-    while (!open.empty())
-        end (*open.back());
+    closeAll();
+    touched.clear();
 }
 
 void ChangeGestures::timerCallback()

@@ -31,6 +31,18 @@ struct ParameterAccess
         return true;
     }
 
+    /** Writes a normalised value inside a change gesture of its own, as a user's edit is written,
+        so that hosts record it; a value already there is left alone. */
+    static void setAsEdit (juce::AudioProcessorParameter& parameter, float normalised)
+    {
+        if (parameter.getValue() == normalised)
+            return;
+
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (normalised);
+        parameter.endChangeGesture();
+    }
+
     /** The current value, or 0 if there is no such parameter. */
     static float get (juce::AudioProcessor& processor, const juce::String& id)
     {

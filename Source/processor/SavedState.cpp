@@ -14,16 +14,6 @@ namespace orvane
 namespace
 {
 constexpr const char* kPairValuesMarker = "pairValues";
-constexpr const char* kParamTag = "PARAM";
-
-juce::XmlElement* findParamElement (juce::XmlElement& root, const char* id)
-{
-    for (auto* e : root.getChildIterator())
-        if (e->getTagName().equalsIgnoreCase (kParamTag) && e->getStringAttribute ("id") == id)
-            return e;
-
-    return nullptr;
-}
 
 // A value the parameter would read as NaN or infinity counts as missing, so it takes its default.
 void dropNonFiniteValues (juce::XmlElement& root)
@@ -33,6 +23,15 @@ void dropNonFiniteValues (juce::XmlElement& root)
             e->removeAttribute ("value");
 }
 } // namespace
+
+juce::XmlElement* findParamElement (const juce::XmlElement& root, const char* id)
+{
+    for (auto* e : root.getChildIterator())
+        if (e->getTagName().equalsIgnoreCase (kParamTag) && e->getStringAttribute ("id") == id)
+            return e;
+
+    return nullptr;
+}
 
 std::unique_ptr<juce::XmlElement> readSavedState (const void* data, int sizeInBytes)
 {
@@ -52,13 +51,10 @@ std::unique_ptr<juce::XmlElement> readSavedState (const void* data, int sizeInBy
     return xml;
 }
 
-void writeSavedState (const juce::ValueTree& parameters, juce::MemoryBlock& destData)
+void writeSavedState (juce::XmlElement& root, juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.createXml())
-    {
-        xml->setAttribute (kPairValuesMarker, "base");
-        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
-    }
+    root.setAttribute (kPairValuesMarker, "base");
+    juce::AudioProcessor::copyXmlToBinary (root, destData);
 }
 
 void migrateEffectiveToBase (juce::XmlElement& root)

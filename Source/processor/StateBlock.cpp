@@ -8,7 +8,7 @@ namespace orvane
 {
 namespace
 {
-// A state nests two levels deep; the framework's parser recurses once per level.
+// A state nests three levels deep (the waiting set of an A/B comparison); the framework's parser recurses once per level.
 constexpr int kMaxStateNesting = 8;
 
 /** Counts nesting as the framework's parser would see it, never less: comments,

@@ -276,3 +276,39 @@ TEST (ChangeGestures, APresetOrStateRestoreMidDragClosesTheGestureFirstAndOpensN
         }
     }
 }
+
+TEST (ChangeGestures, EveryActionIsOneUndoStepThatHostsSeeUndoneAndRedone)
+{
+    for (const auto& c : actionCases())
+    {
+        SCOPED_TRACE (c.name);
+        auto rig = rigAwayFromDefaults();
+        auto& history = rig->processor.editHistory();
+        const auto values = [&]
+        {
+            std::vector<float> v;
+            for (const auto& id : c.ids)
+                v.push_back (rig->param (id.toRawUTF8()));
+            return v;
+        };
+
+        const auto before = values();
+        c.start (*rig);
+        if (c.finish != nullptr)
+            c.finish (*rig);
+        const auto after = values();
+        ASSERT_NE (before, after);
+
+        ASSERT_TRUE (history.canUndo());
+        rig->clearWrites();
+        ASSERT_TRUE (history.undo());
+        EXPECT_EQ (values(), before);
+        EXPECT_FALSE (history.canUndo()) << "one action, one step";
+        expectTraces (*rig, c.ids, R"(\[v\])", "undone");
+
+        rig->clearWrites();
+        ASSERT_TRUE (history.redo());
+        EXPECT_EQ (values(), after);
+        expectTraces (*rig, c.ids, R"(\[v\])", "redone");
+    }
+}

@@ -63,7 +63,9 @@ TEST (EditorPainting, WindowShowsHeaderCardsAndValues)
                             [muted] (juce::Colour c)
                             { return std::abs (c.getRed() - muted.getRed()) < 24 && c.getBlue() > c.getRed(); }),
                20);
-    EXPECT_EQ (countPixels (image, pixelsOf (600, 10, 90, 20), nearlyWhite), 0) << "nothing else in the header";
+    EXPECT_EQ (countPixels (image, pixelsOf (560, 10, 86, 20), nearlyWhite), 0) << "nothing else in the header";
+    EXPECT_GT (countPixels (image, pixelsOf (650, 10, 22, 20), nearlyWhite), 10) << "the A | B switch lights A";
+    EXPECT_EQ (countPixels (image, pixelsOf (672, 10, 22, 20), nearlyWhite), 0) << "and leaves B dim";
 
     // The strip card is lighter than the bare background just outside it.
     const auto inCard = image.getPixelAt (14, 650);

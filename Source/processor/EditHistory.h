@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "processor/ChangeGestures.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace orvane
+{
+/** The user's edits as undo steps: every action the change gestures report,
+    every preset load and every A/B switch. It lives as long as the processor,
+    so closing the window keeps it, and a state restore from the host clears
+    it. Undone and redone values reach the host inside change gestures, as any
+    edit does. Message thread only, except `clear`. */
+class EditHistory
+{
+public:
+    static constexpr int kMaxSteps = 100;
+
+    /** The normalised value of every parameter, for actions that change many at once. */
+    using Snapshot = std::vector<float>;
+
+    EditHistory (juce::AudioProcessor&, ChangeGestures&);
+    ~EditHistory();
+
+    /** Records what an action changed as one step, named after the parameters it moved. */
+    void record (std::vector<ParameterChange>);
+
+    Snapshot snapshot() const;
+
+    /** Records the difference between `before` and now as one step called `name`. */
+    void recordSince (const Snapshot& before, const juce::String& name);
+
+    /** Performs `action` as one step called `name`; the user's action under way ends first. */
+    void perform (std::unique_ptr<juce::UndoableAction>, const juce::String& name);
+
+    bool canUndo();
+    bool canRedo();
+
+    /** The names of the steps an undo and a redo would take back or bring back. */
+    juce::String undoName();
+    juce::String redoName();
+
+    /** The user's action under way ends first, so that it is the step undone. */
+    bool undo();
+    bool redo();
+
+    /** Forgets every step; safe from any thread, and takes effect before the history is next used. */
+    void clear() noexcept { clearPending = true; }
+
+private:
+    class ParameterStep;
+
+    juce::UndoManager& steps();
+    void addStep (juce::UndoableAction*, const juce::String& name);
+    juce::String nameOf (const std::vector<ParameterChange>&) const;
+
+    juce::AudioProcessor& processor;
+    ChangeGestures& gestures;
+    juce::UndoManager undoManager { kMaxSteps, 1 }; // every step counts one unit
+    std::atomic<bool> clearPending { false };
+
+    JUCE_DECLARE_NON_COPYABLE (EditHistory)
+};
+} // namespace orvane
