@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 // Arbitrary bytes as a saved state: restoring them must leave every parameter
-// finite and inside its range, and the next block must render finite audio.
+// finite and inside its range, in both sets of the A/B comparison, the state
+// saved from them must restore both sets as they were, and the next block must
+// render finite audio.
 namespace
 {
 void fail (const char* what, const juce::String& detail)
@@ -28,18 +32,50 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+namespace
 {
-    orvane::SimpleGainAudioProcessor processor;
-    processor.setStateInformation (data, (int) size);
-
+std::vector<float> checkedValues (orvane::SimpleGainAudioProcessor& processor)
+{
+    std::vector<float> values;
     for (auto* parameter : processor.getParameters())
     {
         auto* p = static_cast<juce::AudioParameterFloat*> (parameter);
         const float value = p->get();
         if (!std::isfinite (value) || value < p->range.start || value > p->range.end)
             fail ("parameter out of range", p->getParameterID() + " = " + juce::String (value));
+        values.push_back (value);
     }
+    return values;
+}
+
+void expectSame (const std::vector<float>& restored, const std::vector<float>& original, const char* set)
+{
+    constexpr float kTextRoundTrip = 1.0e-5f; // values pass through decimal text
+    for (size_t i = 0; i < original.size(); ++i)
+        if (std::abs (restored[i] - original[i]) > kTextRoundTrip * std::max (1.0f, std::abs (original[i])))
+            fail ("the saved state restores another value",
+                  juce::String (set) + " parameter " + juce::String ((int) i) + ": " + juce::String (original[i]) +
+                      " became " + juce::String (restored[i]));
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    orvane::SimpleGainAudioProcessor processor;
+    processor.setStateInformation (data, (int) size);
+
+    const auto live = checkedValues (processor);
+    processor.abCompare().switchSets();
+    const auto waiting = checkedValues (processor);
+    processor.abCompare().switchSets();
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    orvane::SimpleGainAudioProcessor reopened;
+    reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+    expectSame (checkedValues (reopened), live, "live");
+    reopened.abCompare().switchSets();
+    expectSame (checkedValues (reopened), waiting, "waiting");
 
     constexpr int blockSize = 256;
     processor.prepareToPlay (48000.0, blockSize);

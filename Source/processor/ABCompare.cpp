@@ -137,7 +137,13 @@ void ABCompare::swap()
 }
 
 //==============================================================================
-ABCompare::Values ABCompare::valuesIn (const juce::XmlElement& element, juce::AudioProcessor& processor)
+// The element the parameter tree takes a parameter's value from: the first child with its ID.
+juce::XmlElement* ABCompare::elementOf (const juce::XmlElement& set, const juce::String& id)
+{
+    return set.getChildByAttribute ("id", id);
+}
+
+ABCompare::Values ABCompare::valuesIn (const juce::XmlElement& set, juce::AudioProcessor& processor)
 {
     Values values;
     for (int i = 0; i < processor.getParameters().size(); ++i)
@@ -145,9 +151,8 @@ ABCompare::Values ABCompare::valuesIn (const juce::XmlElement& element, juce::Au
         auto* parameter = rangedAt (processor, i);
         float value = parameter->getDefaultValue();
 
-        if (auto* e = findParamElement (element, parameter->getParameterID().toRawUTF8()))
-            if (const auto plain = (float) e->getDoubleAttribute ("value");
-                e->hasAttribute ("value") && std::isfinite (plain))
+        if (auto* e = elementOf (set, parameter->getParameterID()); e != nullptr && e->hasAttribute ("value"))
+            if (const auto plain = (float) e->getDoubleAttribute ("value"); std::isfinite (plain))
                 value = parameter->convertTo0to1 (plain);
 
         values.push_back (value);
@@ -155,16 +160,16 @@ ABCompare::Values ABCompare::valuesIn (const juce::XmlElement& element, juce::Au
     return values;
 }
 
-void ABCompare::writeValues (juce::XmlElement& element, const Values& values, juce::AudioProcessor& processor)
+void ABCompare::writeValues (juce::XmlElement& set, const Values& values, juce::AudioProcessor& processor)
 {
     for (int i = 0; i < (int) values.size(); ++i)
     {
         auto* parameter = rangedAt (processor, i);
         const auto id = parameter->getParameterID();
-        auto* e = findParamElement (element, id.toRawUTF8());
+        auto* e = elementOf (set, id);
         if (e == nullptr)
         {
-            e = element.createNewChildElement (kParamTag);
+            e = set.createNewChildElement (kParamTag);
             e->setAttribute ("id", id);
         }
         e->setAttribute ("value", (double) parameter->convertFrom0to1 (values[(size_t) i]));
@@ -183,7 +188,7 @@ void ABCompare::writeInto (juce::XmlElement& state) const
         return;
     }
 
-    writeValues (*setB, valuesIn (state, processor), processor);
+    writeValues (*setB, liveValues(), processor);
     writeValues (state, waiting, processor);
 }
 
@@ -197,7 +202,7 @@ ABCompare::Separated ABCompare::separate (juce::XmlElement& state, juce::AudioPr
     auto a = valuesIn (state, processor);
     auto b = valuesIn (*setB, processor);
     result.live = setB->getStringAttribute (kLiveAttribute) == nameOf (Set::b) ? Set::b : Set::a;
-    state.removeChildElement (setB, true);
+    state.deleteAllChildElementsWithTagName (kCompareTag);
 
     if (result.live == Set::b)
     {

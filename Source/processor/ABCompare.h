@@ -63,6 +63,7 @@ private:
     class Copy;
 
     static Separated separate (juce::XmlElement& state, juce::AudioProcessor&);
+    static juce::XmlElement* elementOf (const juce::XmlElement& set, const juce::String& id);
     static Values valuesIn (const juce::XmlElement&, juce::AudioProcessor&);
     static void writeValues (juce::XmlElement&, const Values&, juce::AudioProcessor&);
     Values liveValues() const;
