@@ -7,13 +7,38 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace orvane
 {
 namespace
 {
 constexpr const char* kPairValuesMarker = "pairValues";
+
+// The XML reads a repeated attribute as its first copy and the parameter tree as its last; only the
+// first is kept, so that both read the same value.
+void dropRepeatedAttributes (juce::XmlElement& element)
+{
+    std::vector<std::pair<juce::String, juce::String>> firsts;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto name = element.getAttributeName (i);
+        if (std::none_of (firsts.begin(), firsts.end(), [&name] (const auto& a) { return a.first == name; }))
+            firsts.emplace_back (name, element.getAttributeValue (i));
+    }
+
+    if ((int) firsts.size() < element.getNumAttributes())
+    {
+        element.removeAllAttributes();
+        for (const auto& [name, value] : firsts)
+            element.setAttribute (name, value);
+    }
+
+    for (auto* child : element.getChildIterator())
+        dropRepeatedAttributes (*child);
+}
 
 // A value the parameter would read as NaN or infinity counts as missing, so it takes its default.
 void dropNonFiniteValues (juce::XmlElement& root)
@@ -40,6 +65,7 @@ std::unique_ptr<juce::XmlElement> readSavedState (const void* data, int sizeInBy
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase (kStateTag))
         return nullptr;
 
+    dropRepeatedAttributes (*xml);
     dropNonFiniteValues (*xml);
 
     if (!xml->hasAttribute (kPairValuesMarker))

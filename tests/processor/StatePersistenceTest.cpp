@@ -149,6 +149,20 @@ TEST (StatePersistence, MissingAndUnreadableValues)
     EXPECT_EQ (p.getJuceParam ("weight-C"), 0.0f) << "a value that is not a number reads as 0";
 }
 
+TEST (StatePersistence, ARepeatedValueIsReadAsItsFirstCopyAndSavedAsRead)
+{
+    orvane::SimpleGainAudioProcessor p;
+    restore (p, blockFromXml ("<PARAMETERS pairValues=\"base\"><PARAM id=\"out_gain\" value=\"-3\" value=\"-12\"/>"
+                              "</PARAMETERS>"));
+    EXPECT_EQ (p.getJuceParam ("out_gain"), -3.0f);
+
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    orvane::SimpleGainAudioProcessor reopened;
+    restore (reopened, saved);
+    EXPECT_EQ (reopened.getJuceParam ("out_gain"), -3.0f);
+}
+
 TEST (StatePersistence, NonFiniteValuesCountAsMissing)
 {
     orvane::SimpleGainAudioProcessor p;
