@@ -220,9 +220,9 @@ void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int hei
 
 void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
                                      bool isActive, bool isHighlighted, bool isTicked, bool, const juce::String& text,
-                                     const juce::String&, const juce::Drawable*, const juce::Colour*)
+                                     const juce::String& shortcutKeyText, const juce::Drawable*, const juce::Colour*)
 {
-    drawMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, text, menuMetrics());
+    drawMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, text, menuMetrics(), shortcutKeyText);
 }
 
 void LookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
@@ -237,8 +237,8 @@ juce::Font LookAndFeel::getPopupMenuFont()
 }
 
 void LookAndFeel::drawMenuItem (juce::Graphics& g, juce::Rectangle<int> area, bool isSeparator, bool isActive,
-                                bool isHighlighted, bool isTicked, const juce::String& text,
-                                const MenuMetrics& metrics) const
+                                bool isHighlighted, bool isTicked, const juce::String& text, const MenuMetrics& metrics,
+                                const juce::String& shortcutKeyText) const
 {
     const auto x = (float) area.getX();
     const auto y = (float) area.getY();
@@ -274,11 +274,18 @@ void LookAndFeel::drawMenuItem (juce::Graphics& g, juce::Rectangle<int> area, bo
     else
         g.setColour (theme->muted.withAlpha ((juce::uint8) 0x99));
 
+    const juce::Rectangle<float> textArea (x + metrics.textInset, y, std::max (0.0f, w - 2.0f * metrics.textInset),
+                                           std::max (0.0f, h));
     g.setFont (mulish (metrics.itemFontHeight, juce::Font::plain));
-    g.drawText (text,
-                juce::Rectangle<float> (x + metrics.textInset, y, std::max (0.0f, w - 2.0f * metrics.textInset),
-                                        std::max (0.0f, h)),
-                juce::Justification::centredLeft, true);
+    g.drawText (text, textArea, juce::Justification::centredLeft, true);
+
+    // The key that does the same, quieter than the item's text.
+    if (shortcutKeyText.isNotEmpty())
+    {
+        if (isActive && !isHighlighted)
+            g.setColour (theme->muted);
+        g.drawText (shortcutKeyText, textArea, juce::Justification::centredRight, true);
+    }
 }
 
 void LookAndFeel::drawMenuHeader (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text,

@@ -74,7 +74,8 @@ protected:
     virtual const MenuMetrics& menuMetrics() const { return plainMenu; }
 
     void drawMenuItem (juce::Graphics&, juce::Rectangle<int> area, bool isSeparator, bool isActive, bool isHighlighted,
-                       bool isTicked, const juce::String& text, const MenuMetrics&) const;
+                       bool isTicked, const juce::String& text, const MenuMetrics&,
+                       const juce::String& shortcutKeyText = {}) const;
     void drawMenuHeader (juce::Graphics&, juce::Rectangle<int> area, const juce::String& text,
                          const MenuMetrics&) const;
 

@@ -6,6 +6,7 @@
 #include "RealWindow.h"
 
 #include <PresetFolder.h>
+#include <TestOutput.h>
 
 using namespace realwindow;
 
@@ -139,4 +140,34 @@ TEST_F (PresetWindow, ClosingTheEditorWithTheDialogOrMenuOpenIsHarmless)
     rig.reset();
     pumpMessages (300);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "the preset list went with the editor";
+}
+
+TEST_F (PresetWindow, UndoFromTheDotsMenuThenRealKeysRedoAndSwitchAB)
+{
+    auto rig = std::make_unique<EditorRig>();
+    auto& e = *rig->editor;
+    show (e);
+    rig->labelOf (orvane::EditorInternals::controls (e).heightSlider).setText ("-3", juce::sendNotificationSync);
+
+    input (moveTo (centreOf (orvane::EditorInternals::presets (e).menuButton)) + " click 1");
+    auto* menu = openMenu (e);
+    ASSERT_NE (menu, nullptr) << "the menu opened";
+    writeTestPicture (menu->createComponentSnapshot (menu->getLocalBounds()), "dots-menu.png");
+
+    // "Undo Height Level" is the first item.
+    input ("key Down Return");
+    EXPECT_FLOAT_EQ (rig->param ("height_level"), -25.0f);
+
+    input (moveTo (centreOf (e)) + " key ctrl+shift+z");
+    EXPECT_FLOAT_EQ (rig->param ("height_level"), -3.0f);
+    input ("key ctrl+z");
+    EXPECT_FLOAT_EQ (rig->param ("height_level"), -25.0f);
+    input ("key ctrl+y");
+    EXPECT_FLOAT_EQ (rig->param ("height_level"), -3.0f);
+
+    input ("key ctrl+b");
+    EXPECT_EQ (rig->processor.abCompare().live(), orvane::ABCompare::Set::b);
+    EXPECT_TRUE (orvane::EditorInternals::presets (e).abSwitch.isBLive());
+    writeTestPicture (e.createComponentSnapshot (e.getLocalBounds()), "editor-b-live.png");
+    e.removeFromDesktop();
 }
