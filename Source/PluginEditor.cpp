@@ -27,7 +27,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
     setLookAndFeel (&glassLookAndFeel);
     glassLookAndFeel.menuParent = this;
 
-    setSize (kWidth, kHeight);
+    showAtSize (settings.size());
     setOpaque (true);
 
     presetBar.onPresetApplied = [this]
@@ -37,6 +37,14 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
     presetBar.onShowShortcuts = [this]
     {
         showShortcuts();
+    };
+    presetBar.currentSize = [this]
+    {
+        return sizePercent;
+    };
+    presetBar.onSizeChosen = [this] (int percent)
+    {
+        chooseSize (percent);
     };
     presetBar.addTo (*this);
     panner.paintsUnderlay = false; // the frame cache holds it
@@ -128,6 +136,33 @@ void HalcyraAudioProcessorEditor::showShortcuts()
     shortcutsPanel->grabKeyboardFocus();
 }
 
+//==============================================================================
+float HalcyraAudioProcessorEditor::designScale() const noexcept
+{
+    return kScale * (float) sizePercent / (float) EditorSettings::kDefaultSize;
+}
+
+void HalcyraAudioProcessorEditor::showAtSize (int percent)
+{
+    if (!EditorSettings::isSize (percent))
+        return;
+
+    sizePercent = percent;
+    glassLookAndFeel.setMenuSize ((float) percent / (float) EditorSettings::kDefaultSize);
+
+    // Every size is a whole number of pixels: the design space times 0.9, 1.2, 1.5, 1.8 or 2.4.
+    setSize (juce::roundToInt (kDesignWidth * designScale()), juce::roundToInt (kDesignHeight * designScale()));
+    resized();
+    repaint();
+}
+
+void HalcyraAudioProcessorEditor::chooseSize (int percent)
+{
+    showAtSize (percent);
+    // A size that cannot be remembered still applies to this window.
+    settings.setSize (percent);
+}
+
 void HalcyraAudioProcessorEditor::focusGained (FocusChangeType)
 {
     // Keys go to an open card, also when it opened before the window could take focus.
@@ -186,7 +221,7 @@ void HalcyraAudioProcessorEditor::timerCallback()
 void HalcyraAudioProcessorEditor::paint (juce::Graphics& g)
 {
     paintedOutputs = processorRef.getTotalNumOutputChannels();
-    const EditorBackdrop::Look look { paintedOutputs, controls.lfeModeBox.getBounds() };
+    const EditorBackdrop::Look look { paintedOutputs, controls.lfeModeBox.getBounds(), designScale() };
 
     if (framesCached)
         frameCache.paint (g, backdrop, look, panner);
@@ -213,6 +248,6 @@ void HalcyraAudioProcessorEditor::resized()
         shortcutsPanel->setBounds (0, 0, (int) kDesignWidth, (int) kDesignHeight);
 
     for (auto* child : getChildren())
-        child->setTransform (juce::AffineTransform::scale (kScale));
+        child->setTransform (juce::AffineTransform::scale (designScale()));
 }
 } // namespace orvane

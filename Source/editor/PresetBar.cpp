@@ -2,6 +2,7 @@
 #include "PresetBar.h"
 
 #include "PluginProcessor.h"
+#include "editor/SizeMenu.h"
 #include "lookandfeel/GlassMenuLnf.h"
 #include "lookandfeel/Theme.h"
 
@@ -216,6 +217,7 @@ juce::PopupMenu PresetBar::makePresetMenu()
     juce::PopupMenu menu;
     menu.setLookAndFeel (&glassLookAndFeel);
     menu.addItem (kShortcutsMenuId, juce::CharPointer_UTF8 ("Shortcuts\xe2\x80\xa6"));
+    SizeMenu::addTo (menu, currentSize ? currentSize() : 0);
     menu.addSeparator();
     menu.addItem (kDeleteMenuId, "Delete preset", id >= 1 && id <= PresetLibrary::kMaxListed);
     return menu;
@@ -227,6 +229,13 @@ void PresetBar::presetMenuChosen (int itemId)
     {
         if (onShowShortcuts)
             onShowShortcuts();
+        return;
+    }
+
+    if (const int percent = SizeMenu::sizeOf (itemId); percent != 0)
+    {
+        if (onSizeChosen)
+            onSizeChosen (percent);
         return;
     }
 

@@ -18,7 +18,8 @@ class GlassMenuLnf;
 class SimpleGainAudioProcessor;
 
 /** The row above the panner: the preset list with its arrows, "Save" with its
-    name dialog, and the dots menu (the shortcuts card, deleting a user preset).
+    name dialog, and the dots menu (the shortcuts card, the window's size,
+    deleting a user preset).
     Presets reach the parameters as a host's restore or a user's edits would;
     the window learns of them through onPresetApplied. */
 class PresetBar
@@ -55,6 +56,10 @@ public:
 
     /** Called when the menu asks for the shortcuts card. */
     std::function<void()> onShowShortcuts;
+
+    /** The window's size in percent, ticked in the menu, and what choosing a size does. */
+    std::function<int()> currentSize;
+    std::function<void (int percent)> onSizeChosen;
 
     juce::ComboBox presetBox;
     ChevronButton prevPresetButton { "chevron", ChevronButton::pointsLeft };

@@ -7,7 +7,8 @@ namespace orvane
 {
 
 /** The editor's look-and-feel: popup menus opened inside the editor are drawn
-    as frosted glass over a blurred snapshot of it, at the editor's 1.2 scale.
+    as frosted glass over a blurred snapshot of it, at the editor's 1.2 scale
+    times the window's size.
 
     Menus with no parent, or before a snapshot exists, fall back to the plain
     dark card. */
@@ -21,6 +22,9 @@ public:
     void preparePopupMenuWindow (juce::Component& window) override;
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
 
+    /** Draws the menus for a window at `factor` times its standard size. */
+    void setMenuSize (float factor);
+
     /** Snapshots and blurs `menuParent`; call it just before a glass menu opens. */
     void captureBackdrop();
 
@@ -29,9 +33,12 @@ public:
     juce::WeakReference<juce::Component> menuWindow;
 
 protected:
-    const MenuMetrics& menuMetrics() const override { return glassMenu; }
+    const MenuMetrics& menuMetrics() const override { return metrics; }
 
 private:
     static constexpr MenuMetrics glassMenu { 9.6f, 6.0f, 6.0f, 15.6f, 16.0f, 13.8f, 14.0f };
+
+    float menuSize = 1.0f;
+    MenuMetrics metrics = glassMenu;
 };
 } // namespace orvane

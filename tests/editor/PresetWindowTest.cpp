@@ -6,6 +6,7 @@
 #include "RealWindow.h"
 
 #include <PresetFolder.h>
+#include <TestOutput.h>
 
 using namespace realwindow;
 
@@ -139,4 +140,67 @@ TEST_F (PresetWindow, ClosingTheEditorWithTheDialogOrMenuOpenIsHarmless)
     rig.reset();
     pumpMessages (300);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "the preset list went with the editor";
+}
+
+TEST_F (PresetWindow, ChooseASizeFromTheDotsMenu)
+{
+    auto rig = std::make_unique<EditorRig>();
+    auto& e = *rig->editor;
+    show (e);
+
+    // Opens the dots menu and the "Size" submenu under it (the second item); returns the submenu.
+    const auto openSizeMenu = [&]() -> juce::Component*
+    {
+        input (moveTo (centreOf (orvane::EditorInternals::presets (e).menuButton)) + " click 1");
+        auto* menu = openMenu (e);
+        if (menu == nullptr || menu->getNumChildComponents() < 2)
+            return nullptr;
+        input (moveTo (centreOf (*menu->getChildComponent (1))));
+        pumpMessages (300);
+        auto* sub = openMenu (e);
+        return sub != menu ? sub : nullptr;
+    };
+    const auto screenshot = [&] (const juce::String& name)
+    {
+        const auto shot = testOutputFolder().getChildFile (name);
+        shot.deleteFile();
+        const auto area = e.getScreenBounds();
+        EXPECT_EQ (std::system (("import -window root -crop " + juce::String (area.getWidth()) + "x" +
+                                 juce::String (area.getHeight()) + "+0+0 " + shot.getFullPathName().quoted())
+                                    .toRawUTF8()),
+                   0);
+    };
+
+    for (auto [item, percent] : { std::pair { 2, 125 }, std::pair { 0, 75 } })
+    {
+        SCOPED_TRACE (percent);
+        auto* sizes = openSizeMenu();
+        ASSERT_NE (sizes, nullptr) << "the submenu opened";
+        ASSERT_EQ (sizes->getNumChildComponents(), 5);
+        EXPECT_TRUE (e.getScreenBounds().contains (sizes->getScreenBounds())) << "the submenu fits the window";
+        input (moveTo (centreOf (*sizes->getChildComponent (item))) + " click 1");
+        pumpMessages (200);
+        EXPECT_EQ (e.getSizePercent(), percent);
+        EXPECT_EQ (e.getScreenBounds().getWidth(), juce::roundToInt (888 * percent / 100.0f));
+
+        // The menu again, with its submenu open over the resized window, for the eye.
+        sizes = openSizeMenu();
+        ASSERT_NE (sizes, nullptr);
+        EXPECT_TRUE (e.getScreenBounds().contains (sizes->getScreenBounds()));
+        screenshot ("editor-size-" + juce::String (percent) + "-menu.png");
+        input ("key Escape");
+        input ("key Escape");
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages (200);
+    }
+
+    // The save dialog at the smallest size: over the window and inside it.
+    input (moveTo (centreOf (orvane::EditorInternals::presets (e).saveButton)) + " click 1");
+    ASSERT_NE (orvane::EditorInternals::presets (e).saveDialog, nullptr);
+    EXPECT_TRUE (e.getScreenBounds().contains (orvane::EditorInternals::presets (e).saveDialog->getScreenBounds()));
+    screenshot ("editor-size-75-save.png");
+    orvane::EditorInternals::presets (e).saveDialog.reset();
+    e.removeFromDesktop();
+
+    EXPECT_EQ (EditorRig().editor->getSizePercent(), 75) << "remembered";
 }
