@@ -171,7 +171,7 @@ TEST_F (PresetWindow, ChooseASizeFromTheDotsMenu)
                    0);
     };
 
-    for (auto [item, percent] : { std::pair { 2, 125 }, std::pair { 0, 75 } })
+    for (auto [item, percent] : { std::pair { 2, 125 }, std::pair { 1, 100 }, std::pair { 0, 75 } })
     {
         SCOPED_TRACE (percent);
         auto* sizes = openSizeMenu();
