@@ -168,14 +168,18 @@ TEST_F (EditorSize, TheBackdropAndMenusFollowTheSize)
         EXPECT_GT (image.getPixelAt (inCard.x, inCard.y).getBrightness(),
                    image.getPixelAt (outside.x, outside.y).getBrightness() + 0.02f);
 
-        // Menu items grow with the window.
-        int width = 0, height = 0;
-        EditorInternals::glassLookAndFeel (e).getIdealPopupMenuItemSize ("Delete preset", false, 0, width, height);
-        int standardWidth = 0, standardHeight = 0;
+        // Menu items grow with the window: the dots menu's, sized by their font, and the preset
+        // list's, sized by the combo box's height in design units.
         orvane::GlassMenuLnf standard;
-        standard.getIdealPopupMenuItemSize ("Delete preset", false, 0, standardWidth, standardHeight);
-        EXPECT_NEAR (height, standardHeight * percent / 100, 1);
-        EXPECT_NEAR (width, standardWidth * percent / 100, 2);
+        for (int comboHeight : { 0, 24 })
+        {
+            int width = 0, height = 0, standardWidth = 0, standardHeight = 0;
+            EditorInternals::glassLookAndFeel (e).getIdealPopupMenuItemSize ("Delete preset", false, comboHeight, width,
+                                                                             height);
+            standard.getIdealPopupMenuItemSize ("Delete preset", false, comboHeight, standardWidth, standardHeight);
+            EXPECT_NEAR (height, standardHeight * percent / 100, 1) << comboHeight;
+            EXPECT_NEAR (width, standardWidth * percent / 100, 2) << comboHeight;
+        }
     }
 }
 
