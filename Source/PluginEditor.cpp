@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginEditor.h"
 
-#include "lookandfeel/BlurredCopy.h"
-
 namespace orvane
 {
 namespace
@@ -106,13 +104,11 @@ bool HalcyraAudioProcessorEditor::isHeldByMouse (const juce::Component& c) const
 //==============================================================================
 void HalcyraAudioProcessorEditor::showShortcuts()
 {
-    constexpr int kBlurRadius = 9;
-
     if (shortcutsPanel != nullptr)
         return;
 
     shortcutsPanel = std::make_unique<ShortcutsPanel>();
-    shortcutsPanel->backdrop = blurredCopy (createComponentSnapshot (getLocalBounds()), kBlurRadius);
+    shortcutsPanel->backdrop = glassLookAndFeel.blurredParent();
 
     // Closing is posted, since the panel asks from its own event handlers; only the panel that asked is closed.
     shortcutsPanel->onClose = [safe = SafePointer<HalcyraAudioProcessorEditor> (this),

@@ -97,7 +97,15 @@ juce::PopupMenu::Options GlassMenuLnf::getOptionsForComboBoxPopupMenu (juce::Com
 void GlassMenuLnf::captureBackdrop()
 {
     if (menuParent != nullptr)
-        backdrop =
-            orvane::blurredCopy (menuParent->createComponentSnapshot (menuParent->getLocalBounds()), kBlurRadius);
+        backdrop = blurredParent();
+}
+
+juce::Image GlassMenuLnf::blurredParent() const
+{
+    if (menuParent == nullptr)
+        return {};
+
+    return orvane::blurredCopy (
+        menuParent->createComponentSnapshot (menuParent->getLocalBounds(), true, 1.0f / menuSize), kBlurRadius);
 }
 } // namespace orvane

@@ -28,6 +28,10 @@ public:
     /** Snapshots and blurs `menuParent`; call it just before a glass menu opens. */
     void captureBackdrop();
 
+    /** A blurred copy of `menuParent` for glass drawn over it (null without one), taken at the
+        standard window's pixels so that the frost looks the same at every size. */
+    juce::Image blurredParent() const;
+
     juce::Component* menuParent = nullptr;
     juce::Image backdrop;
     juce::WeakReference<juce::Component> menuWindow;

@@ -168,6 +168,18 @@ TEST_F (EditorSize, TheBackdropAndMenusFollowTheSize)
         EXPECT_GT (image.getPixelAt (inCard.x, inCard.y).getBrightness(),
                    image.getPixelAt (outside.x, outside.y).getBrightness() + 0.02f);
 
+        // The frost behind menus and the shortcuts card is made at the standard window's pixels.
+        auto& glass = EditorInternals::glassLookAndFeel (e);
+        glass.captureBackdrop();
+        EXPECT_EQ (glass.backdrop.getBounds(), juce::Rectangle<int> (222, 180));
+        e.showShortcuts();
+        auto& card = EditorInternals::shortcutsPanel (e);
+        EXPECT_EQ (card->backdrop.getBounds(), juce::Rectangle<int> (222, 180));
+        writeTestPicture (e.createComponentSnapshot (e.getLocalBounds()),
+                          "editor-size-" + juce::String (percent) + "-shortcuts.png");
+        e.removeChildComponent (card.get());
+        card.reset();
+
         // Menu items grow with the window: the dots menu's, sized by their font, and the preset
         // list's, sized by the combo box's height in design units.
         orvane::GlassMenuLnf standard;
