@@ -192,6 +192,16 @@ TEST_F (PresetWindow, ChooseASizeFromTheDotsMenu)
         input ("key Escape");
         juce::PopupMenu::dismissAllActiveMenus();
         pumpMessages (200);
+
+        // The preset list, whose items take their height from the list box.
+        input (moveTo (centreOf (orvane::EditorInternals::presets (e).presetBox)) + " click 1");
+        auto* list = openMenu (e);
+        ASSERT_NE (list, nullptr);
+        EXPECT_TRUE (e.getScreenBounds().contains (list->getScreenBounds()));
+        screenshot ("editor-size-" + juce::String (percent) + "-presets.png");
+        input ("key Escape");
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages (200);
     }
 
     // The save dialog at the smallest size: over the window and inside it.
