@@ -3,8 +3,10 @@
 
 #include "PluginProcessor.h"
 #include "editor/SizeMenu.h"
+#include "editor/SizedAlertWindow.h"
 #include "lookandfeel/GlassMenuLnf.h"
 #include "lookandfeel/Theme.h"
+#include "storage/EditorSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,8 +149,9 @@ void PresetBar::saveCurrentPreset()
         return;
     }
 
-    saveDialog = std::make_unique<juce::AlertWindow> (
-        "Save Preset", "Enter preset name:", juce::MessageBoxIconType::QuestionIcon, window);
+    const float size = currentSize ? (float) currentSize() / (float) EditorSettings::kDefaultSize : 1.0f;
+    saveDialog = std::make_unique<SizedAlertWindow> (
+        "Save Preset", "Enter preset name:", juce::MessageBoxIconType::QuestionIcon, window, size);
     saveDialog->addTextEditor ("name", "My Preset", "Name:");
     saveDialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     saveDialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));

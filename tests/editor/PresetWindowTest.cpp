@@ -204,12 +204,27 @@ TEST_F (PresetWindow, ChooseASizeFromTheDotsMenu)
         pumpMessages (200);
     }
 
-    // The save dialog at the smallest size: over the window and inside it.
-    input (moveTo (centreOf (orvane::EditorInternals::presets (e).saveButton)) + " click 1");
-    ASSERT_NE (orvane::EditorInternals::presets (e).saveDialog, nullptr);
-    EXPECT_TRUE (e.getScreenBounds().contains (orvane::EditorInternals::presets (e).saveDialog->getScreenBounds()));
-    screenshot ("editor-size-75-save.png");
-    orvane::EditorInternals::presets (e).saveDialog.reset();
+    // The save dialog grows with the window, centred over it.
+    auto& dialog = orvane::EditorInternals::presets (e).saveDialog;
+    juce::Rectangle<int> standardDialog;
+    for (const int percent : { 100, 125, 75 })
+    {
+        SCOPED_TRACE (percent);
+        e.showAtSize (percent);
+        pumpMessages (200);
+        input (moveTo (centreOf (orvane::EditorInternals::presets (e).saveButton)) + " click 1");
+        ASSERT_NE (dialog, nullptr);
+        const auto area = dialog->getScreenBounds();
+        if (percent == 100)
+            standardDialog = area;
+        EXPECT_NEAR (area.getWidth(), standardDialog.getWidth() * percent / 100, 2);
+        EXPECT_NEAR (area.getHeight(), standardDialog.getHeight() * percent / 100, 2);
+        EXPECT_TRUE (e.getScreenBounds().contains (area));
+        EXPECT_LE ((area.getCentre() - e.getScreenBounds().getCentre()).getDistanceFromOrigin(), 2);
+        screenshot ("editor-size-" + juce::String (percent) + "-save.png");
+        dialog.reset();
+        pumpMessages (200);
+    }
     e.removeFromDesktop();
 
     EXPECT_EQ (EditorRig().editor->getSizePercent(), 75) << "remembered";
