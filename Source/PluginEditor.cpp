@@ -25,7 +25,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
     setLookAndFeel (&glassLookAndFeel);
     glassLookAndFeel.menuParent = this;
 
-    showAtSize (settings.size());
+    setSize (kWidth, kHeight);
     setOpaque (true);
 
     presetBar.onPresetApplied = [this]
@@ -57,6 +57,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
     controls.syncInitialValues();
     controls.refreshValueLabels();
     sendLookAndFeelChange();
+    showAtSize (settings.size());
     resized();
     startTimer (kTimerMs);
 
@@ -132,33 +133,6 @@ void HalcyraAudioProcessorEditor::showShortcuts()
     shortcutsPanel->grabKeyboardFocus();
 }
 
-//==============================================================================
-float HalcyraAudioProcessorEditor::designScale() const noexcept
-{
-    return kScale * (float) sizePercent / (float) EditorSettings::kDefaultSize;
-}
-
-void HalcyraAudioProcessorEditor::showAtSize (int percent)
-{
-    if (!EditorSettings::isSize (percent))
-        return;
-
-    sizePercent = percent;
-    glassLookAndFeel.setMenuSize ((float) percent / (float) EditorSettings::kDefaultSize);
-
-    // Every size is a whole number of pixels: the design space times 0.9, 1.2, 1.5, 1.8 or 2.4.
-    setSize (juce::roundToInt (kDesignWidth * designScale()), juce::roundToInt (kDesignHeight * designScale()));
-    resized();
-    repaint();
-}
-
-void HalcyraAudioProcessorEditor::chooseSize (int percent)
-{
-    showAtSize (percent);
-    // A size that cannot be remembered still applies to this window.
-    settings.setSize (percent);
-}
-
 void HalcyraAudioProcessorEditor::focusGained (FocusChangeType)
 {
     // Keys go to an open card, also when it opened before the window could take focus.
@@ -231,6 +205,32 @@ void HalcyraAudioProcessorEditor::setFrameCaching (bool shouldCache)
     frameCache.reset();
     panner.paintsUnderlay = !shouldCache;
     repaint();
+}
+
+float HalcyraAudioProcessorEditor::designScale() const noexcept
+{
+    return kScale * (float) sizePercent / (float) EditorSettings::kDefaultSize;
+}
+
+void HalcyraAudioProcessorEditor::showAtSize (int percent)
+{
+    if (!EditorSettings::isSize (percent))
+        return;
+
+    sizePercent = percent;
+    const float size = (float) percent / (float) EditorSettings::kDefaultSize;
+    glassLookAndFeel.setMenuSize (size);
+    // Every listed size is a whole number of pixels.
+    setSize (juce::roundToInt ((float) kWidth * size), juce::roundToInt ((float) kHeight * size));
+    resized();
+    repaint();
+}
+
+void HalcyraAudioProcessorEditor::chooseSize (int percent)
+{
+    showAtSize (percent);
+    // A size that cannot be remembered still applies to this window.
+    settings.setSize (percent);
 }
 
 void HalcyraAudioProcessorEditor::resized()

@@ -43,17 +43,19 @@ public:
     /** Opens the shortcuts card over the window; does nothing while it is open. */
     void showShortcuts();
 
-    /** Shows the window at `percent` of its standard size, one of EditorSettings::kSizes;
-        any other value is ignored. */
+    static constexpr int kWidth = 888;
+    static constexpr int kHeight = 720;
+    static constexpr float kScale = 1.2f;
+    static constexpr float kDesignWidth = 740.0f;
+    static constexpr float kDesignHeight = 600.0f;
+
+    /** Shows the window at `percent` of its standard size (kWidth by kHeight), one of
+        EditorSettings::kSizes; any other value is ignored. */
     void showAtSize (int percent);
     int getSizePercent() const noexcept { return sizePercent; }
 
     /** From the design space to the window's coordinates: kScale at 100 %. */
     float designScale() const noexcept;
-
-    static constexpr float kScale = 1.2f;
-    static constexpr float kDesignWidth = 740.0f;
-    static constexpr float kDesignHeight = 600.0f;
 
 protected:
     /** Whether the user holds the mouse on this control, so that an update from

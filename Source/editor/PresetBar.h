@@ -54,12 +54,12 @@ public:
     /** Called after a preset has been applied to the parameters. */
     std::function<void()> onPresetApplied;
 
-    /** Called when the menu asks for the shortcuts card. */
-    std::function<void()> onShowShortcuts;
-
     /** The window's size in percent, ticked in the menu, and what choosing a size does. */
     std::function<int()> currentSize;
     std::function<void (int percent)> onSizeChosen;
+
+    /** Called when the menu asks for the shortcuts card. */
+    std::function<void()> onShowShortcuts;
 
     juce::ComboBox presetBox;
     ChevronButton prevPresetButton { "chevron", ChevronButton::pointsLeft };
