@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginEditor.h"
 
+#include "lookandfeel/BlurredCopy.h"
+
 namespace orvane
 {
 namespace
