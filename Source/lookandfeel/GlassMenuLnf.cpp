@@ -69,6 +69,29 @@ void GlassMenuLnf::getIdealPopupMenuItemSize (const juce::String& text, bool isS
     idealHeight = juce::roundToInt ((float) idealHeight * scale);
 }
 
+void GlassMenuLnf::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                      bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                      const juce::String& text, const juce::String& shortcutKeyText,
+                                      const juce::Drawable* icon, const juce::Colour* textColour)
+{
+    orvane::LookAndFeel::drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
+                                            shortcutKeyText, icon, textColour);
+    if (!hasSubMenu || isSeparator)
+        return;
+
+    // A small chevron at the right, sized by the menu font, muted as the combo box's arrow is.
+    const float half = metrics.itemFontHeight * 0.2f;
+    const float cx = (float) area.getRight() - metrics.textInset - half;
+    const float cy = (float) area.getCentreY();
+    juce::Path chevron;
+    chevron.startNewSubPath (cx - half * 0.5f, cy - half);
+    chevron.lineTo (cx + half * 0.5f, cy);
+    chevron.lineTo (cx - half * 0.5f, cy + half);
+    g.setColour (isHighlighted ? juce::Colours::white : theme->muted);
+    g.strokePath (chevron, juce::PathStrokeType (metrics.itemFontHeight * 0.1f, juce::PathStrokeType::curved,
+                                                 juce::PathStrokeType::rounded));
+}
+
 void GlassMenuLnf::setMenuSize (float factor)
 {
     menuSize = factor;

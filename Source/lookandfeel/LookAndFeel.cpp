@@ -219,26 +219,10 @@ void LookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int hei
 }
 
 void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
-                                     bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-                                     const juce::String& text, const juce::String&, const juce::Drawable*,
-                                     const juce::Colour*)
+                                     bool isActive, bool isHighlighted, bool isTicked, bool, const juce::String& text,
+                                     const juce::String&, const juce::Drawable*, const juce::Colour*)
 {
-    const auto& metrics = menuMetrics();
-    drawMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, text, metrics);
-
-    if (!hasSubMenu || isSeparator)
-        return;
-
-    // A small chevron at the right, in the text's colour, sized by the menu font.
-    const float half = metrics.itemFontHeight * 0.2f;
-    const float cx = (float) area.getRight() - metrics.textInset - half;
-    const float cy = (float) area.getCentreY();
-    juce::Path chevron;
-    chevron.startNewSubPath (cx - half * 0.5f, cy - half);
-    chevron.lineTo (cx + half * 0.5f, cy);
-    chevron.lineTo (cx - half * 0.5f, cy + half);
-    g.strokePath (chevron, juce::PathStrokeType (metrics.itemFontHeight * 0.1f, juce::PathStrokeType::curved,
-                                                 juce::PathStrokeType::rounded));
+    drawMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, text, menuMetrics());
 }
 
 void LookAndFeel::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
