@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginEditor.h"
 
-#include "lookandfeel/BlurredCopy.h"
 
 namespace orvane
 {
@@ -39,6 +38,14 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
     {
         showShortcuts();
     };
+    presetBar.currentSize = [this]
+    {
+        return sizePercent;
+    };
+    presetBar.onSizeChosen = [this] (int percent)
+    {
+        chooseSize (percent);
+    };
     presetBar.addTo (*this);
     panner.paintsUnderlay = false; // the frame cache holds it
     addAndMakeVisible (panner);
@@ -52,6 +59,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
     controls.syncInitialValues();
     controls.refreshValueLabels();
     sendLookAndFeelChange();
+    showAtSize (settings.size());
     resized();
     startTimer (kTimerMs);
 
@@ -99,13 +107,11 @@ bool HalcyraAudioProcessorEditor::isHeldByMouse (const juce::Component& c) const
 //==============================================================================
 void HalcyraAudioProcessorEditor::showShortcuts()
 {
-    constexpr int kBlurRadius = 9;
-
     if (shortcutsPanel != nullptr)
         return;
 
     shortcutsPanel = std::make_unique<ShortcutsPanel>();
-    shortcutsPanel->backdrop = blurredCopy (createComponentSnapshot (getLocalBounds()), kBlurRadius);
+    shortcutsPanel->backdrop = glassLookAndFeel.blurredParent();
 
     // Closing is posted, since the panel asks from its own event handlers; only the panel that asked is closed.
     shortcutsPanel->onClose = [safe = SafePointer<HalcyraAudioProcessorEditor> (this),
@@ -200,7 +206,7 @@ void HalcyraAudioProcessorEditor::timerCallback()
 void HalcyraAudioProcessorEditor::paint (juce::Graphics& g)
 {
     paintedOutputs = processorRef.getTotalNumOutputChannels();
-    const EditorBackdrop::Look look { paintedOutputs, controls.lfeModeBox.getBounds() };
+    const EditorBackdrop::Look look { paintedOutputs, controls.lfeModeBox.getBounds(), designScale() };
 
     if (framesCached)
         frameCache.paint (g, backdrop, look, panner);
@@ -216,6 +222,32 @@ void HalcyraAudioProcessorEditor::setFrameCaching (bool shouldCache)
     repaint();
 }
 
+float HalcyraAudioProcessorEditor::designScale() const noexcept
+{
+    return kScale * (float) sizePercent / (float) EditorSettings::kDefaultSize;
+}
+
+void HalcyraAudioProcessorEditor::showAtSize (int percent)
+{
+    if (!EditorSettings::isSize (percent))
+        return;
+
+    sizePercent = percent;
+    const float size = (float) percent / (float) EditorSettings::kDefaultSize;
+    glassLookAndFeel.setMenuSize (size);
+    // Every listed size is a whole number of pixels.
+    setSize (juce::roundToInt ((float) kWidth * size), juce::roundToInt ((float) kHeight * size));
+    resized();
+    repaint();
+}
+
+void HalcyraAudioProcessorEditor::chooseSize (int percent)
+{
+    showAtSize (percent);
+    // A size that cannot be remembered still applies to this window.
+    settings.setSize (percent);
+}
+
 void HalcyraAudioProcessorEditor::resized()
 {
     presetBar.layOut();
@@ -227,6 +259,6 @@ void HalcyraAudioProcessorEditor::resized()
         shortcutsPanel->setBounds (0, 0, (int) kDesignWidth, (int) kDesignHeight);
 
     for (auto* child : getChildren())
-        child->setTransform (juce::AffineTransform::scale (kScale));
+        child->setTransform (juce::AffineTransform::scale (designScale()));
 }
 } // namespace orvane

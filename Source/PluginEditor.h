@@ -10,6 +10,7 @@
 #include "editor/panner/PannerComponent.h"
 #include "editor/panner/PannerFrameCache.h"
 #include "lookandfeel/GlassMenuLnf.h"
+#include "storage/EditorSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,7 +21,8 @@ namespace orvane
 {
 /** The plug-in's window: it owns and lays out the preset bar, the panner, the
     control strip and the shortcuts card, in a 740 by 600 design space shown at
-    1.2 times its size.
+    1.2 times its size, times the size the user chose (75 to 200 %, remembered in
+    EditorSettings). A host's display scale multiplies that again.
 
     Controls write their parameters themselves; every other change (automation,
     presets, state restores, the macros) reaches them through a 16 ms timer that
@@ -50,6 +52,14 @@ public:
     static constexpr float kDesignWidth = 740.0f;
     static constexpr float kDesignHeight = 600.0f;
 
+    /** Shows the window at `percent` of its standard size (kWidth by kHeight), one of
+        EditorSettings::kSizes; any other value is ignored. */
+    void showAtSize (int percent);
+    int getSizePercent() const noexcept { return sizePercent; }
+
+    /** From the design space to the window's coordinates: kScale at 100 %. */
+    float designScale() const noexcept;
+
 protected:
     /** Whether the user holds the mouse on this control, so that an update from
         the parameters must not move it under the pointer. */
@@ -59,6 +69,9 @@ private:
     friend struct EditorInternals; // the tests' view of the window's parts
 
     void setupDisplayToggles();
+
+    /** What choosing a size from the menu does: shows it, and remembers it for every window opened later. */
+    void chooseSize (int percent);
 
     /** Caching off paints every frame from scratch, the reference the cached frames must match. */
     void setFrameCaching (bool shouldCache);
@@ -79,6 +92,8 @@ private:
     int paintedOutputs = -1; // the output the header names, as last painted
     ScopeTransfer scopeTransfer;
     std::vector<float> lastParamValues;
+    const EditorSettings settings { EditorSettings::defaultFile() };
+    int sizePercent = EditorSettings::kDefaultSize;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalcyraAudioProcessorEditor)
 };

@@ -66,7 +66,7 @@ void EditorBackdrop::paint (juce::Graphics& g, const Look& look) const
     const juce::Graphics::ScopedSaveState state (g);
     const auto& theme = darkTheme;
     g.fillAll (theme.bg);
-    g.addTransform (juce::AffineTransform::scale (HalcyraAudioProcessorEditor::kScale));
+    g.addTransform (juce::AffineTransform::scale (look.scale));
     g.drawImageAt (makeBackgroundTexture(), 0, 0);
 
     g.setColour (juce::Colours::white);

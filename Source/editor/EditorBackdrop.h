@@ -15,10 +15,11 @@ public:
     {
         int numOutputChannels = 0; // named in the layout caption
         juce::Rectangle<int> lfeBox; // places the "LFE" caption
+        float scale = 1.0f; // from the design space to the window
 
         bool operator== (const Look& other) const noexcept
         {
-            return numOutputChannels == other.numOutputChannels && lfeBox == other.lfeBox;
+            return numOutputChannels == other.numOutputChannels && lfeBox == other.lfeBox && scale == other.scale;
         }
     };
 

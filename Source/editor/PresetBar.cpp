@@ -2,8 +2,11 @@
 #include "PresetBar.h"
 
 #include "PluginProcessor.h"
+#include "editor/SizeMenu.h"
+#include "editor/SizedAlertWindow.h"
 #include "lookandfeel/GlassMenuLnf.h"
 #include "lookandfeel/Theme.h"
+#include "storage/EditorSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -164,8 +167,9 @@ void PresetBar::saveCurrentPreset()
         return;
     }
 
-    saveDialog = std::make_unique<juce::AlertWindow> (
-        "Save Preset", "Enter preset name:", juce::MessageBoxIconType::QuestionIcon, window);
+    const float size = currentSize ? (float) currentSize() / (float) EditorSettings::kDefaultSize : 1.0f;
+    saveDialog = std::make_unique<SizedAlertWindow> (
+        "Save Preset", "Enter preset name:", juce::MessageBoxIconType::QuestionIcon, window, size);
     saveDialog->addTextEditor ("name", "My Preset", "Name:");
     saveDialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     saveDialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -239,6 +243,7 @@ juce::PopupMenu PresetBar::makePresetMenu()
     addCommand (menu, kCopySetMenuId, EditCommands::Command::copyLiveSet);
     menu.addSeparator();
     menu.addItem (kShortcutsMenuId, juce::CharPointer_UTF8 ("Shortcuts\xe2\x80\xa6"));
+    SizeMenu::addTo (menu, currentSize ? currentSize() : 0);
     menu.addSeparator();
     menu.addItem (kDeleteMenuId, "Delete preset", id >= 1 && id <= PresetLibrary::kMaxListed);
     return menu;
@@ -271,6 +276,13 @@ void PresetBar::presetMenuChosen (int itemId)
     {
         if (onShowShortcuts)
             onShowShortcuts();
+        return;
+    }
+
+    if (const int percent = SizeMenu::sizeOf (itemId); percent != 0)
+    {
+        if (onSizeChosen)
+            onSizeChosen (percent);
         return;
     }
 

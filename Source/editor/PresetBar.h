@@ -21,7 +21,8 @@ class SimpleGainAudioProcessor;
 
 /** The row above the panner: the preset list with its arrows, "Save" with its
     name dialog, the A | B switch, and the dots menu (undo and redo, copying
-    between A and B, the shortcuts card, deleting a user preset).
+    between A and B, the shortcuts card, the window's size, deleting a user
+    preset).
     Presets reach the parameters as a host's restore or a user's edits would;
     the window learns of them through onPresetApplied. */
 class PresetBar
@@ -61,6 +62,10 @@ public:
 
     /** Called after a preset has been applied to the parameters. */
     std::function<void()> onPresetApplied;
+
+    /** The window's size in percent, ticked in the menu, and what choosing a size does. */
+    std::function<int()> currentSize;
+    std::function<void (int percent)> onSizeChosen;
 
     /** Called when the menu asks for the shortcuts card. */
     std::function<void()> onShowShortcuts;

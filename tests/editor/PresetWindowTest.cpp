@@ -171,3 +171,102 @@ TEST_F (PresetWindow, UndoFromTheDotsMenuThenRealKeysRedoAndSwitchAB)
     writeTestPicture (e.createComponentSnapshot (e.getLocalBounds()), "editor-b-live.png");
     e.removeFromDesktop();
 }
+
+TEST_F (PresetWindow, ChooseASizeFromTheDotsMenu)
+{
+    auto rig = std::make_unique<EditorRig>();
+    auto& e = *rig->editor;
+    show (e);
+
+    // The menu window has one child per item, separators too.
+    const int sizeItem = [&]
+    {
+        int i = 0;
+        const auto dots = orvane::EditorInternals::presets (e).makePresetMenu();
+        for (juce::PopupMenu::MenuItemIterator it (dots); it.next(); ++i)
+            if (it.getItem().text == "Size")
+                return i;
+        return -1;
+    }();
+
+    // Opens the dots menu and the "Size" submenu under it; returns the submenu.
+    const auto openSizeMenu = [&]() -> juce::Component*
+    {
+        input (moveTo (centreOf (orvane::EditorInternals::presets (e).menuButton)) + " click 1");
+        auto* menu = openMenu (e);
+        if (menu == nullptr || sizeItem < 0 || menu->getNumChildComponents() <= sizeItem)
+            return nullptr;
+        input (moveTo (centreOf (*menu->getChildComponent (sizeItem))));
+        pumpMessages (300);
+        auto* sub = openMenu (e);
+        return sub != menu ? sub : nullptr;
+    };
+    const auto screenshot = [&] (const juce::String& name)
+    {
+        const auto shot = testOutputFolder().getChildFile (name);
+        shot.deleteFile();
+        const auto area = e.getScreenBounds();
+        EXPECT_EQ (std::system (("import -window root -crop " + juce::String (area.getWidth()) + "x" +
+                                 juce::String (area.getHeight()) + "+0+0 " + shot.getFullPathName().quoted())
+                                    .toRawUTF8()),
+                   0);
+    };
+
+    for (auto [item, percent] : { std::pair { 2, 125 }, std::pair { 1, 100 }, std::pair { 0, 75 } })
+    {
+        SCOPED_TRACE (percent);
+        auto* sizes = openSizeMenu();
+        ASSERT_NE (sizes, nullptr) << "the submenu opened";
+        ASSERT_EQ (sizes->getNumChildComponents(), 5);
+        EXPECT_TRUE (e.getScreenBounds().contains (sizes->getScreenBounds())) << "the submenu fits the window";
+        input (moveTo (centreOf (*sizes->getChildComponent (item))) + " click 1");
+        pumpMessages (200);
+        EXPECT_EQ (e.getSizePercent(), percent);
+        EXPECT_EQ (e.getScreenBounds().getWidth(), juce::roundToInt (888 * percent / 100.0f));
+
+        // The menu again, with its submenu open over the resized window, for the eye.
+        sizes = openSizeMenu();
+        ASSERT_NE (sizes, nullptr);
+        EXPECT_TRUE (e.getScreenBounds().contains (sizes->getScreenBounds()));
+        screenshot ("editor-size-" + juce::String (percent) + "-menu.png");
+        input ("key Escape");
+        input ("key Escape");
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages (200);
+
+        // The preset list, whose items take their height from the list box.
+        input (moveTo (centreOf (orvane::EditorInternals::presets (e).presetBox)) + " click 1");
+        auto* list = openMenu (e);
+        ASSERT_NE (list, nullptr);
+        EXPECT_TRUE (e.getScreenBounds().contains (list->getScreenBounds()));
+        screenshot ("editor-size-" + juce::String (percent) + "-presets.png");
+        input ("key Escape");
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages (200);
+    }
+
+    // The save dialog grows with the window, centred over it.
+    auto& dialog = orvane::EditorInternals::presets (e).saveDialog;
+    juce::Rectangle<int> standardDialog;
+    for (const int percent : { 100, 125, 75 })
+    {
+        SCOPED_TRACE (percent);
+        e.showAtSize (percent);
+        pumpMessages (200);
+        input (moveTo (centreOf (orvane::EditorInternals::presets (e).saveButton)) + " click 1");
+        ASSERT_NE (dialog, nullptr);
+        const auto area = dialog->getScreenBounds();
+        if (percent == 100)
+            standardDialog = area;
+        EXPECT_NEAR (area.getWidth(), standardDialog.getWidth() * percent / 100, 2);
+        EXPECT_NEAR (area.getHeight(), standardDialog.getHeight() * percent / 100, 2);
+        EXPECT_TRUE (e.getScreenBounds().contains (area));
+        EXPECT_LE ((area.getCentre() - e.getScreenBounds().getCentre()).getDistanceFromOrigin(), 2);
+        screenshot ("editor-size-" + juce::String (percent) + "-save.png");
+        dialog.reset();
+        pumpMessages (200);
+    }
+    e.removeFromDesktop();
+
+    EXPECT_EQ (EditorRig().editor->getSizePercent(), 75) << "remembered";
+}

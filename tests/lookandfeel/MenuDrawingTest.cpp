@@ -230,6 +230,31 @@ TEST (MenuDrawing, GlassItemsAreSizedAtTheEditorScale)
     }
 }
 
+TEST (MenuDrawing, GlassItemsWithASubmenuShowAChevronAtTheRight)
+{
+    orvane::GlassMenuLnf glass;
+    for (const bool highlighted : { false, true })
+    {
+        SCOPED_TRACE (highlighted);
+        const auto draw = [&] (bool hasSubMenu)
+        {
+            auto image = canvas::black (200, 24);
+            juce::Graphics g (image);
+            glass.drawPopupMenuItem (g, image.getBounds(), false, true, highlighted, false, hasSubMenu, "Size", {},
+                                     nullptr, nullptr);
+            return image;
+        };
+        const auto with = draw (true), without = draw (false);
+        int changedAtRight = 0, changedElsewhere = 0;
+        for (int y = 0; y < with.getHeight(); ++y)
+            for (int x = 0; x < with.getWidth(); ++x)
+                if (!canvas::near (with.getPixelAt (x, y), without.getPixelAt (x, y), 40))
+                    ++(x >= 170 ? changedAtRight : changedElsewhere);
+        EXPECT_GT (changedAtRight, 5);
+        EXPECT_EQ (changedElsewhere, 0);
+    }
+}
+
 // Menu windows place themselves on a display, so this runs under xvfb (see CMakeLists.txt).
 TEST (RealPopupMenu, ComboBoxListOpensAsGlassInsideTheEditor)
 {

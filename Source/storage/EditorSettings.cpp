@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "storage/EditorSettings.h"
+
+#include "presets/PresetLibrary.h"
+#include "processor/StateFile.h"
+#include "storage/ReplacingFile.h"
+
+#include <algorithm>
+
+namespace orvane
+{
+namespace
+{
+constexpr const char* kRootTag = "OrvaneUpmixSettings";
+constexpr const char* kSizeAttribute = "editorSize";
+
+// A settings file is a few hundred bytes; anything far larger is not one and is not read.
+constexpr juce::int64 kMaxFileBytes = 64 * 1024;
+} // namespace
+
+EditorSettings::EditorSettings (juce::File f) : file (std::move (f)) {}
+
+juce::File EditorSettings::defaultFile()
+{
+    return PresetLibrary::defaultFolder().getSiblingFile ("Settings.xml");
+}
+
+bool EditorSettings::isSize (int percent)
+{
+    return std::find (kSizes.begin(), kSizes.end(), percent) != kSizes.end();
+}
+
+std::unique_ptr<juce::XmlElement> EditorSettings::read() const
+{
+    // A pipe or device at the path would block the read, and the window with it.
+    if (!isRegularFile (file) || file.getSize() > kMaxFileBytes)
+        return {};
+
+    auto xml = juce::parseXML (file);
+    if (xml == nullptr || !xml->hasTagName (kRootTag))
+        return {};
+
+    return xml;
+}
+
+int EditorSettings::size() const
+{
+    const auto xml = read();
+    if (xml == nullptr)
+        return kDefaultSize;
+
+    // Only a listed size written plainly: "150.0", "0150" or " 150" are not sizes.
+    const auto text = xml->getStringAttribute (kSizeAttribute);
+    const int percent = text.getIntValue();
+    return juce::String (percent) == text && isSize (percent) ? percent : kDefaultSize;
+}
+
+juce::Result EditorSettings::setSize (int percent) const
+{
+    if (!isSize (percent))
+        return juce::Result::fail ("There is no window size of " + juce::String (percent) + " %.");
+
+    auto xml = read();
+    if (xml == nullptr)
+        xml = std::make_unique<juce::XmlElement> (kRootTag);
+    xml->setAttribute (kSizeAttribute, percent);
+
+    if (!file.getParentDirectory().createDirectory())
+        return juce::Result::fail ("The settings folder cannot be created.");
+
+    if (file.isDirectory() || file.isSymbolicLink() || (file.exists() && !isRegularFile (file)))
+        return juce::Result::fail ("\"" + file.getFullPathName() + "\" cannot be replaced.");
+
+    const auto text = xml->toString();
+    ReplacingFile replacing (file);
+    if (!replacing.create() || !replacing.write (text.toRawUTF8(), text.getNumBytesAsUTF8()) ||
+        !replacing.replaceTarget())
+        return juce::Result::fail ("The settings could not be written. " + replacing.error());
+
+    return juce::Result::ok();
+}
+} // namespace orvane

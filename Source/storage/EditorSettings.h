@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <memory>
+
+namespace orvane
+{
+/** The user's editor settings, kept in one small XML file beside the preset folder:
+    for now the window size, in percent of the standard window. Reading never
+    creates anything, and anything missing, unreadable or unknown reads as the
+    default; writing keeps the file's other settings and replaces the file only
+    once the new one is complete. */
+class EditorSettings
+{
+public:
+    static constexpr std::array<int, 5> kSizes { 75, 100, 125, 150, 200 };
+    static constexpr int kDefaultSize = 100;
+
+    explicit EditorSettings (juce::File file);
+
+    /** "Settings.xml" in Orvane Audio / Orvane Upmix, beside the Presets folder. */
+    static juce::File defaultFile();
+
+    static bool isSize (int percent);
+
+    /** The remembered size in percent, one of kSizes; kDefaultSize for a missing or bad file. */
+    int size() const;
+
+    /** Remembers `percent`, one of kSizes. A file that holds no settings is replaced. */
+    juce::Result setSize (int percent) const;
+
+    const juce::File file;
+
+private:
+    std::unique_ptr<juce::XmlElement> read() const;
+};
+} // namespace orvane
