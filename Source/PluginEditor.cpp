@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginEditor.h"
 
+#include "editor/AccessibleName.h"
+#include "editor/FocusOrder.h"
+#include "editor/panner/PannerSourceHandle.h"
 #include "lookandfeel/BlurredCopy.h"
 
 namespace orvane
@@ -29,6 +32,8 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
 
     setSize (kWidth, kHeight);
     setOpaque (true);
+    setTitle ("Orvane Upmix");
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
     presetBar.onPresetApplied = [this]
     {
@@ -43,6 +48,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
     addAndMakeVisible (panner);
     setupDisplayToggles();
     controls.addTo (*this);
+    addChildComponent (focusRing);
     panner.onDoubleClick = [this] (const juce::String& pairName)
     {
         controls.resetPair (pairName, presetBar.selectedFactoryPreset());
@@ -88,6 +94,8 @@ void HalcyraAudioProcessorEditor::setupDisplayToggles()
     };
     addAndMakeVisible (metersToggle);
     addAndMakeVisible (goniometerToggle);
+    describeControl (metersToggle, "Meters", "Shows each speaker's level round its source. Space switches it.");
+    describeControl (goniometerToggle, "Goniometer", "Shows the input's goniometer in the panner. Space switches it.");
 }
 
 bool HalcyraAudioProcessorEditor::isHeldByMouse (const juce::Component& c) const
@@ -126,6 +134,51 @@ void HalcyraAudioProcessorEditor::showShortcuts()
     addAndMakeVisible (*shortcutsPanel);
     resized(); // places the card over the whole design space, at the scale every child has
     shortcutsPanel->grabKeyboardFocus();
+}
+
+std::vector<juce::Component*> HalcyraAudioProcessorEditor::focusOrder()
+{
+    if (shortcutsPanel != nullptr)
+        return { shortcutsPanel.get() };
+
+    std::vector<juce::Component*> order {
+        &presetBar.prevPresetButton,
+        &presetBar.presetBox,
+        &presetBar.nextPresetButton,
+        &presetBar.saveButton,
+        &presetBar.menuButton,
+        &controls.keepLRToggle,
+        &metersToggle,
+        &goniometerToggle,
+        &controls.spreadSlider,
+        &controls.tiltSlider,
+        &controls.heightSlider,
+        &controls.ambianceSlider,
+        &controls.lfeGainSlider,
+        &controls.lfeModeBox,
+        &controls.lfeFreqSlider,
+        &controls.outGainSlider,
+    };
+    for (const auto& handle : panner.sourceHandles())
+        order.push_back (handle.get());
+    return order;
+}
+
+std::unique_ptr<juce::ComponentTraverser> HalcyraAudioProcessorEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<FocusOrder> ([this] { return focusOrder(); }, FocusOrder::Walk::keyboard);
+}
+
+std::unique_ptr<juce::ComponentTraverser> HalcyraAudioProcessorEditor::createFocusTraverser()
+{
+    return std::make_unique<FocusOrder> ([this] { return focusOrder(); }, FocusOrder::Walk::accessibility);
+}
+
+void HalcyraAudioProcessorEditor::focusOfChildComponentChanged (FocusChangeType cause)
+{
+    // The card is the whole window: it needs no ring.
+    auto* focused = getCurrentlyFocusedComponent();
+    focusRing.follow (focused != shortcutsPanel.get() ? focused : nullptr, cause);
 }
 
 void HalcyraAudioProcessorEditor::focusGained (FocusChangeType)

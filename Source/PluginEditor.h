@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 #include "editor/ControlStrip.h"
 #include "editor/EditorBackdrop.h"
+#include "editor/FocusRing.h"
 #include "editor/PresetBar.h"
 #include "editor/ScopeTransfer.h"
 #include "editor/ShortcutsPanel.h"
@@ -41,6 +42,13 @@ public:
     /** Opens the shortcuts card over the window; does nothing while it is open. */
     void showShortcuts();
 
+    /** The controls in the order Tab and screen readers take them: the preset bar, the
+        toggles over the panner, the strip, then the panner's pairs; only the card while it is open. */
+    std::vector<juce::Component*> focusOrder();
+
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
+
     static constexpr int kWidth = 888;
     static constexpr int kHeight = 720;
     static constexpr float kScale = 1.2f;
@@ -60,10 +68,12 @@ private:
     /** Caching off paints every frame from scratch, the reference the cached frames must match. */
     void setFrameCaching (bool shouldCache);
     void focusGained (FocusChangeType) override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
     bool pollParameters();
 
     SimpleGainAudioProcessor& processorRef;
     GlassMenuLnf glassLookAndFeel;
+    FocusRing focusRing; // before every control: a control destroyed with the focus moves the ring
     PresetBar presetBar;
     PannerComponent panner;
     juce::ToggleButton metersToggle { "Meters" };

@@ -2,6 +2,7 @@
 #include "PresetBar.h"
 
 #include "PluginProcessor.h"
+#include "editor/AccessibleName.h"
 #include "lookandfeel/GlassMenuLnf.h"
 #include "lookandfeel/Theme.h"
 
@@ -46,6 +47,12 @@ PresetBar::PresetBar (SimpleGainAudioProcessor& p, GlassMenuLnf& menuLookAndFeel
     {
         showMenu();
     };
+
+    describeControl (prevPresetButton, "Previous preset", "Loads the preset above in the list.");
+    describeControl (presetBox, "Preset", "Chooses a factory or user preset. Up and Down step through the list.");
+    describeControl (nextPresetButton, "Next preset", "Loads the preset below in the list.");
+    describeControl (saveButton, "Save preset", "Saves the current settings as a user preset.");
+    describeControl (menuButton, "Menu", "The shortcuts card, and deleting the selected user preset.");
 }
 
 PresetBar::~PresetBar()
