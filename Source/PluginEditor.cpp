@@ -23,6 +23,8 @@ const std::vector<juce::String>& speakerNames()
 HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processorRef (p),
+      focusRing ([this] (const juce::Component& c)
+                 { return &c != shortcutsPanel.get(); }), // the card is the whole window
       presetBar (p, glassLookAndFeel),
       controls (p, panner, [this] (const juce::Component& c) { return isHeldByMouse (c); }),
       scopeTransfer (p.scopeRing())
@@ -49,6 +51,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
     setupDisplayToggles();
     controls.addTo (*this);
     addChildComponent (focusRing);
+    focusRing.watch (*this);
     panner.onDoubleClick = [this] (const juce::String& pairName)
     {
         controls.resetPair (pairName, presetBar.selectedFactoryPreset());
@@ -69,6 +72,10 @@ HalcyraAudioProcessorEditor::~HalcyraAudioProcessorEditor()
     // An open menu or preset list is drawn with glassLookAndFeel and would outlive it. The framework
     // can only dismiss every menu, as its own ComboBox does.
     juce::PopupMenu::dismissAllActiveMenus();
+
+    // A focused control destroyed with the window would hand the focus on through the focus
+    // order, whose other controls may be gone already.
+    giveAwayKeyboardFocus();
 
     stopTimer();
     processorRef.changeGestures().release(); // a drag cut short by closing the window never sees its mouse-up
@@ -172,13 +179,6 @@ std::unique_ptr<juce::ComponentTraverser> HalcyraAudioProcessorEditor::createKey
 std::unique_ptr<juce::ComponentTraverser> HalcyraAudioProcessorEditor::createFocusTraverser()
 {
     return std::make_unique<FocusOrder> ([this] { return focusOrder(); }, FocusOrder::Walk::accessibility);
-}
-
-void HalcyraAudioProcessorEditor::focusOfChildComponentChanged (FocusChangeType cause)
-{
-    // The card is the whole window: it needs no ring.
-    auto* focused = getCurrentlyFocusedComponent();
-    focusRing.follow (focused != shortcutsPanel.get() ? focused : nullptr, cause);
 }
 
 void HalcyraAudioProcessorEditor::focusGained (FocusChangeType)

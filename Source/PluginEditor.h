@@ -68,12 +68,11 @@ private:
     /** Caching off paints every frame from scratch, the reference the cached frames must match. */
     void setFrameCaching (bool shouldCache);
     void focusGained (FocusChangeType) override;
-    void focusOfChildComponentChanged (FocusChangeType) override;
     bool pollParameters();
 
     SimpleGainAudioProcessor& processorRef;
     GlassMenuLnf glassLookAndFeel;
-    FocusRing focusRing; // before every control: a control destroyed with the focus moves the ring
+    FocusRing focusRing; // outlives the controls whose focus it follows
     PresetBar presetBar;
     PannerComponent panner;
     juce::ToggleButton metersToggle { "Meters" };

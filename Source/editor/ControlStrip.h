@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/NamedComboBox.h"
 #include "editor/NudgeKeys.h"
 #include "presets/FactoryPresets.h"
 
@@ -74,7 +75,7 @@ public:
     juce::ToggleButton keepLRToggle { "Keep L/R" };
     SpeakerPairRow rowLR, rowLsRs, rowLrsRrs, rowLtfRtf, rowLtbRtb;
     juce::Slider weightCSlider, ambianceSlider, heightSlider;
-    juce::ComboBox lfeModeBox;
+    NamedComboBox lfeModeBox;
     juce::Slider lfeFreqSlider, lfeGainSlider;
 
     std::vector<ValueLabel> valueLabels;

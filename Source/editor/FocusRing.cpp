@@ -7,21 +7,54 @@
 
 namespace orvane
 {
-FocusRing::FocusRing()
+FocusRing::FocusRing (std::function<bool (const juce::Component&)> rings) : ringsAround (std::move (rings))
 {
     setInterceptsMouseClicks (false, false);
     setVisible (false);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
-void FocusRing::follow (juce::Component* focused, juce::Component::FocusChangeType cause)
+FocusRing::~FocusRing()
 {
-    if (cause == focusChangedByTabKey)
-        keyboardInUse = true;
-    else if (cause == focusChangedByMouseClick)
-        keyboardInUse = false;
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    if (watched != nullptr)
+    {
+        watched->removeKeyListener (this);
+        watched->removeMouseListener (this);
+    }
+}
 
+void FocusRing::watch (juce::Component& window)
+{
+    watched = &window;
+    window.addKeyListener (this);
+    window.addMouseListener (this, true);
+}
+
+bool FocusRing::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // Tab reaches the window before the framework moves the focus, which is reported later.
+    if (key.isKeyCode (juce::KeyPress::tabKey))
+        keyboardInUse = true;
+    return false;
+}
+
+void FocusRing::mouseDown (const juce::MouseEvent&)
+{
+    keyboardInUse = false;
+    follow (ringed.getComponent());
+}
+
+void FocusRing::globalFocusChanged (juce::Component* focused)
+{
+    follow (focused);
+}
+
+void FocusRing::follow (juce::Component* focused)
+{
     ringed = focused;
-    const bool show = focused != nullptr && keyboardInUse && focused->getParentComponent() == getParentComponent();
+    const bool show = focused != nullptr && keyboardInUse && focused->getParentComponent() == getParentComponent() &&
+                      ringsAround (*focused);
     if (show)
         setBounds (focused->getBounds().expanded ((int) std::ceil (kGap + kThickness)));
     setVisible (show);
@@ -31,6 +64,6 @@ void FocusRing::paint (juce::Graphics& g)
 {
     const auto ring = getLocalBounds().toFloat().reduced (0.5f * kThickness + 0.5f);
     g.setColour (Theme::focus);
-    g.drawRoundedRectangle (ring, std::min (ring.getHeight() * 0.5f, 8.0f), kThickness);
+    g.drawRoundedRectangle (ring, ring.getHeight() * 0.5f, kThickness); // pill-shaped, as the controls are
 }
 } // namespace orvane

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/NamedComboBox.h"
 #include "lookandfeel/ChevronButton.h"
 #include "lookandfeel/DotsButton.h"
 #include "presets/FactoryPresets.h"
@@ -56,7 +57,7 @@ public:
     /** Called when the menu asks for the shortcuts card. */
     std::function<void()> onShowShortcuts;
 
-    juce::ComboBox presetBox;
+    NamedComboBox presetBox;
     ChevronButton prevPresetButton { "chevron", ChevronButton::pointsLeft };
     ChevronButton nextPresetButton { "chevron", ChevronButton::pointsRight };
     juce::TextButton saveButton { "Save" };
