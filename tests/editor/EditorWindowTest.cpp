@@ -230,6 +230,18 @@ TEST (EditorWindow, TheFocusRingFollowsTheKeyboardNotTheMouse)
         EXPECT_EQ (ringed, juce::String (name) != "L");
     }
 
+    // An off pair has no discs to ring: its legend row is ringed instead.
+    rig.settle ({ { "weight-LrsRrs", -70.0f } });
+    rig.press (tab);
+    ASSERT_EQ (focusedTitle(), "Rear surrounds (Lrs/Rrs)");
+    const auto onOffPair = editor.createComponentSnapshot (editor.getLocalBounds());
+    for (const auto& row : panner.legendRows())
+    {
+        SCOPED_TRACE (row.name);
+        const auto box = editor.getLocalArea (&panner, row.bounds).toNearestInt();
+        EXPECT_EQ (showsFocusColour (onOffPair, box.withHeight (3)), row.name == "Lrs/Rrs");
+    }
+
     // A click focuses the slider it lands on, without a ring.
     input (moveTo (centreOf (controls.spreadSlider)) + " click 1");
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &controls.spreadSlider);

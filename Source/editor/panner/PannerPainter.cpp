@@ -424,7 +424,8 @@ void PannerPainter::drawOffDots (juce::Graphics& g, const PannerComponent& panne
         if (!reaches (g, Disc { p, kOffDotRadius }.area()))
             continue;
 
-        const auto lit = panner.groupName ((int) i) == hover || (int) i == focus;
+        const auto group = panner.groupName ((int) i);
+        const auto lit = group == hover || group == panner.keyboardGroup() || (int) i == focus;
         g.setColour (sources[i].colour.withAlpha ((juce::uint8) (lit ? 0xf2 : 0x73)));
         fillCircle (g, p, kOffDotRadius);
     }
@@ -532,6 +533,13 @@ void PannerPainter::drawLegend (juce::Graphics& g, const PannerComponent& panner
             g.setColour (kFaintEdge);
             g.drawRoundedRectangle (b.getX() + 0.5f, b.getY() + 0.5f, std::max (b.getWidth() - 1.0f, 0.0f),
                                     std::max (b.getHeight() - 1.0f, 0.0f), kCorner, 1.0f);
+        }
+
+        // An off group has no disc to ring, so the keyboard's ring goes round its row.
+        if (isOff (s) && row.name == panner.keyboardGroup())
+        {
+            g.setColour (Theme::focus);
+            g.drawRoundedRectangle (b.reduced (0.5f * kKeyboardRingThickness), kCorner, kKeyboardRingThickness);
         }
 
         const juce::Point<float> swatch (b.getX() + 9.0f, b.getCentreY());
