@@ -409,7 +409,11 @@ void ControlStrip::setupKeysAndNames()
                     });
     describeControl (lfeModeBox, "LFE mode",
                      "How the LFE channel is made. Up and Down choose, Home returns it to its default.");
-    describeControl (keepLRToggle, "Keep L/R", "Leaves the front pair with the untouched input. Space switches it.");
+    keys.addReturn (keepLRToggle, [this]
+                    { keepLRToggle.setToggleState (parameterDefault ("keep_LR") > 0.5f, juce::sendNotificationSync); });
+    describeControl (keepLRToggle, "Keep L/R",
+                     "Leaves the front pair with the untouched input. Space switches it, Home returns it to its "
+                     "default.");
 }
 
 void ControlStrip::write (const char* id, float value)

@@ -55,6 +55,14 @@ Find lfeMode()
     };
 }
 
+Find keepLR()
+{
+    return [] (orvane::HalcyraAudioProcessorEditor& e) -> juce::Component&
+    {
+        return EditorInternals::controls (e).keepLRToggle;
+    };
+}
+
 using Read = std::function<double (EditorRig&)>;
 
 Read param (const char* id)
@@ -126,6 +134,7 @@ TEST (EditorKeys, ArrowsNudgeInCoarseOrFineStepsAndHomeReturnsEachAsOneEdit)
           121.0 },
         { "LFE mode, the box's own arrows", lfeMode(), "lfe_mode", 0.0f, kDown, param ("lfe_mode"), 1.0 },
         { "LFE mode Home", lfeMode(), "lfe_mode", 2.0f, kHome, param ("lfe_mode"), 0.0 },
+        { "Keep L/R Home", keepLR(), "keep_LR", 0.0f, kHome, param ("keep_LR"), 1.0 },
         { "pair angle", ls, "Correl-LsRs", 0.3f, kRight, angleOf ("Ls/Rs"), 59.0 },
         { "pair angle fine", ls, "Correl-LsRs", 0.3f, with (kShift, kLeft), angleOf ("Ls/Rs"), 53.0 },
         { "pair level with Ctrl", ls, "weight-LsRs", -9.0f, with (kCtrl, kUp), levelOf ("Ls/Rs"), 1.0, "[v]", kStep },
@@ -202,18 +211,13 @@ TEST (EditorKeys, KeysAControlDoesNotUseTravelOnToTheWindow)
     ShownEditorRig rig;
     WindowKeys window;
     rig.editor->addKeyListener (&window);
-    auto& controls = EditorInternals::controls (*rig.editor);
 
     const std::pair<const char*, Find> focused[] = {
         { "a strip slider", strip (&orvane::ControlStrip::outGainSlider) },
         { "a pair", pair ("Ls/Rs") },
         { "the centre", pair ("C") },
         { "the LFE mode box", lfeMode() },
-        { "Keep L/R",
-          [&controls] (orvane::HalcyraAudioProcessorEditor&) -> juce::Component&
-          {
-              return controls.keepLRToggle;
-          } },
+        { "Keep L/R", keepLR() },
     };
     const juce::KeyPress shortcuts[] = {
         juce::KeyPress ('z', kCtrl, 0), juce::KeyPress ('z', kCtrl | kShift, 0),        juce::KeyPress ('y', kCtrl, 0),
