@@ -34,8 +34,6 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
 
     setSize (kWidth, kHeight);
     setOpaque (true);
-    setTitle ("Orvane Upmix");
-    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
 
     presetBar.onPresetApplied = [this]
     {
@@ -50,7 +48,11 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
     addAndMakeVisible (panner);
     setupDisplayToggles();
     controls.addTo (*this);
+    setTitle ("Orvane Upmix");
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     addChildComponent (focusRing);
+    // Key listeners hear a key last added first: the ring sees Tab before the entry takes it.
+    addKeyListener (&focusEntry);
     focusRing.watch (*this);
     panner.onDoubleClick = [this] (const juce::String& pairName)
     {
@@ -76,6 +78,7 @@ HalcyraAudioProcessorEditor::~HalcyraAudioProcessorEditor()
     // A focused control destroyed with the window would hand the focus on through the focus
     // order, whose other controls may be gone already.
     giveAwayKeyboardFocus();
+    removeKeyListener (&focusEntry);
 
     stopTimer();
     processorRef.changeGestures().release(); // a drag cut short by closing the window never sees its mouse-up
@@ -108,39 +111,6 @@ void HalcyraAudioProcessorEditor::setupDisplayToggles()
 bool HalcyraAudioProcessorEditor::isHeldByMouse (const juce::Component& c) const
 {
     return c.isMouseButtonDown (true);
-}
-
-//==============================================================================
-void HalcyraAudioProcessorEditor::showShortcuts()
-{
-    constexpr int kBlurRadius = 9;
-
-    if (shortcutsPanel != nullptr)
-        return;
-
-    shortcutsPanel = std::make_unique<ShortcutsPanel>();
-    shortcutsPanel->backdrop = blurredCopy (createComponentSnapshot (getLocalBounds()), kBlurRadius);
-
-    // Closing is posted, since the panel asks from its own event handlers; only the panel that asked is closed.
-    shortcutsPanel->onClose = [safe = SafePointer<HalcyraAudioProcessorEditor> (this),
-                               panel = SafePointer<ShortcutsPanel> (shortcutsPanel.get())]
-    {
-        juce::MessageManager::callAsync (
-            [safe, panel]
-            {
-                auto* editor = safe.getComponent();
-                if (editor == nullptr || panel == nullptr || editor->shortcutsPanel.get() != panel.getComponent())
-                    return;
-
-                editor->removeChildComponent (editor->shortcutsPanel.get());
-                editor->shortcutsPanel.reset();
-                editor->repaint();
-            });
-    };
-
-    addAndMakeVisible (*shortcutsPanel);
-    resized(); // places the card over the whole design space, at the scale every child has
-    shortcutsPanel->grabKeyboardFocus();
 }
 
 std::vector<juce::Component*> HalcyraAudioProcessorEditor::focusOrder()
@@ -179,6 +149,39 @@ std::unique_ptr<juce::ComponentTraverser> HalcyraAudioProcessorEditor::createKey
 std::unique_ptr<juce::ComponentTraverser> HalcyraAudioProcessorEditor::createFocusTraverser()
 {
     return std::make_unique<FocusOrder> ([this] { return focusOrder(); }, FocusOrder::Walk::accessibility);
+}
+
+//==============================================================================
+void HalcyraAudioProcessorEditor::showShortcuts()
+{
+    constexpr int kBlurRadius = 9;
+
+    if (shortcutsPanel != nullptr)
+        return;
+
+    shortcutsPanel = std::make_unique<ShortcutsPanel>();
+    shortcutsPanel->backdrop = blurredCopy (createComponentSnapshot (getLocalBounds()), kBlurRadius);
+
+    // Closing is posted, since the panel asks from its own event handlers; only the panel that asked is closed.
+    shortcutsPanel->onClose = [safe = SafePointer<HalcyraAudioProcessorEditor> (this),
+                               panel = SafePointer<ShortcutsPanel> (shortcutsPanel.get())]
+    {
+        juce::MessageManager::callAsync (
+            [safe, panel]
+            {
+                auto* editor = safe.getComponent();
+                if (editor == nullptr || panel == nullptr || editor->shortcutsPanel.get() != panel.getComponent())
+                    return;
+
+                editor->removeChildComponent (editor->shortcutsPanel.get());
+                editor->shortcutsPanel.reset();
+                editor->repaint();
+            });
+    };
+
+    addAndMakeVisible (*shortcutsPanel);
+    resized(); // places the card over the whole design space, at the scale every child has
+    shortcutsPanel->grabKeyboardFocus();
 }
 
 void HalcyraAudioProcessorEditor::focusGained (FocusChangeType)

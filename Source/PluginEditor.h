@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 #include "editor/ControlStrip.h"
 #include "editor/EditorBackdrop.h"
+#include "editor/FocusEntry.h"
 #include "editor/FocusRing.h"
 #include "editor/PresetBar.h"
 #include "editor/ScopeTransfer.h"
@@ -73,6 +74,10 @@ private:
     SimpleGainAudioProcessor& processorRef;
     GlassMenuLnf glassLookAndFeel;
     FocusRing focusRing; // outlives the controls whose focus it follows
+    FocusEntry focusEntry { [this]
+                            {
+                                return focusOrder();
+                            } };
     PresetBar presetBar;
     PannerComponent panner;
     juce::ToggleButton metersToggle { "Meters" };

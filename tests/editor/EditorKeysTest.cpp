@@ -246,3 +246,25 @@ TEST (EditorKeys, KeysAControlDoesNotUseTravelOnToTheWindow)
 
     rig.editor->removeKeyListener (&window);
 }
+
+TEST (EditorKeys, TabFromTheWindowItselfEntersTheControls)
+{
+    if (const auto why = realwindow::whyNot(); why.isNotEmpty())
+        GTEST_SKIP() << why;
+
+    ShownEditorRig rig;
+    auto& editor = *rig.editor;
+    const auto order = editor.focusOrder();
+
+    // As a window does that hears its shortcuts while no control has the focus.
+    editor.setWantsKeyboardFocus (true);
+    editor.grabKeyboardFocus();
+    ASSERT_TRUE (editor.hasKeyboardFocus (false));
+    rig.press (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), order.front());
+    EXPECT_EQ (EditorInternals::focusRing (editor).target(), order.front());
+
+    editor.grabKeyboardFocus();
+    rig.press (with (kShift, juce::KeyPress (juce::KeyPress::tabKey)));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), order.back());
+}
