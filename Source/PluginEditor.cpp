@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginEditor.h"
 
+#include "editor/AccessibleName.h"
+#include "editor/FocusOrder.h"
+#include "editor/panner/PannerSourceHandle.h"
 
 namespace orvane
 {
@@ -19,6 +22,8 @@ const std::vector<juce::String>& speakerNames()
 HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       processorRef (p),
+      focusRing ([this] (const juce::Component& c)
+                 { return &c != shortcutsPanel.get(); }), // the card is the whole window
       presetBar (p, glassLookAndFeel),
       controls (p, panner, [this] (const juce::Component& c) { return isHeldByMouse (c); }),
       scopeTransfer (p.scopeRing())
@@ -51,6 +56,12 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
     addAndMakeVisible (panner);
     setupDisplayToggles();
     controls.addTo (*this);
+    setTitle ("Orvane Upmix");
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    addChildComponent (focusRing);
+    // Key listeners hear a key last added first: the ring sees Tab before the entry takes it.
+    addKeyListener (&focusEntry);
+    focusRing.watch (*this);
     panner.onDoubleClick = [this] (const juce::String& pairName)
     {
         controls.resetPair (pairName, presetBar.selectedFactoryPreset());
@@ -72,6 +83,11 @@ HalcyraAudioProcessorEditor::~HalcyraAudioProcessorEditor()
     // An open menu or preset list is drawn with glassLookAndFeel and would outlive it. The framework
     // can only dismiss every menu, as its own ComboBox does.
     juce::PopupMenu::dismissAllActiveMenus();
+
+    // A focused control destroyed with the window would hand the focus on through the focus
+    // order, whose other controls may be gone already.
+    giveAwayKeyboardFocus();
+    removeKeyListener (&focusEntry);
 
     stopTimer();
     processorRef.changeGestures().release(); // a drag cut short by closing the window never sees its mouse-up
@@ -97,11 +113,40 @@ void HalcyraAudioProcessorEditor::setupDisplayToggles()
     };
     addAndMakeVisible (metersToggle);
     addAndMakeVisible (goniometerToggle);
+    describeControl (metersToggle, "Meters", "Shows each speaker's level round its source. Space switches it.");
+    describeControl (goniometerToggle, "Goniometer", "Shows the input's goniometer in the panner. Space switches it.");
 }
 
 bool HalcyraAudioProcessorEditor::isHeldByMouse (const juce::Component& c) const
 {
     return c.isMouseButtonDown (true);
+}
+
+std::vector<juce::Component*> HalcyraAudioProcessorEditor::focusOrder()
+{
+    if (shortcutsPanel != nullptr)
+        return { shortcutsPanel.get() };
+
+    std::vector<juce::Component*> order {
+        &presetBar.prevPresetButton, &presetBar.presetBox,    &presetBar.nextPresetButton, &presetBar.saveButton,
+        &presetBar.abSwitch,         &presetBar.menuButton,   &controls.keepLRToggle,      &metersToggle,
+        &goniometerToggle,           &controls.spreadSlider,  &controls.tiltSlider,        &controls.heightSlider,
+        &controls.ambianceSlider,    &controls.lfeGainSlider, &controls.lfeModeBox,        &controls.lfeFreqSlider,
+        &controls.outGainSlider,
+    };
+    for (const auto& handle : panner.sourceHandles())
+        order.push_back (handle.get());
+    return order;
+}
+
+std::unique_ptr<juce::ComponentTraverser> HalcyraAudioProcessorEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<FocusOrder> ([this] { return focusOrder(); }, FocusOrder::Walk::keyboard);
+}
+
+std::unique_ptr<juce::ComponentTraverser> HalcyraAudioProcessorEditor::createFocusTraverser()
+{
+    return std::make_unique<FocusOrder> ([this] { return focusOrder(); }, FocusOrder::Walk::accessibility);
 }
 
 //==============================================================================

@@ -4,6 +4,8 @@
 #include "PluginProcessor.h"
 #include "editor/ControlStrip.h"
 #include "editor/EditorBackdrop.h"
+#include "editor/FocusEntry.h"
+#include "editor/FocusRing.h"
 #include "editor/PresetBar.h"
 #include "editor/ScopeTransfer.h"
 #include "editor/ShortcutsPanel.h"
@@ -46,6 +48,13 @@ public:
     /** Opens the shortcuts card over the window; does nothing while it is open. */
     void showShortcuts();
 
+    /** The controls in the order Tab and screen readers take them: the preset bar, the
+        toggles over the panner, the strip, then the panner's pairs; only the card while it is open. */
+    std::vector<juce::Component*> focusOrder();
+
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
+
     static constexpr int kWidth = 888;
     static constexpr int kHeight = 720;
     static constexpr float kScale = 1.2f;
@@ -80,6 +89,11 @@ private:
 
     SimpleGainAudioProcessor& processorRef;
     GlassMenuLnf glassLookAndFeel;
+    FocusRing focusRing; // outlives the controls whose focus it follows
+    FocusEntry focusEntry { [this]
+                            {
+                                return focusOrder();
+                            } };
     PresetBar presetBar;
     PannerComponent panner;
     juce::ToggleButton metersToggle { "Meters" };

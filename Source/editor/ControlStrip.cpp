@@ -2,6 +2,7 @@
 #include "ControlStrip.h"
 
 #include "PluginProcessor.h"
+#include "editor/AccessibleName.h"
 #include "editor/ValueText.h"
 #include "editor/panner/PannerComponent.h"
 #include "lookandfeel/Fonts.h"
@@ -61,6 +62,7 @@ ControlStrip::ControlStrip (SimpleGainAudioProcessor& p, PannerComponent& panner
     setupPannerConnections();
     setupDoubleClickValues();
     setupGestures();
+    setupKeysAndNames();
 }
 
 ControlStrip::~ControlStrip() = default;
@@ -76,6 +78,7 @@ void ControlStrip::addTo (juce::Component& window)
             if (slider != nullptr)
             {
                 slider->setVisible (false);
+                slider->setAccessible (false);
                 labelOf (*slider)->setVisible (false);
             }
 }
@@ -209,6 +212,8 @@ void ControlStrip::setupSlider (juce::Slider& slider, double min, double max, do
     label->setBorderSize ({});
     label->setMinimumHorizontalScale (0.7f);
     label->setEditable (false, true, false);
+    // Its slider reads and takes the same value; a second element would read every value twice.
+    label->setAccessible (false);
 
     label->onTextChange = [this, &slider, raw = label.get(), index = valueLabels.size()]
     {
@@ -368,6 +373,47 @@ void ControlStrip::setupGestures()
     {
         gestures.holdWhileWheeling();
     };
+}
+
+void ControlStrip::setupKeysAndNames()
+{
+    struct Control
+    {
+        juce::Slider& slider;
+        const char* title;
+        NudgeKeys::Steps steps; // in the slider's units
+        const char* help;
+    };
+
+    const Control strip[] = {
+        { spreadSlider, "Divergence", { 1.0, 0.1 }, "A macro that widens or narrows every pair at once, in degrees." },
+        { tiltSlider, "Tilt", { 0.05, 0.01 }, "A macro that leans every pair at once." },
+        { heightSlider, "Height", { 1.0, 0.1 }, "The level of the height bus." },
+        { ambianceSlider, "Ambiance", { 0.05, 0.01 }, "The height bus's ambiance." },
+        { lfeGainSlider, "LFE gain", { 1.0, 0.1 }, "The level of the LFE channel." },
+        { lfeFreqSlider, "Cutoff", { 10.0, 1.0 }, "The LFE's crossover frequency." },
+        { outGainSlider, "Output", { 1.0, 0.1 }, "The output level." },
+    };
+    constexpr auto kKeysHelp = " Arrows change it, with Shift in finer steps; Home returns it to its default.";
+
+    for (const auto& [slider, title, steps, help] : strip)
+    {
+        keys.add (slider, steps);
+        describeControl (slider, title, juce::String (help) + kKeysHelp);
+    }
+
+    keys.addReturn (lfeModeBox,
+                    [this] {
+                        lfeModeBox.setSelectedId ((int) std::lround (parameterDefault ("lfe_mode")) + 1,
+                                                  juce::sendNotificationSync);
+                    });
+    describeControl (lfeModeBox, "LFE mode",
+                     "How the LFE channel is made. Up and Down choose, Home returns it to its default.");
+    keys.addReturn (keepLRToggle, [this]
+                    { keepLRToggle.setToggleState (parameterDefault ("keep_LR") > 0.5f, juce::sendNotificationSync); });
+    describeControl (keepLRToggle, "Keep L/R",
+                     "Leaves the front pair with the untouched input. Space switches it, Home returns it to its "
+                     "default.");
 }
 
 void ControlStrip::write (const char* id, float value)

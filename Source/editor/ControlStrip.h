@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "editor/NamedComboBox.h"
+#include "editor/NudgeKeys.h"
 #include "presets/FactoryPresets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -45,7 +47,8 @@ public:
     ControlStrip (SimpleGainAudioProcessor&, PannerComponent&, HeldByMouse);
     ~ControlStrip();
 
-    /** Adds every control to the window, in the order they stack. */
+    /** Adds every control to the window, in the order they stack. The pair rows and
+        the value labels stay out of the keyboard's and screen readers' way. */
     void addTo (juce::Component& window);
 
     /** Places the controls in the window's design space. */
@@ -72,7 +75,7 @@ public:
     juce::ToggleButton keepLRToggle { "Keep L/R" };
     SpeakerPairRow rowLR, rowLsRs, rowLrsRrs, rowLtfRtf, rowLtbRtb;
     juce::Slider weightCSlider, ambianceSlider, heightSlider;
-    juce::ComboBox lfeModeBox;
+    NamedComboBox lfeModeBox;
     juce::Slider lfeFreqSlider, lfeGainSlider;
 
     std::vector<ValueLabel> valueLabels;
@@ -95,6 +98,7 @@ private:
     void setupPannerConnections();
     void setupDoubleClickValues();
     void setupGestures();
+    void setupKeysAndNames();
     void write (const char* id, float value);
     void writeCorrelation (int index, float effective);
     void writeWeight (int index, float normalisedEffective);
@@ -109,6 +113,7 @@ private:
     ChangeGestures& gestures;
     std::vector<juce::Component*> stacking; // every control, in the order it is added to the window
     std::vector<PairControls> pairControls;
+    NudgeKeys keys;
 
     // Set when an update skipped a control held by the mouse; it is shown once the mouse lets go.
     bool syncDeferred = false;

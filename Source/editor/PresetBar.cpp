@@ -2,6 +2,7 @@
 #include "PresetBar.h"
 
 #include "PluginProcessor.h"
+#include "editor/AccessibleName.h"
 #include "editor/SizeMenu.h"
 #include "editor/SizedAlertWindow.h"
 #include "lookandfeel/GlassMenuLnf.h"
@@ -56,6 +57,15 @@ PresetBar::PresetBar (SimpleGainAudioProcessor& p, GlassMenuLnf& menuLookAndFeel
     {
         showMenu();
     };
+
+    describeControl (prevPresetButton, "Previous preset", "Loads the preset above in the list.");
+    describeControl (presetBox, "Preset", "Chooses a factory or user preset. Up and Down step through the list.");
+    describeControl (nextPresetButton, "Next preset", "Loads the preset below in the list.");
+    describeControl (saveButton, "Save preset", "Saves the current settings as a user preset.");
+    describeControl (abSwitch, "A/B compare", "Switches between two complete sets of settings, A and B.");
+    describeControl (menuButton, "Menu",
+                     "Undo and redo, copying between A and B, the shortcuts card, the window's size, and deleting "
+                     "the selected user preset.");
 }
 
 PresetBar::~PresetBar()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "editor/EditCommands.h"
+#include "editor/NamedComboBox.h"
 #include "lookandfeel/ABSwitchButton.h"
 #include "lookandfeel/ChevronButton.h"
 #include "lookandfeel/DotsButton.h"
@@ -70,7 +71,7 @@ public:
     /** Called when the menu asks for the shortcuts card. */
     std::function<void()> onShowShortcuts;
 
-    juce::ComboBox presetBox;
+    NamedComboBox presetBox;
     ChevronButton prevPresetButton { "chevron", ChevronButton::pointsLeft };
     ChevronButton nextPresetButton { "chevron", ChevronButton::pointsRight };
     juce::TextButton saveButton { "Save" };

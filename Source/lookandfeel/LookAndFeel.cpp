@@ -41,18 +41,16 @@ LookAndFeel::LookAndFeel()
 
 void LookAndFeel::applyThemeColours()
 {
-    const auto focus = Theme::blue.brighter (0.4f);
-
     setColour (juce::ResizableWindow::backgroundColourId, theme->bg);
     setColour (juce::Label::textColourId, theme->text);
     setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     setColour (juce::Label::textWhenEditingColourId, theme->text);
     setColour (juce::Label::backgroundWhenEditingColourId, Theme::field);
-    setColour (juce::Label::outlineWhenEditingColourId, focus);
+    setColour (juce::Label::outlineWhenEditingColourId, Theme::focus);
     setColour (juce::TextEditor::textColourId, theme->text);
     setColour (juce::TextEditor::backgroundColourId, Theme::field);
     setColour (juce::TextEditor::outlineColourId, theme->control);
-    setColour (juce::TextEditor::focusedOutlineColourId, focus);
+    setColour (juce::TextEditor::focusedOutlineColourId, Theme::focus);
     setColour (juce::TextEditor::highlightColourId, Theme::blue.withAlpha ((juce::uint8) 0x80));
     setColour (juce::CaretComponent::caretColourId, theme->text);
     setColour (juce::Slider::trackColourId, Theme::blue);

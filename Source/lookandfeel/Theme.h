@@ -18,7 +18,8 @@ struct Theme
     juce::Colour text; // primary text
     juce::Colour muted; // menu headers, arrows, inactive menu items, captions
 
-    inline static const juce::Colour blue { 0xff161cfc }; // slider tracks, menu highlight, focus rims
+    inline static const juce::Colour blue { 0xff161cfc }; // slider tracks, menu highlight
+    inline static const juce::Colour focus { blue.brighter (0.4f) }; // focus rings and rims
     inline static const juce::Colour rail { 0xff2e2f37 }; // slider rails and background
     inline static const juce::Colour edge { 0xff474853 }; // dialog outline
     inline static const juce::Colour outline { 0xff8a8b95 }; // rim of transparent buttons

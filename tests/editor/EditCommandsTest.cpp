@@ -88,7 +88,9 @@ TEST (EditCommands, TheHistoryOutlivesTheWindowAndAPresetLoadIsOneStep)
     EXPECT_FLOAT_EQ (rig.param ("height_level"), -7.0f);
     for (const auto& v : preset.values)
         if (juce::String (v.id) != "height_level")
+        {
             EXPECT_FLOAT_EQ (rig.param (v.id), orvane::findParameterInfo (v.id)->defaultValue) << v.id;
+        }
 
     ASSERT_TRUE (press (rig, 'z', kCommand));
     EXPECT_FLOAT_EQ (rig.param ("height_level"), -25.0f);

@@ -17,6 +17,7 @@ struct EditorInternals
     static juce::ToggleButton& goniometerToggle (Editor& e) { return e.goniometerToggle; }
     static std::unique_ptr<ShortcutsPanel>& shortcutsPanel (Editor& e) { return e.shortcutsPanel; }
     static GlassMenuLnf& glassLookAndFeel (Editor& e) { return e.glassLookAndFeel; }
+    static FocusRing& focusRing (Editor& e) { return e.focusRing; }
 
     /** Off: every frame painted from scratch, the picture the cached frames must equal. */
     static void setFrameCaching (Editor& e, bool shouldCache) { e.setFrameCaching (shouldCache); }

@@ -2,6 +2,7 @@
 #include "PannerComponent.h"
 
 #include "PannerColours.h"
+#include "PannerSourceHandle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +16,22 @@ using namespace orvane::panner;
 namespace
 {
 constexpr double kRestoreDb = -12.0; // level of a group switched on that was never switched off here
+
+// The legend's rows, which are also the groups the keyboard and screen readers reach.
+const char* const kGroupNames[] = { "L/R", "C", "Ls/Rs", "Lrs/Rrs", "Ltf/Rtf", "Ltb/Rtb" };
 } // namespace
 
 PannerComponent::PannerComponent()
     : sources (initialSources()), pairs (initialPairs()), shownMeters (sources.size(), 0.0f)
 {
+    // A click belongs to the sources under the mouse; the keyboard focus stays where it was.
+    setMouseClickGrabsKeyboardFocus (false);
+
+    for (const auto* name : kGroupNames)
+        addAndMakeVisible (*handles.emplace_back (std::make_unique<PannerSourceHandle> (*this, name)));
 }
+
+PannerComponent::~PannerComponent() = default;
 
 //==============================================================================
 void PannerComponent::setCorrelation (const juce::String& pairName, float c)
@@ -36,6 +47,7 @@ void PannerComponent::setCorrelation (const juce::String& pairName, float c)
         const auto a = pair.minAngle + (1.0 - (double) c) * (pair.maxAngle - pair.minAngle);
         sources[(size_t) pair.left].azimuth = a;
         sources[(size_t) pair.right].azimuth = -a;
+        placeHandles();
         repaint();
         return;
     }
@@ -50,6 +62,7 @@ void PannerComponent::setWeight (const juce::String& groupName, float w)
     for (auto i : groupMembers (groupName))
         sources[(size_t) i].gainDb = db;
 
+    placeHandles();
     repaint();
 }
 
@@ -85,8 +98,94 @@ void PannerComponent::setGroupDb (const juce::String& name, double db)
     for (auto i : members)
         sources[(size_t) i].gainDb = db;
 
+    placeHandles();
     if (!applyingExternal && onWeightChanged)
         onWeightChanged (groupName (members.front()), weightForDb (db));
+}
+
+double PannerComponent::pairAngle (const juce::String& pairName) const
+{
+    const auto* pair = findPair (pairName);
+    return pair != nullptr ? std::abs (sources[(size_t) pair->left].azimuth) : 0.0;
+}
+
+double PannerComponent::groupDb (const juce::String& name) const
+{
+    const auto members = groupMembers (name);
+    return members.empty() ? kOffDb : sources[(size_t) members.front()].gainDb;
+}
+
+void PannerComponent::moveAngle (const juce::String& pairName, double degrees)
+{
+    const auto* pair = findPair (pairName);
+    if (pair == nullptr || !std::isfinite (degrees))
+        return;
+
+    const auto azimuth = (double) juce::roundToInt (juce::jlimit (pair->minAngle, pair->maxAngle, degrees));
+    if (azimuth != pairAngle (pairName))
+        placePair (*pair, azimuth);
+}
+
+void PannerComponent::moveLevel (const juce::String& name, double db)
+{
+    if (groupMembers (name).empty() || !std::isfinite (db))
+        return;
+
+    const auto level = juce::jlimit (kOffDb, kMaxLevelDb, std::round (db * 10.0) / 10.0);
+    if (level == groupDb (name))
+        return;
+
+    setGroupDb (name, level);
+    repaint();
+}
+
+void PannerComponent::nudgeLevel (const juce::String& name, double stepDb)
+{
+    const auto current = groupDb (name);
+    auto target = current + stepDb;
+
+    if (current <= kOffThresholdDb)
+        target = stepDb > 0.0 ? kMinLevelDb : current;
+    else if (stepDb < 0.0 && target < kMinLevelDb)
+        target = current > kMinLevelDb ? kMinLevelDb : kOffDb;
+
+    moveLevel (name, target);
+}
+
+juce::String PannerComponent::keyboardGroup() const
+{
+    for (const auto& handle : handles)
+        if (handle->hasKeyboardFocus (false))
+            return handle->pairName;
+    return {};
+}
+
+const SourcePair* PannerComponent::findPair (const juce::String& name) const
+{
+    for (const auto& pair : pairs)
+        if (pair.name == name && pair.left >= 0 && pair.right >= 0)
+            return &pair;
+    return nullptr;
+}
+
+void PannerComponent::placeHandles()
+{
+    // A handle covers its sources, so that a screen reader outlines them.
+    constexpr float kReach = 16.0f;
+
+    const auto geo = geometry();
+    for (const auto& handle : handles)
+    {
+        juce::Rectangle<float> area;
+        for (auto i : groupMembers (handle->pairName))
+        {
+            const auto& s = sources[(size_t) i];
+            const auto p = isOff (s) ? offDotPos (i) : geo.positionOf (s);
+            const auto disc = Disc { p, kReach }.area();
+            area = area.isEmpty() ? disc : area.getUnion (disc);
+        }
+        handle->setBounds (area.getSmallestIntegerContainer());
+    }
 }
 
 //==============================================================================
@@ -191,17 +290,15 @@ juce::Point<float> PannerComponent::offDotPos (int index) const
 
 std::vector<PannerComponent::LegendRow> PannerComponent::legendRows() const
 {
-    static const char* const names[] = { "L/R", "C", "Ls/Rs", "Lrs/Rrs", "Ltf/Rtf", "Ltb/Rtb" };
-
     const auto geo = geometry();
     std::vector<LegendRow> rows;
-    rows.reserve (std::size (names));
+    rows.reserve (std::size (kGroupNames));
 
-    for (int i = 0; i < (int) std::size (names); ++i)
+    for (int i = 0; i < (int) std::size (kGroupNames); ++i)
     {
-        const auto members = groupMembers (names[i]);
+        const auto members = groupMembers (kGroupNames[i]);
         const auto colour = members.empty() ? kDim : sources[(size_t) members.front()].colour;
-        rows.push_back ({ names[i], colour, geo.legendRowBounds (i) });
+        rows.push_back ({ kGroupNames[i], colour, geo.legendRowBounds (i) });
     }
 
     return rows;
@@ -344,21 +441,25 @@ void PannerComponent::dragAngle (const SourcePair& pair, juce::Point<float> offs
     if (offset.isOrigin())
         return;
 
-    auto& left = sources[(size_t) pair.left];
-    auto& right = sources[(size_t) pair.right];
+    const auto& left = sources[(size_t) pair.left];
     const auto angle = std::abs (juce::radiansToDegrees (std::atan2 ((double) offset.x, -(double) offset.y)));
 
     if (std::abs (angle - std::abs (left.azimuth)) <= kDeadBandDegrees)
         return;
 
-    const auto azimuth = juce::roundToInt (angle);
-    left.azimuth = azimuth;
-    right.azimuth = -azimuth;
+    placePair (pair, juce::roundToInt (angle));
+}
+
+void PannerComponent::placePair (const SourcePair& pair, double azimuth)
+{
+    sources[(size_t) pair.left].azimuth = azimuth;
+    sources[(size_t) pair.right].azimuth = -azimuth;
+    placeHandles();
+    repaint();
 
     if (!applyingExternal && onCorrelationChanged)
     {
-        const auto c =
-            1.0f - (float) (std::abs (left.azimuth) - pair.minAngle) / (float) (pair.maxAngle - pair.minAngle);
+        const auto c = 1.0f - (float) (std::abs (azimuth) - pair.minAngle) / (float) (pair.maxAngle - pair.minAngle);
         onCorrelationChanged (pair.name, juce::jlimit (0.0f, 1.0f, c));
     }
 }
@@ -432,6 +533,7 @@ bool PannerComponent::isDraggingOffSource() const noexcept
 
 void PannerComponent::resized()
 {
+    placeHandles();
     repaintGrid.resize (getWidth(), getHeight());
     repaint();
 }

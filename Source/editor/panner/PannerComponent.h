@@ -11,10 +11,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace orvane
 {
+class PannerSourceHandle;
 
 /** The circular field seen from above with the listener at the centre: every
     speaker is a source whose angle is its azimuth and whose distance is its
@@ -32,6 +34,7 @@ public:
     };
 
     PannerComponent();
+    ~PannerComponent() override;
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -83,6 +86,27 @@ public:
     /** Sets the level of every member of a group and reports it. */
     void setGroupDb (const juce::String& name, double db);
 
+    /** A pair's angle from the front in degrees (0 for the centre), and a group's level in dB. */
+    double pairAngle (const juce::String& pairName) const;
+    double groupDb (const juce::String& groupName) const;
+
+    /** Turns a pair to `degrees` from the front, kept within its range and to whole
+        degrees, and reports its correlation if that moved it. */
+    void moveAngle (const juce::String& pairName, double degrees);
+
+    /** Sets a group's level, kept within off and 0 dB, and reports it if that changed it. */
+    void moveLevel (const juce::String& groupName, double db);
+
+    /** Steps a group's level as the keys do: an off group comes on at the lowest level
+        the mouse sets, and steps down from there go off. */
+    void nudgeLevel (const juce::String& groupName, double stepDb);
+
+    /** One control per legend row, in the legend's order, for the keyboard and screen readers. */
+    const std::vector<std::unique_ptr<PannerSourceHandle>>& sourceHandles() const noexcept { return handles; }
+
+    /** The group whose handle has the keyboard focus, which the painting rings; empty if none. */
+    juce::String keyboardGroup() const;
+
     std::vector<int> groupMembers (const juce::String& name) const;
     juce::String groupName (int index) const;
     int hitSource (juce::Point<float> p) const;
@@ -116,6 +140,9 @@ public:
 private:
     void dragLevel (const juce::String& group, juce::Point<float> offset, bool fine);
     void dragAngle (const SourcePair& pair, juce::Point<float> offset);
+    void placePair (const SourcePair& pair, double azimuth);
+    const SourcePair* findPair (const juce::String& name) const;
+    void placeHandles();
     juce::String legendRowAt (juce::Point<float> p) const;
     void toggleGroup (const juce::String& name);
 
@@ -127,6 +154,7 @@ private:
     juce::String hoverLegend;
     std::map<juce::String, double> savedGroupDb;
     PannerPainter painter;
+    std::vector<std::unique_ptr<PannerSourceHandle>> handles;
 
     RepaintGrid repaintGrid;
     std::vector<float> shownMeters; // what the halos show

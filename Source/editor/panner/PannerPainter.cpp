@@ -6,6 +6,7 @@
 #include "PannerText.h"
 
 #include "PannerComponent.h"
+#include "lookandfeel/Theme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,8 @@ constexpr float kEdgeMargin = 6.0f;
 constexpr float kArcThickness = 1.8f;
 constexpr float kOffDotRadius = 3.0f;
 constexpr int kOverhang = 4; // antialiased edges and glyphs past a box
+constexpr float kKeyboardRingGap = 6.5f; // past the disc, clear of the hover ring
+constexpr float kKeyboardRingThickness = 2.0f;
 
 const juce::Colour kFaintLine { 0x0fffffff };
 const juce::Colour kFaintEdge { 0x14ffffff };
@@ -421,7 +424,8 @@ void PannerPainter::drawOffDots (juce::Graphics& g, const PannerComponent& panne
         if (!reaches (g, Disc { p, kOffDotRadius }.area()))
             continue;
 
-        const auto lit = panner.groupName ((int) i) == hover || (int) i == focus;
+        const auto group = panner.groupName ((int) i);
+        const auto lit = group == hover || group == panner.keyboardGroup() || (int) i == focus;
         g.setColour (sources[i].colour.withAlpha ((juce::uint8) (lit ? 0xf2 : 0x73)));
         fillCircle (g, p, kOffDotRadius);
     }
@@ -484,6 +488,12 @@ void PannerPainter::drawSources (juce::Graphics& g, const PannerComponent& panne
                 strokeCircle (g, p, radius + 3.0f, 1.5f);
             }
 
+            if (const auto keyRing = keyboardRing (panner, i))
+            {
+                g.setColour (Theme::focus);
+                strokeCircle (g, keyRing->centre, keyRing->radius, kKeyboardRingThickness);
+            }
+
             g.setColour ((heightPass ? s.colour : kInk).withAlpha (dim));
             g.setFont (s.name.length() <= 2 ? nameFont : longNameFont);
             g.drawText (s.name, nameBox (p), juce::Justification::centred, false);
@@ -525,6 +535,13 @@ void PannerPainter::drawLegend (juce::Graphics& g, const PannerComponent& panner
                                     std::max (b.getHeight() - 1.0f, 0.0f), kCorner, 1.0f);
         }
 
+        // An off group has no disc to ring, so the keyboard's ring goes round its row.
+        if (isOff (s) && row.name == panner.keyboardGroup())
+        {
+            g.setColour (Theme::focus);
+            g.drawRoundedRectangle (b.reduced (0.5f * kKeyboardRingThickness), kCorner, kKeyboardRingThickness);
+        }
+
         const juce::Point<float> swatch (b.getX() + 9.0f, b.getCentreY());
         g.setColour (row.colour);
 
@@ -551,8 +568,19 @@ std::optional<juce::Rectangle<float>> PannerPainter::sourceExtent (const PannerC
 
     const auto p = panner.geometry().positionOf (s);
     const auto haloDisc = halo (panner, index, panner.haloLevel (index));
-    const auto extent = haloDisc ? haloDisc->area() : Disc { p, discRadius (s) + 4.0f }.area();
+    auto extent = haloDisc ? haloDisc->area() : Disc { p, discRadius (s) + 4.0f }.area();
+    if (const auto keyRing = keyboardRing (panner, index))
+        extent = extent.getUnion (keyRing->area().expanded (kKeyboardRingThickness));
     return extent.getUnion (nameBox (p));
+}
+
+std::optional<Disc> PannerPainter::keyboardRing (const PannerComponent& panner, size_t index)
+{
+    const auto& s = panner.getSources()[index];
+    if (isHidden (s) || isOff (s) || panner.groupName ((int) index) != panner.keyboardGroup())
+        return std::nullopt;
+
+    return Disc { panner.geometry().positionOf (s), discRadius (s) + kKeyboardRingGap };
 }
 
 void PannerPainter::OverlayFootprint::extents (float top, float bottom, std::vector<juce::Range<float>>& ranges) const

@@ -97,6 +97,7 @@ private:
     static std::optional<float> arcRadius (const PannerComponent&, const SourcePair&); // none when not drawn
     static std::optional<juce::Line<float>> focusLine (const PannerComponent&);
     static std::optional<juce::Rectangle<float>> sourceExtent (const PannerComponent&, size_t index);
+    static std::optional<Disc> keyboardRing (const PannerComponent&, size_t index); // the ring's centre line
     std::optional<juce::Rectangle<float>> bubbleBox (const PannerComponent&) const;
     static void drawLabels (juce::Graphics&, const std::vector<Label>&, const juce::Font&, juce::Colour);
     void drawGoniometer (juce::Graphics&, const PannerComponent&) const;
