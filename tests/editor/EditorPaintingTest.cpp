@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorInternals.h"
 #include "EditorRig.h"
+#include "PixelCount.h"
 
 #include <TestOutput.h>
 
@@ -13,15 +14,6 @@ namespace
 juce::Rectangle<int> pixelsOf (float x, float y, float w, float h)
 {
     return juce::Rectangle<float> (x, y, w, h).transformedBy (juce::AffineTransform::scale (1.2f)).toNearestInt();
-}
-
-int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test)
-{
-    int n = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += test (image.getPixelAt (x, y)) ? 1 : 0;
-    return n;
 }
 
 bool nearlyWhite (juce::Colour c)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorInternals.h"
 #include "EditorRig.h"
+#include "PixelCount.h"
 
 #include <PresetFolder.h>
 #include <TestOutput.h>
@@ -70,14 +71,6 @@ juce::String sizeItems (const juce::PopupMenu& menu)
     return "no size menu";
 }
 
-int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test)
-{
-    int n = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += test (image.getPixelAt (x, y)) ? 1 : 0;
-    return n;
-}
 } // namespace
 
 /** Each test has its own HOME, so a size chosen in one never opens another's windows. */
