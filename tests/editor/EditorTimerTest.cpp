@@ -3,6 +3,8 @@
 #include "EditorRig.h"
 #include "processor/ProcessorInternals.h"
 
+#include <editor/panner/PannerSourceHandle.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -234,4 +236,19 @@ TEST (EditorTimer, ALabelBeingEditedIsNotRewritten)
     label.hideEditor (true);
     rig.tick();
     EXPECT_EQ (label.getText(), juce::String::charToString ((juce::juce_wchar) 0x2212) + "9.0 dB");
+}
+
+TEST (EditorTimer, APairsKeyboardHandleFollowsItsSourcesMovedByAutomation)
+{
+    EditorRig rig;
+    auto& panner = orvane::EditorInternals::panner (*rig.editor);
+    panner.setBounds (8, 42, 724, 448);
+    rig.automate ("Correl-LsRs", 0.3f);
+    rig.automate ("weight-LsRs", -20.0f);
+    rig.tick();
+
+    for (const auto& handle : panner.sourceHandles())
+        if (handle->pairName == "Ls/Rs")
+            for (const char* source : { "Ls", "Rs" })
+                EXPECT_TRUE (handle->getBounds().toFloat().contains (rig.sourcePosition (source))) << source;
 }

@@ -47,7 +47,7 @@ void PannerComponent::setCorrelation (const juce::String& pairName, float c)
         const auto a = pair.minAngle + (1.0 - (double) c) * (pair.maxAngle - pair.minAngle);
         sources[(size_t) pair.left].azimuth = a;
         sources[(size_t) pair.right].azimuth = -a;
-        placeHandles();
+        handlesStale = true;
         repaint();
         return;
     }
@@ -62,7 +62,7 @@ void PannerComponent::setWeight (const juce::String& groupName, float w)
     for (auto i : groupMembers (groupName))
         sources[(size_t) i].gainDb = db;
 
-    placeHandles();
+    handlesStale = true;
     repaint();
 }
 
@@ -170,6 +170,7 @@ const SourcePair* PannerComponent::findPair (const juce::String& name) const
 
 void PannerComponent::placeHandles()
 {
+    handlesStale = false;
     // A handle covers its sources, so that a screen reader outlines them.
     constexpr float kReach = 16.0f;
 
@@ -548,6 +549,10 @@ void PannerComponent::addAreasInFront (std::vector<juce::Rectangle<float>>& area
 
 void PannerComponent::tick()
 {
+    // An update from the parameters moves every pair at once; the handles follow once, here.
+    if (handlesStale)
+        placeHandles();
+
     goniometer.decay();
 
     tickRepaints.clear();

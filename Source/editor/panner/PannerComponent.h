@@ -155,6 +155,7 @@ private:
     std::map<juce::String, double> savedGroupDb;
     PannerPainter painter;
     std::vector<std::unique_ptr<PannerSourceHandle>> handles;
+    bool handlesStale = false; // sources moved by the parameters since the handles were placed
 
     RepaintGrid repaintGrid;
     std::vector<float> shownMeters; // what the halos show
