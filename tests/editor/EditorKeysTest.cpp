@@ -161,8 +161,7 @@ TEST (EditorKeys, ArrowsNudgeInCoarseOrFineStepsAndHomeReturnsEachAsOneEdit)
 
         const auto expected = c.byStep ? std::round ((c.read (rig) + c.after) * 10.0) / 10.0 : c.after;
         auto& control = c.control (editor);
-        control.grabKeyboardFocus();
-        ASSERT_TRUE (control.hasKeyboardFocus (false));
+        ASSERT_TRUE (rig.focus (control));
 
         EXPECT_TRUE (rig.press (c.key)) << "the control took its key";
         EXPECT_EQ (rig.trace (c.id), c.trace);
@@ -179,13 +178,13 @@ TEST (EditorKeys, EveryKeyOfARunIsAnEditOfItsOwn)
     ShownEditorRig rig;
     rig.settle ({ { "out_gain", -6.0f }, { "weight-LsRs", -9.0f } });
 
-    EditorInternals::controls (*rig.editor).outGainSlider.grabKeyboardFocus();
+    ASSERT_TRUE (rig.focus (EditorInternals::controls (*rig.editor).outGainSlider));
     for (int i = 0; i < 3; ++i)
         rig.press (kRight);
     EXPECT_EQ (rig.trace ("out_gain"), "[v][v][v]");
     EXPECT_FLOAT_EQ (rig.param ("out_gain"), -3.0f);
 
-    pair ("Ls/Rs") (*rig.editor).grabKeyboardFocus();
+    ASSERT_TRUE (rig.focus (pair ("Ls/Rs") (*rig.editor)));
     for (int i = 0; i < 3; ++i)
         rig.press (with (kCtrl, kDown));
     EXPECT_EQ (rig.trace ("weight-LsRs"), "[v][v][v]");
@@ -227,7 +226,7 @@ TEST (EditorKeys, KeysAControlDoesNotUseTravelOnToTheWindow)
     for (const auto& [name, find] : focused)
     {
         SCOPED_TRACE (name);
-        find (*rig.editor).grabKeyboardFocus();
+        ASSERT_TRUE (rig.focus (find (*rig.editor)));
         rig.clearWrites();
         window.seen.clear();
 
@@ -239,7 +238,7 @@ TEST (EditorKeys, KeysAControlDoesNotUseTravelOnToTheWindow)
     }
 
     // Ctrl with the arrows is a pair's level, and nothing on a strip slider: there it travels on.
-    strip (&orvane::ControlStrip::outGainSlider) (*rig.editor).grabKeyboardFocus();
+    ASSERT_TRUE (rig.focus (strip (&orvane::ControlStrip::outGainSlider) (*rig.editor)));
     window.seen.clear();
     rig.press (with (kCtrl, kRight));
     EXPECT_EQ (window.seen.size(), 1);
@@ -258,13 +257,13 @@ TEST (EditorKeys, TabFromTheWindowItselfEntersTheControls)
 
     // As a window does that hears its shortcuts while no control has the focus.
     editor.setWantsKeyboardFocus (true);
-    editor.grabKeyboardFocus();
-    ASSERT_TRUE (editor.hasKeyboardFocus (false));
+    ASSERT_TRUE (rig.focus (editor));
     rig.press (juce::KeyPress (juce::KeyPress::tabKey));
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), order.front());
     EXPECT_EQ (EditorInternals::focusRing (editor).target(), order.front());
 
-    editor.grabKeyboardFocus();
+    ASSERT_TRUE (rig.focus (editor));
     rig.press (with (kShift, juce::KeyPress (juce::KeyPress::tabKey)));
+    pumpUntil ([&] { return juce::Component::getCurrentlyFocusedComponent() == order.back(); });
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), order.back());
 }

@@ -24,6 +24,14 @@ void input (const juce::String& args)
     pumpMessages (150);
 }
 
+/** Sends a key that moves the focus, and waits until the focus has moved (late on a busy display). */
+void moveFocus (const juce::String& key)
+{
+    const auto* before = juce::Component::getCurrentlyFocusedComponent();
+    input ("key " + key);
+    pumpUntil ([before] { return juce::Component::getCurrentlyFocusedComponent() != before; });
+}
+
 juce::String focusedTitle()
 {
     const auto* focused = juce::Component::getCurrentlyFocusedComponent();
@@ -126,12 +134,12 @@ TEST (EditorWindow, TabWalksTheControlsInOrderAndRealKeysNudgeTheFocusedOne)
     auto& editor = *rig.editor;
     auto& controls = orvane::EditorInternals::controls (editor);
     const auto order = editor.focusOrder();
-    order.front()->grabKeyboardFocus();
+    ASSERT_TRUE (rig.focus (*order.front()));
 
     juce::StringArray walked { focusedTitle() };
     for (size_t i = 1; i < order.size(); ++i)
     {
-        input ("key Tab");
+        moveFocus ("Tab");
         walked.add (focusedTitle());
     }
     const juce::StringArray expected { "Previous preset",
@@ -159,12 +167,12 @@ TEST (EditorWindow, TabWalksTheControlsInOrderAndRealKeysNudgeTheFocusedOne)
                                        "Top back left and right (Ltb/Rtb)" };
     EXPECT_EQ (walked.joinIntoString (" | "), expected.joinIntoString (" | "));
 
-    input ("key Tab");
+    moveFocus ("Tab");
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), order.front()) << "Tab wraps round";
-    input ("key shift+Tab");
+    moveFocus ("shift+Tab");
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), order.back()) << "and Shift+Tab back";
     for (int i = 0; i < 6; ++i)
-        input ("key shift+Tab");
+        moveFocus ("shift+Tab");
     ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), &controls.outGainSlider);
     EXPECT_EQ (orvane::EditorInternals::focusRing (editor).target(), &controls.outGainSlider);
 
@@ -179,7 +187,7 @@ TEST (EditorWindow, TabWalksTheControlsInOrderAndRealKeysNudgeTheFocusedOne)
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &controls.outGainSlider) << "keys keep the focus";
 
     // On to the first pair, whose angle the arrows turn.
-    input ("key Tab");
+    moveFocus ("Tab");
     const auto angle = orvane::EditorInternals::panner (editor).pairAngle ("L/R");
     const float correl = rig.param ("Correl-LR");
     input ("key Right");
@@ -199,10 +207,11 @@ TEST (EditorWindow, TheFocusRingFollowsTheKeyboardNotTheMouse)
     const auto tab = juce::KeyPress (juce::KeyPress::tabKey);
 
     const auto unfocused = editor.createComponentSnapshot (editor.getLocalBounds());
-    controls.lfeFreqSlider.grabKeyboardFocus();
+    ASSERT_TRUE (rig.focus (controls.lfeFreqSlider));
     EXPECT_EQ (ring.target(), nullptr) << "no ring before the keyboard moves the focus";
 
     rig.press (tab);
+    pumpUntil ([&] { return ring.target() != nullptr; }); // the desktop reports a focus change later
     ASSERT_EQ (ring.target(), &controls.outGainSlider);
     const auto onOutput = editor.createComponentSnapshot (editor.getLocalBounds());
     EXPECT_TRUE (writeTestPicture (onOutput, "focus-ring-strip.png"));

@@ -53,5 +53,13 @@ inline void show (juce::Component& c)
     c.setVisible (true);
     c.toFront (true);
     pumpMessages (400);
+
+    // A busy window manager gives the window the keyboard late, and until then no control can take it.
+    pumpUntil (
+        [&c]
+        {
+            auto* peer = c.getPeer();
+            return peer != nullptr && peer->isFocused();
+        });
 }
 } // namespace realwindow

@@ -18,9 +18,25 @@ struct ShownEditorRig : EditorRig
         the window's posted changes (a combo box reports its arrows so) run. */
     bool press (const juce::KeyPress& key)
     {
-        const bool used = editor->getPeer()->handleKeyPress (key);
+        // Keys go to the focused control only while the window has the keyboard, which a loaded
+        // display can take away for a moment and hand back late.
+        auto* peer = editor->getPeer();
+        pumpUntil ([this, peer] { return peer->isFocused() && editor->hasKeyboardFocus (true); });
+
+        const bool used = peer->handleKeyPress (key);
         pumpMessages (30);
         return used;
+    }
+
+    /** Gives `c` the keyboard focus, once its window can hand it on; whether it has it. */
+    bool focus (juce::Component& c)
+    {
+        return pumpUntil (
+            [&c]
+            {
+                c.grabKeyboardFocus();
+                return c.hasKeyboardFocus (false);
+            });
     }
 
     /** Sets parameters as a host would and lets the editor show them, then forgets the writes. */
