@@ -7,6 +7,7 @@
 #include "editor/SizedAlertWindow.h"
 #include "lookandfeel/GlassMenuLnf.h"
 #include "lookandfeel/Theme.h"
+#include "processor/ParameterAccess.h"
 #include "storage/EditorSettings.h"
 
 #include <algorithm>
@@ -132,7 +133,7 @@ void PresetBar::loadSelectedPreset()
 {
     auto& history = processorRef.editHistory();
     processorRef.changeGestures().endAll();
-    const auto before = history.snapshot();
+    const auto before = ParameterAccess::normalisedValues (processorRef);
     const int id = presetBox.getSelectedId();
     bool applied = false;
 

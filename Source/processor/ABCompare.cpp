@@ -45,7 +45,7 @@ public:
 
     bool perform() override
     {
-        compare.setWaiting (compare.liveValues());
+        compare.setWaiting (ParameterAccess::normalisedValues (compare.processor));
         return true;
     }
 
@@ -100,14 +100,6 @@ void ABCompare::copyLiveToWaiting()
     history.perform (std::make_unique<Copy> (*this), copyName());
 }
 
-ABCompare::Values ABCompare::liveValues() const
-{
-    Values values;
-    for (auto* parameter : processor.getParameters())
-        values.push_back (parameter->getValue());
-    return values;
-}
-
 ABCompare::Values ABCompare::waitingValues() const
 {
     const juce::ScopedLock sl (lock);
@@ -124,7 +116,7 @@ void ABCompare::swap()
 {
     // Parameters are written outside the lock: a host may save the state from a thread that
     // holds its own lock, which its parameter callbacks may want.
-    const auto wasLive = liveValues();
+    const auto wasLive = ParameterAccess::normalisedValues (processor);
     const auto toLoad = waitingValues();
 
     const auto& parameters = processor.getParameters();
@@ -188,7 +180,7 @@ void ABCompare::writeInto (juce::XmlElement& state) const
         return;
     }
 
-    writeValues (*setB, liveValues(), processor);
+    writeValues (*setB, ParameterAccess::normalisedValues (processor), processor);
     writeValues (state, waiting, processor);
 }
 
@@ -228,6 +220,7 @@ void ABCompare::restore (juce::XmlElement& state, const std::function<void (juce
 
     const juce::ScopedLock sl (lock);
     liveSet = separated.live;
-    waiting = separated.waiting.has_value() ? std::move (*separated.waiting) : liveValues();
+    waiting =
+        separated.waiting.has_value() ? std::move (*separated.waiting) : ParameterAccess::normalisedValues (processor);
 }
 } // namespace orvane

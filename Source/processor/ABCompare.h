@@ -66,7 +66,6 @@ private:
     static juce::XmlElement* elementOf (const juce::XmlElement& set, const juce::String& id);
     static Values valuesIn (const juce::XmlElement&, juce::AudioProcessor&);
     static void writeValues (juce::XmlElement&, const Values&, juce::AudioProcessor&);
-    Values liveValues() const;
     void swap();
     void setWaiting (Values);
     Values waitingValues() const;

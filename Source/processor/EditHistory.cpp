@@ -79,17 +79,9 @@ void EditHistory::record (std::vector<ParameterChange> changes)
     addStep (new ParameterStep (processor, std::move (changes)), name);
 }
 
-EditHistory::Snapshot EditHistory::snapshot() const
+void EditHistory::recordSince (const std::vector<float>& before, const juce::String& name)
 {
-    Snapshot values;
-    for (auto* parameter : processor.getParameters())
-        values.push_back (parameter->getValue());
-    return values;
-}
-
-void EditHistory::recordSince (const Snapshot& before, const juce::String& name)
-{
-    const auto now = snapshot();
+    const auto now = ParameterAccess::normalisedValues (processor);
     std::vector<ParameterChange> changes;
     for (size_t i = 0; i < now.size() && i < before.size(); ++i)
         if (before[i] != now[i])

@@ -21,19 +21,15 @@ class EditHistory
 public:
     static constexpr int kMaxSteps = 100;
 
-    /** The normalised value of every parameter, for actions that change many at once. */
-    using Snapshot = std::vector<float>;
-
     EditHistory (juce::AudioProcessor&, ChangeGestures&);
     ~EditHistory();
 
     /** Records what an action changed as one step, named after the parameters it moved. */
     void record (std::vector<ParameterChange>);
 
-    Snapshot snapshot() const;
-
-    /** Records the difference between `before` and now as one step called `name`. */
-    void recordSince (const Snapshot& before, const juce::String& name);
+    /** Records the difference between `before` (every parameter's normalised value, as
+        ParameterAccess::normalisedValues gives them) and now as one step called `name`. */
+    void recordSince (const std::vector<float>& before, const juce::String& name);
 
     /** Performs `action` as one step called `name`; the user's action under way ends first. */
     void perform (std::unique_ptr<juce::UndoableAction>, const juce::String& name);

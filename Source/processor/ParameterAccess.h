@@ -3,6 +3,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <vector>
+
 namespace orvane
 {
 /** Reads and writes a processor's parameters by ID, in the parameter's own
@@ -41,6 +43,15 @@ struct ParameterAccess
         parameter.beginChangeGesture();
         parameter.setValueNotifyingHost (normalised);
         parameter.endChangeGesture();
+    }
+
+    /** The normalised value of every parameter, in the processor's order. */
+    static std::vector<float> normalisedValues (juce::AudioProcessor& processor)
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.getParameters())
+            values.push_back (parameter->getValue());
+        return values;
     }
 
     /** The current value, or 0 if there is no such parameter. */
