@@ -24,12 +24,20 @@ void input (const juce::String& args)
     pumpMessages (150);
 }
 
-/** Sends a key that moves the focus, and waits until the focus has moved (late on a busy display). */
+/** Sends a key that moves the focus, and waits until the focus has moved (late on a busy display).
+    A key the display gave to no window while it was handing the keyboard over is sent once more. */
 void moveFocus (const juce::String& key)
 {
+    constexpr int kAttempts = 2;
+    constexpr int kPatienceMs = 2000;
+
     const auto* before = juce::Component::getCurrentlyFocusedComponent();
-    input ("key " + key);
-    pumpUntil ([before] { return juce::Component::getCurrentlyFocusedComponent() != before; });
+    for (int attempt = 0; attempt < kAttempts; ++attempt)
+    {
+        input ("key " + key);
+        if (pumpUntil ([before] { return juce::Component::getCurrentlyFocusedComponent() != before; }, kPatienceMs))
+            return;
+    }
 }
 
 juce::String focusedTitle()
