@@ -46,13 +46,30 @@ bool nestsWithinLimit (std::string_view text)
             if (++depth > kMaxStateNesting)
                 return false;
 
+            // A quote opens a value only after '='; anywhere else the parser gives up on the tag
+            // there and reads what follows as the element's content.
             char quote = 0;
+            char lastSeen = 0; // outside quotes, ignoring white space
             size_t j = i + 1;
             for (; j < text.size() && (quote != 0 || text[j] != '>'); ++j)
-                if (quote == 0 && (text[j] == '"' || text[j] == '\''))
-                    quote = text[j];
-                else if (text[j] == quote)
-                    quote = 0;
+            {
+                const char c = text[j];
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                {
+                    if (lastSeen != '=')
+                        break;
+                    quote = c;
+                }
+                else if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                {
+                    lastSeen = c;
+                }
+            }
 
             if (j < text.size() && text[j - 1] == '/')
                 --depth;

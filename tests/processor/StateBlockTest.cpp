@@ -74,6 +74,8 @@ TEST (StateBlock, RefusesNestingDeeperThanAStateNeeds)
           true },
         // A '>' inside a quoted value does not end the tag, so its "/>" is not a self-close.
         { "<PARAMETERS>" + repeated ("<a x='/>'>", 9), false },
+        // A quote that follows no '=' ends the tag for the parser, so the markup after it nests.
+        { "<PARAMETERS><PARAM id=\"a\" v\"" + repeated ("<a>", 200000), false },
         // Entities of a DOCTYPE can expand into elements without limit.
         { "<!DOCTYPE p [<!ENTITY e \"<a>&e;</a>\">]><PARAMETERS>&e;</PARAMETERS>", false },
     };
