@@ -1,0 +1,426 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SpectralUpmix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace orvane
+{
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kSqrt2 = 1.4142135623730951;
+
+// The transform at 48 kHz: 2048 points, a hop of a quarter of it.
+constexpr double kReferenceRate = 48000.0;
+constexpr int kReferenceSize = 2048;
+constexpr int kHopsPerFrame = 4;
+
+// Statistics: pooled over two ERBs of bins, then smoothed over 30 ms; a frame whose
+// pooled power jumps past twice the smoothed power is taken as it is, so onsets stay sharp.
+constexpr double kPoolErbs = 2.0;
+constexpr double kStatisticsSeconds = 0.030;
+constexpr double kAttackRatio = 2.0;
+constexpr double kGlideSeconds = 0.010;
+
+// Direct gains from the eigenvalue ratio q: (1 - kSeparation q)^1.5 for the part that is
+// placed, its square root for the part that stays in front L/R; the rest is ambience.
+constexpr double kSeparation = 1.5;
+constexpr double kPowerFloor = 1.0e-18;
+
+// Decorrelators: 10 ms of noise with a 3 ms decay, short enough not to smear onsets.
+constexpr double kDecorrelatorSeconds = 0.010;
+constexpr double kDecorrelatorDecaySeconds = 0.003;
+
+inline int pairOf (int speaker) noexcept
+{
+    return (speaker - Ls) / 2;
+}
+inline bool isLeft (int speaker) noexcept
+{
+    return (speaker - Ls) % 2 == 0;
+}
+
+inline bool layoutHasPair (int layout, int pair) noexcept
+{
+    switch (pair)
+    {
+        case SpectralUpmix::SidePair: return true;
+        case SpectralUpmix::RearPair: return layout != Layout51;
+        case SpectralUpmix::TopFrontPair: return layout == Layout714 || layout == Layout712;
+        default: return layout == Layout714;
+    }
+}
+
+inline double erbHz (double hz) noexcept
+{
+    return 24.7 * (4.37 * hz / 1000.0 + 1.0);
+}
+} // namespace
+
+int SpectralUpmix::fftSizeFor (double rate) noexcept
+{
+    const double ratio = (rate > 0.0 ? rate : kReferenceRate) / kReferenceRate;
+    const int octaves = (int) std::lround (std::log2 (ratio));
+    return kReferenceSize << std::clamp (octaves, 0, 3);
+}
+
+void SpectralUpmix::prepare (double rate)
+{
+    sampleRate = rate > 0.0 ? rate : kReferenceRate;
+    fftSize = fftSizeFor (sampleRate);
+    hop = fftSize / kHopsPerFrame;
+    bins = fftSize / 2 + 1;
+    fft.prepare (fftSize);
+
+    window.resize ((size_t) fftSize);
+    for (int n = 0; n < fftSize; ++n)
+        window[(size_t) n] = (float) std::sin (kPi * n / fftSize);
+    // Squared sqrt-Hann windows at a quarter hop sum to 2.
+    synthesisScale = 1.0f / (2.0f * fft.inverseGain());
+
+    inputLeft.assign ((size_t) fftSize, 0.0f);
+    inputRight.assign ((size_t) fftSize, 0.0f);
+    for (int k = 0; k < kNumSpeakers; ++k)
+    {
+        accumulator[k].assign ((size_t) fftSize, 0.0f);
+        ready[k].assign ((size_t) hop, 0.0f);
+    }
+
+    for (auto* v : { &xLr, &xLi, &xRr, &xRi, &sLL, &sRR, &sRe, &sIm, &dLr, &dLi, &dRr, &dRi, &cRe, &cIm })
+        v->assign ((size_t) bins, 0.0);
+    for (auto& p : prefix)
+        p.assign ((size_t) bins + 1, 0.0);
+
+    const double binHz = sampleRate / fftSize;
+    poolLow.resize ((size_t) bins);
+    poolHigh.resize ((size_t) bins);
+    for (int b = 0; b < bins; ++b)
+    {
+        const int half = std::max (1, (int) std::lround (0.5 * kPoolErbs * erbHz (b * binHz) / binHz));
+        poolLow[(size_t) b] = std::max (0, b - half);
+        poolHigh[(size_t) b] = std::min (bins - 1, b + half);
+    }
+
+    statisticsSmoothing = 1.0 - std::exp (-hop / (sampleRate * kStatisticsSeconds));
+    gainGlide = 1.0 - std::exp (-hop / (sampleRate * kGlideSeconds));
+
+    const int irLength = std::min (fftSize, (int) std::lround (kDecorrelatorSeconds * sampleRate));
+    std::uint32_t seed = 0x9e3779b9u;
+    for (auto& spectrum : decorrelator)
+    {
+        float* t = fft.time();
+        std::fill (t, t + fftSize, 0.0f);
+        for (int n = 0; n < irLength; ++n)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const double noise = (double) (seed >> 8) / (double) (1u << 23) - 1.0;
+            t[n] = (float) (noise * std::exp (-n / (kDecorrelatorDecaySeconds * sampleRate)));
+        }
+        fft.forward();
+        spectrum.resize ((size_t) bins);
+        for (int b = 0; b < bins; ++b)
+        {
+            const auto z = fft.spectrum()[b];
+            const float m = std::abs (z);
+            spectrum[(size_t) b] = m > 1.0e-9f ? z / m : std::complex<float> (1.0f, 0.0f);
+        }
+    }
+
+    reset();
+}
+
+void SpectralUpmix::reset() noexcept
+{
+    std::fill (inputLeft.begin(), inputLeft.end(), 0.0f);
+    std::fill (inputRight.begin(), inputRight.end(), 0.0f);
+    for (int k = 0; k < kNumSpeakers; ++k)
+    {
+        std::fill (accumulator[k].begin(), accumulator[k].end(), 0.0f);
+        std::fill (ready[k].begin(), ready[k].end(), 0.0f);
+    }
+    for (auto* v : { &sLL, &sRR, &sRe, &sIm })
+        std::fill (v->begin(), v->end(), 0.0);
+    filled = 0;
+    snapPending = true;
+}
+
+void SpectralUpmix::process (const float* left, const float* right, float* const* speakers, int numSamples) noexcept
+{
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min (numSamples - done, hop - filled);
+        const size_t at = (size_t) (fftSize - hop + filled);
+
+        if (left != nullptr)
+            std::memcpy (inputLeft.data() + at, left + done, sizeof (float) * (size_t) n);
+        else
+            std::fill_n (inputLeft.data() + at, n, 0.0f);
+        if (right != nullptr)
+            std::memcpy (inputRight.data() + at, right + done, sizeof (float) * (size_t) n);
+        else
+            std::fill_n (inputRight.data() + at, n, 0.0f);
+
+        for (int k = 0; k < kNumSpeakers; ++k)
+            std::memcpy (speakers[k] + done, ready[k].data() + filled, sizeof (float) * (size_t) n);
+
+        filled += n;
+        done += n;
+        if (filled == hop)
+        {
+            processFrame();
+            filled = 0;
+        }
+    }
+}
+
+SpectralUpmix::Mix SpectralUpmix::mixFor (const Settings& s) const noexcept
+{
+    Mix m;
+    m.front = std::max (0.0, s.frontGain);
+    m.centre = std::clamp (s.centreShare, 0.0, 1.0);
+
+    double power[kNumAmbientPairs] {};
+    for (int j = 0; j < kNumAmbientPairs; ++j)
+        power[j] = layoutHasPair (s.layout, j) ? s.pairGain[j] * s.pairGain[j] : 0.0;
+    if (s.layout == Layout712) // two height speakers: the rear heights' share joins the front ones
+        power[TopFrontPair] += s.pairGain[TopBackPair] * s.pairGain[TopBackPair];
+
+    double total = 0.0;
+    for (double p : power)
+        total += p;
+
+    // Up to unity the weights take ambience out of the fronts; beyond it they share it. The
+    // fronts keep the level that makes the fold-down error of the ambience least for the
+    // surround power they are given: (1 - a)^2 + R a^2 / 2 is least at a = 2 / (2 + R).
+    const double relative = kSurroundShare * std::min (1.0, total);
+    m.frontAmbience = s.keepFrontAmbience ? 1.0 : 2.0 / (2.0 + relative);
+    for (int j = 0; j < kNumAmbientPairs; ++j)
+    {
+        m.amplitude[j] = m.frontAmbience * std::sqrt (kSurroundShare * power[j] / std::max (1.0, total));
+        const double phi = (0.5 - std::clamp (s.pairCorrelation[j], 0.0, 1.0)) * 0.5 * kPi;
+        m.ownSide[j] = std::cos (phi);
+        m.otherSide[j] = std::sin (phi);
+    }
+    return m;
+}
+
+bool SpectralUpmix::speakerActive (int speaker, const Mix& mix) const noexcept
+{
+    if (speaker == L || speaker == R)
+        return mix.front > 0.0;
+    if (speaker == C)
+        return mix.centre > 0.0;
+    if (speaker == LFE)
+        return false;
+    return layoutHasPair (settings.layout, pairOf (speaker)) && mix.amplitude[pairOf (speaker)] > 0.0;
+}
+
+void SpectralUpmix::processFrame() noexcept
+{
+    double energy = 0.0;
+    for (int n = fftSize - hop; n < fftSize; ++n)
+        energy += (double) inputLeft[(size_t) n] * inputLeft[(size_t) n] +
+                  (double) inputRight[(size_t) n] * inputRight[(size_t) n];
+
+    if (!std::isfinite (energy))
+    {
+        // As the matrix's filters do: one bad sample must not silence the plug-in.
+        reset();
+        return;
+    }
+
+    const Mix target = mixFor (settings);
+    if (snapPending)
+    {
+        current = target;
+        snapPending = false;
+    }
+    else
+    {
+        const auto glide = [this] (double& c, double t)
+        {
+            c += (t - c) * gainGlide;
+        };
+        glide (current.front, target.front);
+        glide (current.centre, target.centre);
+        glide (current.frontAmbience, target.frontAmbience);
+        for (int j = 0; j < kNumAmbientPairs; ++j)
+        {
+            glide (current.amplitude[j], target.amplitude[j]);
+            glide (current.ownSide[j], target.ownSide[j]);
+            glide (current.otherSide[j], target.otherSide[j]);
+        }
+    }
+
+    analyse();
+    estimate();
+
+    for (int k = 0; k < kNumSpeakers; ++k)
+        if (speakerActive (k, current))
+            synthesise (k, current);
+
+    for (int k = 0; k < kNumSpeakers; ++k)
+    {
+        // Sample 0 of a frame has zero weight, so a hop is complete one sample early.
+        auto& acc = accumulator[k];
+        std::memcpy (ready[k].data(), acc.data() + 1, sizeof (float) * (size_t) hop);
+        std::memmove (acc.data(), acc.data() + hop, sizeof (float) * (size_t) (fftSize - hop));
+        std::fill (acc.end() - hop, acc.end(), 0.0f);
+    }
+
+    std::memmove (inputLeft.data(), inputLeft.data() + hop, sizeof (float) * (size_t) (fftSize - hop));
+    std::memmove (inputRight.data(), inputRight.data() + hop, sizeof (float) * (size_t) (fftSize - hop));
+}
+
+void SpectralUpmix::analyse() noexcept
+{
+    const auto transform = [this] (const std::vector<float>& input, std::vector<double>& re, std::vector<double>& im)
+    {
+        float* t = fft.time();
+        for (int n = 0; n < fftSize; ++n)
+            t[n] = input[(size_t) n] * window[(size_t) n];
+        fft.forward();
+        const auto* z = fft.spectrum();
+        for (int b = 0; b < bins; ++b)
+        {
+            re[(size_t) b] = z[b].real();
+            im[(size_t) b] = z[b].imag();
+        }
+    };
+    transform (inputLeft, xLr, xLi);
+    transform (inputRight, xRr, xRi);
+
+    double sums[4] = {};
+    for (int b = 0; b < bins; ++b)
+    {
+        const double lr = xLr[(size_t) b], li = xLi[(size_t) b], rr = xRr[(size_t) b], ri = xRi[(size_t) b];
+        sums[0] += lr * lr + li * li;
+        sums[1] += rr * rr + ri * ri;
+        sums[2] += lr * rr + li * ri; // L times conj(R)
+        sums[3] += li * rr - lr * ri;
+        for (int q = 0; q < 4; ++q)
+            prefix[q][(size_t) b + 1] = sums[q];
+    }
+
+    const double a = statisticsSmoothing;
+    for (int b = 0; b < bins; ++b)
+    {
+        const size_t lo = (size_t) poolLow[(size_t) b], hi = (size_t) poolHigh[(size_t) b] + 1;
+        const double scale = 1.0 / (double) (hi - lo);
+        const double ll = (prefix[0][hi] - prefix[0][lo]) * scale;
+        const double rr = (prefix[1][hi] - prefix[1][lo]) * scale;
+        const double re = (prefix[2][hi] - prefix[2][lo]) * scale;
+        const double im = (prefix[3][hi] - prefix[3][lo]) * scale;
+
+        const bool onset = ll + rr > kAttackRatio * (sLL[(size_t) b] + sRR[(size_t) b]);
+        const double k = onset ? 1.0 : a;
+        sLL[(size_t) b] += (ll - sLL[(size_t) b]) * k;
+        sRR[(size_t) b] += (rr - sRR[(size_t) b]) * k;
+        sRe[(size_t) b] += (re - sRe[(size_t) b]) * k;
+        sIm[(size_t) b] += (im - sIm[(size_t) b]) * k;
+    }
+}
+
+void SpectralUpmix::estimate() noexcept
+{
+    const double centre = current.centre;
+    for (int b = 0; b < bins; ++b)
+    {
+        const double ll = sLL[(size_t) b], rr = sRR[(size_t) b], re = sRe[(size_t) b], im = sIm[(size_t) b];
+        const double r2 = re * re + im * im;
+        const double r = std::sqrt (r2);
+        const double d = 0.5 * (ll - rr);
+        const double h = std::sqrt (d * d + r2);
+        const double mean = 0.5 * (ll + rr);
+        const double major = mean + h, minor = std::max (0.0, mean - h);
+
+        // The principal direction u = [cos t, sin t e^-jpsi], psi the phase of the cross power.
+        const double ratio = major > kPowerFloor ? minor / major : 1.0;
+        const double x = std::max (0.0, 1.0 - kSeparation * ratio);
+        const double stays = std::sqrt (x), placed = x * stays;
+        const double cos2t = h > kPowerFloor ? d / h : 0.0;
+        const double ct = std::sqrt (std::max (0.0, 0.5 + 0.5 * cos2t));
+        const double st = std::sqrt (std::max (0.0, 0.5 - 0.5 * cos2t));
+        const bool phased = r > kPowerFloor;
+        const double er = phased ? re / r : 1.0, ei = phased ? im / r : 0.0;
+
+        // D = u^H X, the input along the principal direction.
+        const double xlr = xLr[(size_t) b], xli = xLi[(size_t) b], xrr = xRr[(size_t) b], xri = xRi[(size_t) b];
+        const double Dr = ct * xlr + st * (er * xrr - ei * xri);
+        const double Di = ct * xli + st * (er * xri + ei * xrr);
+
+        dLr[(size_t) b] = stays * ct * Dr;
+        dLi[(size_t) b] = stays * ct * Di;
+        dRr[(size_t) b] = stays * st * (er * Dr + ei * Di);
+        dRi[(size_t) b] = stays * st * (er * Di - ei * Dr);
+
+        // The common part of L and R goes to C; the fronts give up C / sqrt 2 each, so the
+        // fold-down returns the direct part exactly. Out-of-phase content stays in front.
+        const double sumR = ct + st * er, sumI = -st * ei;
+        const double sumMag = std::sqrt (sumR * sumR + sumI * sumI);
+        const double k =
+            centre * kSqrt2 * std::min (ct, st) * std::max (0.0, er) * placed / std::max (sumMag, kPowerFloor);
+        cRe[(size_t) b] = k * (Dr * sumR - Di * sumI);
+        cIm[(size_t) b] = k * (Dr * sumI + Di * sumR);
+    }
+}
+
+void SpectralUpmix::synthesise (int speaker, const Mix& mix) noexcept
+{
+    auto* y = fft.spectrum();
+    constexpr double halfRoot = 0.70710678118654752;
+
+    if (speaker == C)
+    {
+        for (int b = 0; b < bins; ++b)
+            y[b] = { (float) cRe[(size_t) b], (float) cIm[(size_t) b] };
+    }
+    else if (speaker == L || speaker == R)
+    {
+        const bool left = speaker == L;
+        const auto& xr = left ? xLr : xRr;
+        const auto& xi = left ? xLi : xRi;
+        const auto& dr = left ? dLr : dRr;
+        const auto& di = left ? dLi : dRi;
+        const double g = mix.front, ambience = mix.frontAmbience;
+        for (int b = 0; b < bins; ++b)
+        {
+            const size_t i = (size_t) b;
+            y[b] = { (float) (g * (dr[i] + ambience * (xr[i] - dr[i]) - halfRoot * cRe[i])),
+                     (float) (g * (di[i] + ambience * (xi[i] - di[i]) - halfRoot * cIm[i])) };
+        }
+    }
+    else
+    {
+        const int pair = pairOf (speaker);
+        const bool left = isLeft (speaker);
+        const double own = mix.amplitude[pair] * mix.ownSide[pair];
+        const double other = mix.amplitude[pair] * mix.otherSide[pair];
+        const auto& ownR = left ? xLr : xRr;
+        const auto& ownI = left ? xLi : xRi;
+        const auto& ownDr = left ? dLr : dRr;
+        const auto& ownDi = left ? dLi : dRi;
+        const auto& othR = left ? xRr : xLr;
+        const auto& othI = left ? xRi : xLi;
+        const auto& othDr = left ? dRr : dLr;
+        const auto& othDi = left ? dRi : dLi;
+        const auto* h = decorrelator[speaker - Ls].data();
+        for (int b = 0; b < bins; ++b)
+        {
+            const size_t i = (size_t) b;
+            const double ar = own * (ownR[i] - ownDr[i]) + other * (othR[i] - othDr[i]);
+            const double ai = own * (ownI[i] - ownDi[i]) + other * (othI[i] - othDi[i]);
+            y[b] = { (float) (ar * h[b].real() - ai * h[b].imag()), (float) (ar * h[b].imag() + ai * h[b].real()) };
+        }
+    }
+
+    fft.inverse();
+    const float* t = fft.time();
+    float* acc = accumulator[speaker].data();
+    const float scale = synthesisScale;
+    for (int n = 0; n < fftSize; ++n)
+        acc[n] += t[n] * window[(size_t) n] * scale;
+}
+} // namespace orvane

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "RealFft.h"
+
+#include "processor/SpeakerLayout.h"
+
+#include <complex>
+#include <vector>
+
+namespace orvane
+{
+/** The spectral upmix: per STFT bin, splits the stereo input into a direct part,
+    placed on L, C and R by its position on the stereo stage, and an ambient part,
+    sent decorrelated to the surround and height pairs. The parts sum back to the
+    input in every bin, and the direct part's pan law gives it back on the
+    standard fold-down. Plain C++: prepare() allocates and plans, process()
+    works at any block size with a fixed latency of latency() samples. */
+class SpectralUpmix
+{
+public:
+    /** The surround and height pairs that carry the ambience. */
+    enum AmbientPair : int
+    {
+        SidePair = 0, // Ls/Rs
+        RearPair, // Lrs/Rrs
+        TopFrontPair, // Ltf/Rtf
+        TopBackPair, // Ltb/Rtb
+        kNumAmbientPairs
+    };
+
+    /** What the mix is set to; read at every frame, glided over 10 ms. */
+    struct Settings
+    {
+        int layout = Layout714;
+        double frontGain = 1.0; // L and R, linear
+        double centreShare = 1.0; // 0 to 1: how much of the common part of L and R goes to C
+        double pairGain[kNumAmbientPairs] { 1.0, 0.0, 0.0, 0.0 }; // linear; 0 is off
+        double pairCorrelation[kNumAmbientPairs] { 0.5, 0.5, 0.5, 0.5 }; // 0 same, 0.5 own side, 1 opposite
+        bool keepFrontAmbience = false; // the fronts keep all of the ambience
+    };
+
+    Settings settings;
+
+    /** Sizes the transform for `sampleRate`, plans it and clears the state. */
+    void prepare (double sampleRate);
+
+    /** Silences the delay line and forgets the statistics; the next frame takes the settings at once. */
+    void reset() noexcept;
+
+    /** The delay of every output against the input, in samples. */
+    int latency() const noexcept { return fftSize - 1; }
+
+    /** Transform points for a sample rate: the same time resolution from 44.1 to 192 kHz. */
+    static int fftSizeFor (double sampleRate) noexcept;
+
+    /** Reads numSamples of each input (null reads as silence) and writes the same
+        number to speakers[0..11]; the LFE and every speaker outside the layout get silence. */
+    void process (const float* left, const float* right, float* const* speakers, int numSamples) noexcept;
+
+    /** Surround power of the ambience against the fronts' once the pairs' weights reach unity. */
+    static constexpr double kSurroundShare = 0.6;
+
+private:
+    struct Mix
+    {
+        double front = 0.0, centre = 0.0, frontAmbience = 1.0;
+        double amplitude[kNumAmbientPairs] {}, ownSide[kNumAmbientPairs] {}, otherSide[kNumAmbientPairs] {};
+    };
+
+    Mix mixFor (const Settings& s) const noexcept;
+    void processFrame() noexcept;
+    void analyse() noexcept;
+    void estimate() noexcept;
+    void synthesise (int speaker, const Mix& mix) noexcept;
+    bool speakerActive (int speaker, const Mix& mix) const noexcept;
+
+    RealFft fft;
+    int fftSize = 0, hop = 0, bins = 0, filled = 0;
+    double sampleRate = 48000.0, statisticsSmoothing = 0.0, gainGlide = 1.0;
+    bool snapPending = true;
+    Mix current;
+
+    std::vector<float> window; // sqrt-Hann, periodic, with the overlap-add gain folded into synthesis
+    float synthesisScale = 0.0f;
+    std::vector<float> inputLeft, inputRight; // the last fftSize input samples
+    std::vector<float> accumulator[kNumSpeakers]; // overlap-add, fftSize each
+    std::vector<float> ready[kNumSpeakers]; // the next hop of output
+    std::vector<int> poolLow, poolHigh; // the band of bins each bin's statistics pool over
+
+    // Per bin, in double precision.
+    std::vector<double> xLr, xLi, xRr, xRi; // the frame's spectra
+    std::vector<double> sLL, sRR, sRe, sIm; // smoothed auto and cross powers
+    std::vector<double> prefix[4];
+    std::vector<double> dLr, dLi, dRr, dRi; // direct part, as it stays in front
+    std::vector<double> cRe, cIm; // the centre's share of it
+    std::vector<std::complex<float>> decorrelator[8]; // unit-magnitude spectra, one per surround speaker
+};
+} // namespace orvane

@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SpectralFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using orvane::SpectralUpmix;
+using namespace orvane;
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr size_t kLength = 24000;
+constexpr double kRootHalf = 0.7071067811865476;
+
+std::unique_ptr<SpectralUpmix> preparedEngine (int layout, double rate = kRate)
+{
+    auto e = std::make_unique<SpectralUpmix>();
+    e->settings.layout = layout;
+    e->prepare (rate);
+    return e;
+}
+
+/** The same noise in L and R at the gains of a pan position: 0 hard left, 0.5 centre. */
+SpectralRun panned (double position, unsigned seed = 1)
+{
+    SpectralRun run;
+    const auto source = noise (kLength, seed);
+    const double angle = position * 1.5707963267948966;
+    for (float x : source)
+    {
+        run.left.push_back ((float) (x * std::cos (angle)));
+        run.right.push_back ((float) (x * std::sin (angle)));
+    }
+    return run;
+}
+
+/** A centred source over independent noise in L and R, at equal power. */
+SpectralRun centreOverAmbience()
+{
+    auto run = panned (0.5, 1);
+    const auto l = noise (kLength, 2, 0.25f * (float) kRootHalf), r = noise (kLength, 3, 0.25f * (float) kRootHalf);
+    for (size_t i = 0; i < kLength; ++i)
+    {
+        run.left[i] += l[i];
+        run.right[i] += r[i];
+    }
+    return run;
+}
+
+/** Energy of (a + scale * b), delayed by `delay`, less the input `x`, against the input. */
+double foldDownError (const SpectralRun& run, int side, std::initializer_list<int> folded)
+{
+    const auto& x = side == 0 ? run.left : run.right;
+    double error = 0.0, reference = 0.0;
+    for (size_t i = 0; i + (size_t) run.latency < x.size(); ++i)
+    {
+        const size_t o = i + (size_t) run.latency;
+        double y = run.speakers[side][o];
+        for (int k : folded)
+            y += kRootHalf * run.speakers[k][o];
+        error += (y - x[i]) * (y - x[i]);
+        reference += (double) x[i] * x[i];
+    }
+    return decibels (error / reference);
+}
+
+struct LatencyCase
+{
+    double rate;
+    int blockSize;
+};
+
+class SpectralLatency : public ::testing::TestWithParam<LatencyCase>
+{
+};
+
+// A centred impulse comes back whole on the fold-down, latency() samples later, and the
+// output is the same whatever the block size.
+TEST_P (SpectralLatency, ImpulseComesOutLatencySamplesLaterAtAnyBlockSize)
+{
+    const auto [rate, blockSize] = GetParam();
+    auto engine = preparedEngine (Layout51, rate);
+    engine->settings.pairGain[SpectralUpmix::SidePair] = 0.0;
+    const int latency = engine->latency();
+    if (rate == 48000.0)
+    {
+        EXPECT_LE (latency, 2048);
+    }
+
+    constexpr size_t at = 3001;
+    SpectralRun run;
+    run.left.assign (at + (size_t) latency + 5000, 0.0f);
+    run.right = run.left;
+    run.left[at] = run.right[at] = 0.5f;
+    run.render (*engine, blockSize);
+
+    size_t peak = 0;
+    double largest = 0.0;
+    for (size_t i = 0; i < run.left.size(); ++i)
+    {
+        const double y = run.speakers[L][i] + kRootHalf * run.speakers[C][i];
+        if (std::abs (y) > largest)
+        {
+            largest = std::abs (y);
+            peak = i;
+        }
+    }
+    EXPECT_EQ (peak, at + (size_t) latency);
+    EXPECT_NEAR (largest, 0.5, 1e-4);
+
+    auto reference = preparedEngine (Layout51, rate);
+    reference->settings = engine->settings;
+    SpectralRun again = run;
+    again.render (*reference, 512);
+    for (int k : { L, R, C })
+        EXPECT_EQ (again.speakers[k], run.speakers[k]) << kSpeakerNames[k];
+}
+
+INSTANTIATE_TEST_SUITE_P (RatesAndBlocks, SpectralLatency,
+                          ::testing::Values (LatencyCase { 44100.0, 1 }, LatencyCase { 44100.0, 441 },
+                                             LatencyCase { 48000.0, 37 }, LatencyCase { 48000.0, 8192 },
+                                             LatencyCase { 96000.0, 512 }, LatencyCase { 96000.0, 4095 }));
+
+struct SceneCase
+{
+    const char* what;
+    SpectralRun (*scene)();
+};
+
+class SpectralReconstruction : public ::testing::TestWithParam<SceneCase>
+{
+};
+
+// With the surrounds off, the direct part, the centre and the ambience left in front fold
+// back to the input exactly, whatever the scene.
+TEST_P (SpectralReconstruction, FrontsAndCentreFoldBackExactly)
+{
+    auto engine = preparedEngine (Layout51);
+    engine->settings.pairGain[SpectralUpmix::SidePair] = 0.0;
+    auto run = GetParam().scene();
+    run.render (*engine, 512);
+    EXPECT_LT (foldDownError (run, 0, { C }), -90.0);
+    EXPECT_LT (foldDownError (run, 1, { C }), -90.0);
+    EXPECT_GT (run.energy (C), 0.01 * run.energy (L)) << "the centre took part";
+}
+
+INSTANTIATE_TEST_SUITE_P (Scenes, SpectralReconstruction,
+                          ::testing::Values (SceneCase { "centre",
+                                                         []
+                                                         {
+                                                             return panned (0.5);
+                                                         } },
+                                             SceneCase { "halfLeft",
+                                                         []
+                                                         {
+                                                             return panned (0.25);
+                                                         } },
+                                             SceneCase { "centreOverAmbience", centreOverAmbience },
+                                             SceneCase { "antiPhaseOverCentre",
+                                                         []
+                                                         {
+                                                             auto run = panned (0.5);
+                                                             const auto side = noise (kLength, 9, 0.1f);
+                                                             for (size_t i = 0; i < kLength; ++i)
+                                                             {
+                                                                 run.left[i] += side[i];
+                                                                 run.right[i] -= side[i];
+                                                             }
+                                                             return run;
+                                                         } }),
+                          [] (const auto& test) { return std::string (test.param.what); });
+
+TEST (SpectralUpmix, FoldDownWithTheSurroundsStaysCloseToTheInput)
+{
+    for (int layout : { Layout51, Layout714 })
+    {
+        auto engine = preparedEngine (layout);
+        for (auto& gain : engine->settings.pairGain)
+            gain = 0.7;
+        auto run = centreOverAmbience();
+        run.render (*engine, 256);
+        // BS.775: every surround and height speaker of a side folds in at -3 dB.
+        EXPECT_LT (foldDownError (run, 0, { C, Ls, Lrs, Ltf, Ltb }), -8.0) << kLayoutNames[layout];
+        EXPECT_LT (foldDownError (run, 1, { C, Rs, Rrs, Rtf, Rtb }), -8.0) << kLayoutNames[layout];
+        EXPECT_GT (run.energyOf ({ Ls, Rs, Lrs, Rrs, Ltf, Rtf, Ltb, Rtb }), 0.1 * run.energyOf ({ L, R }));
+    }
+}
+
+TEST (SpectralUpmix, PlacesACentreSourceOnCAndAHardLeftOneOnL)
+{
+    auto engine = preparedEngine (Layout714);
+    for (auto& gain : engine->settings.pairGain)
+        gain = 0.7;
+    const size_t settled = 4096;
+
+    auto centre = panned (0.5);
+    centre.render (*engine, 512);
+    const double fronts = centre.energyOf ({ L, R, C }, settled);
+    EXPECT_LT (decibels (centre.energyOf ({ Ls, Rs, Lrs, Rrs, Ltf, Rtf, Ltb, Rtb }, settled) / fronts), -25.0);
+    EXPECT_GT (decibels (centre.energy (C, settled) / fronts), -3.0);
+
+    engine->reset();
+    auto left = panned (0.0);
+    left.render (*engine, 512);
+    EXPECT_LT (decibels (left.energyOf ({ R, Rs, Rrs, Rtf, Rtb }, settled) /
+                         left.energyOf ({ L, Ls, Lrs, Ltf, Ltb }, settled)),
+               -30.0);
+    EXPECT_LT (decibels (left.energyOf ({ Ls, Rs, Lrs, Rrs, Ltf, Rtf, Ltb, Rtb }, settled) /
+                         left.energyOf ({ L, R, C }, settled)),
+               -20.0);
+
+    engine->reset();
+    auto halfLeft = panned (0.25);
+    halfLeft.render (*engine, 512);
+    EXPECT_LT (decibels (halfLeft.energyOf ({ R, Rs, Rrs, Rtf, Rtb }, settled) /
+                         halfLeft.energyOf ({ L, C, Ls, Lrs, Ltf, Ltb }, settled)),
+               -20.0);
+}
+
+TEST (SpectralUpmix, RecoversFromNonFiniteInput)
+{
+    auto engine = preparedEngine (Layout51);
+    auto run = centreOverAmbience();
+    run.left[5000] = std::numeric_limits<float>::quiet_NaN();
+    run.right[9000] = std::numeric_limits<float>::infinity();
+    run.render (*engine, 300);
+
+    for (const auto& speaker : run.speakers)
+        for (float y : speaker)
+            ASSERT_TRUE (std::isfinite (y));
+    EXPECT_GT (run.energyOf ({ L, C, Ls }, 9000 + 2 * (size_t) run.latency), 1.0);
+}
+} // namespace
