@@ -4,6 +4,7 @@
 #include "PluginEditor.h"
 
 #include "processor/ChannelRouting.h"
+#include "processor/Level.h"
 #include "processor/ParameterAccess.h"
 #include "processor/ParameterTable.h"
 #include "processor/PeakMagnitude.h"
@@ -28,8 +29,31 @@ constexpr int kLfeMode = parameterIndex ("lfe_mode");
 constexpr int kLfeFreq = parameterIndex ("lfe_freq");
 constexpr int kLfeGain = parameterIndex ("lfe_gain");
 constexpr int kOutGain = parameterIndex ("out_gain");
+constexpr int kUpmixMode = parameterIndex ("upmix_mode");
 static_assert (kSpread >= 0 && kTilt >= 0 && kKeepLR >= 0 && kAmbiance >= 0 && kHeightLevel >= 0 && kLfeMode >= 0 &&
-               kLfeFreq >= 0 && kLfeGain >= 0 && kOutGain >= 0);
+               kLfeFreq >= 0 && kLfeGain >= 0 && kOutGain >= 0 && kUpmixMode >= 0);
+
+constexpr double kModeCrossfadeSeconds = 0.02;
+
+/** The spectral upmix's settings from the matrix engine's effective inputs. */
+SpectralUpmix::Settings spectralSettingsOf (const UpmixEngine& e) noexcept
+{
+    SpectralUpmix::Settings s;
+    const double height = level::gainOf (e.heightDb);
+    s.layout = e.layout;
+    s.frontGain = level::gainOf (e.weightLR);
+    s.centreShare = level::gainOf (e.weightC);
+    s.pairGain[SpectralUpmix::SidePair] = level::gainOf (e.weightLsRs);
+    s.pairGain[SpectralUpmix::RearPair] = level::gainOf (e.weightLrsRrs);
+    s.pairGain[SpectralUpmix::TopFrontPair] = level::gainOf (e.weightLtfRtf) * height;
+    s.pairGain[SpectralUpmix::TopBackPair] = level::gainOf (e.weightLtbRtb) * height;
+    s.pairCorrelation[SpectralUpmix::SidePair] = e.correlLsRs;
+    s.pairCorrelation[SpectralUpmix::RearPair] = e.correlLrsRrs;
+    s.pairCorrelation[SpectralUpmix::TopFrontPair] = e.correlLtfRtf;
+    s.pairCorrelation[SpectralUpmix::TopBackPair] = e.correlLtbRtb;
+    s.keepFrontAmbience = e.keepLR;
+    return s;
+}
 
 constexpr int kCorrelParams[kNumCorrelations] = { parameterIndex (kCorrelIds[0]), parameterIndex (kCorrelIds[1]),
                                                   parameterIndex (kCorrelIds[2]), parameterIndex (kCorrelIds[3]),
@@ -65,11 +89,21 @@ juce::AudioProcessorValueTreeState::ParameterLayout SimpleGainAudioProcessor::cr
         auto group = std::make_unique<juce::AudioProcessorParameterGroup> (groupInfo.id, groupInfo.name, "|");
 
         for (const auto& info : kParameters)
-            if (info.group == g)
+        {
+            if (info.group != g)
+                continue;
+
+            const juce::ParameterID id { info.id, versionHint };
+            if (info.choices != nullptr)
+                group->addChild (std::make_unique<juce::AudioParameterChoice> (
+                    id, info.name, juce::StringArray::fromTokens (info.choices, "|", ""), (int) info.defaultValue,
+                    juce::AudioParameterChoiceAttributes().withLabel (info.label).withAutomatable (info.automatable)));
+            else
                 group->addChild (std::make_unique<juce::AudioParameterFloat> (
-                    juce::ParameterID { info.id, versionHint }, info.name,
-                    juce::NormalisableRange<float> (info.minimum, info.maximum, info.interval), info.defaultValue,
-                    juce::AudioParameterFloatAttributes().withLabel (info.label)));
+                    id, info.name, juce::NormalisableRange<float> (info.minimum, info.maximum, info.interval),
+                    info.defaultValue,
+                    juce::AudioParameterFloatAttributes().withLabel (info.label).withAutomatable (info.automatable)));
+        }
 
         layout.add (std::move (group));
     }
@@ -292,12 +326,29 @@ void SimpleGainAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
     speakerBuffers.assign (kNumSpeakers, std::vector<float> (n, 0.0f));
     inputLeft.assign (n, 0.0f);
     inputRight.assign (n, 0.0f);
+
+    // Both paths are ready whichever mode plays, so a switch allocates nothing.
+    spectral.prepare (engine.sampleRate);
+    for (auto* delay : { &keptLeftDelay, &keptRightDelay, &lfeDelay })
+        delay->prepare (spectral.latency());
+    spectralFeed = engine;
+    spectralBuffers.assign (kNumSpeakers, std::vector<float> (n, 0.0f));
+    for (auto& feed : feedBuffers)
+        feed.assign (n, 0.0f);
+    blendRamp.assign (n, 0.0f);
+    blendStep = (float) (1.0 / (kModeCrossfadeSeconds * engine.sampleRate));
+    spectralPrepared = true;
+    spectralRunning = false;
+    snapPaths = true;
+    followUpmixMode();
 }
 
 void SimpleGainAudioProcessor::releaseResources()
 {
     speakerBuffers.clear();
     speakerBuffers.shrink_to_fit();
+    spectralBuffers.clear();
+    spectralBuffers.shrink_to_fit();
 }
 
 void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -326,6 +377,13 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     if (speakerBuffers.size() != (size_t) kNumSpeakers || speakerBuffers[0].size() < (size_t) n)
         speakerBuffers.assign (kNumSpeakers, std::vector<float> ((size_t) n, 0.0f));
+    if (spectralPrepared && (spectralBuffers.size() != (size_t) kNumSpeakers || spectralBuffers[0].size() < (size_t) n))
+    {
+        spectralBuffers.assign (kNumSpeakers, std::vector<float> ((size_t) n, 0.0f));
+        for (auto& feed : feedBuffers)
+            feed.assign ((size_t) n, 0.0f);
+        blendRamp.assign ((size_t) n, 0.0f);
+    }
 
     // The very first block starts at the current settings; only later changes glide.
     if (!anyBlockProcessed)
@@ -340,9 +398,10 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         refreshEngineInputs (true);
     }
 
+    followUpmixMode();
     engine.designCrossover();
 
-    if (n > 0)
+    if (n > 0 && matrixRunning)
     {
         float* speakers[kNumSpeakers];
         for (int k = 0; k < kNumSpeakers; ++k)
@@ -351,9 +410,113 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         engine.render (inputLeft.data(), inputRight.data(), speakers, n);
     }
 
+    if (n > 0 && spectralRunning)
+    {
+        renderSpectral (n);
+        blendPaths (n);
+    }
+
     applyOutputGain (n);
     buffer.clear();
     publishAndCopyOut (buffer, n);
+}
+
+void SimpleGainAudioProcessor::followUpmixMode() noexcept
+{
+    const bool wanted = spectralPrepared && read (kUpmixMode) > 0.5f;
+    if (wanted != spectralWanted || snapPaths)
+        setLatencySamples (wanted ? spectral.latency() : 0);
+    spectralWanted = wanted;
+
+    if (snapPaths)
+    {
+        // Preparing plays the mode that is set at once; the spectral delay line starts silent.
+        blend = spectralWanted ? 1.0f : 0.0f;
+        spectralWarmup = 0;
+        snapPaths = false;
+    }
+
+    const bool needSpectral = spectralWanted || blend > 0.0f;
+    const bool needMatrix = !spectralWanted || blend < 1.0f;
+
+    if (needSpectral && !spectralRunning)
+    {
+        spectral.reset();
+        spectralFeed.resetFilters();
+        spectralFeed.current = engine.target;
+        for (auto* delay : { &keptLeftDelay, &keptRightDelay, &lfeDelay })
+            delay->reset();
+        // Faded in only once real output comes out of it.
+        if (blend < 1.0f)
+            spectralWarmup = spectral.latency();
+    }
+
+    if (needMatrix && !matrixRunning)
+    {
+        // Its filters stood still while the spectral path played; the fade hides their fresh start.
+        engine.resetFilters();
+        engine.current = engine.target;
+    }
+
+    spectralRunning = needSpectral;
+    matrixRunning = needMatrix;
+}
+
+void SimpleGainAudioProcessor::renderSpectral (int n) noexcept
+{
+    spectralFeed.target = engine.target;
+    spectralFeed.lfeFreq = engine.lfeFreq;
+    spectralFeed.sampleRate = engine.sampleRate;
+    spectralFeed.smoothing = engine.smoothing;
+    spectralFeed.designCrossover();
+
+    const UpmixEngine::Feeds feeds { feedBuffers[0].data(), feedBuffers[1].data(), feedBuffers[2].data(),
+                                     feedBuffers[3].data(), feedBuffers[4].data() };
+    spectralFeed.renderFeeds (inputLeft.data(), inputRight.data(), feeds, n);
+
+    float* speakers[kNumSpeakers];
+    for (int k = 0; k < kNumSpeakers; ++k)
+        speakers[k] = spectralBuffers[(size_t) k].data();
+
+    spectral.settings = spectralSettingsOf (engine);
+    spectral.process (feeds.mainLeft, feeds.mainRight, speakers, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        speakers[L][i] += keptLeftDelay.process (feeds.keptLeft[i]);
+        speakers[R][i] += keptRightDelay.process (feeds.keptRight[i]);
+        speakers[LFE][i] = lfeDelay.process (feeds.lfe[i]);
+    }
+}
+
+void SimpleGainAudioProcessor::blendPaths (int n) noexcept
+{
+    if (spectralWanted && blend >= 1.0f && spectralWarmup == 0)
+    {
+        for (int k = 0; k < kNumSpeakers; ++k)
+            juce::FloatVectorOperations::copy (speakerBuffers[(size_t) k].data(), spectralBuffers[(size_t) k].data(),
+                                               n);
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (!spectralWanted)
+            blend = juce::jmax (0.0f, blend - blendStep);
+        else if (spectralWarmup > 0)
+            --spectralWarmup;
+        else
+            blend = juce::jmin (1.0f, blend + blendStep);
+        blendRamp[(size_t) i] = blend;
+    }
+
+    for (int k = 0; k < kNumSpeakers; ++k)
+    {
+        float* out = speakerBuffers[(size_t) k].data();
+        const float* in = spectralBuffers[(size_t) k].data();
+        for (int i = 0; i < n; ++i)
+            out[i] += (in[i] - out[i]) * blendRamp[(size_t) i];
+    }
 }
 
 float SimpleGainAudioProcessor::outputGainTarget() const noexcept

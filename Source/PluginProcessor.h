@@ -10,6 +10,8 @@
 #include "processor/ScopeRing.h"
 #include "processor/SpeakerLayout.h"
 #include "processor/UpmixEngine.h"
+#include "spectral/SampleDelay.h"
+#include "spectral/SpectralUpmix.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,8 +21,8 @@
 
 namespace orvane
 {
-/** The plug-in instance a host creates: twenty parameters, the stereo-to-surround
-    routing, the upmix engine and the state the host saves. It also publishes
+/** The plug-in instance a host creates: its parameters, the stereo-to-surround
+    routing, the matrix and spectral upmixes and the state the host saves. It also publishes
     per-speaker peak levels and a decimated input ring for the editor. */
 class SimpleGainAudioProcessor : public juce::AudioProcessor
 {
@@ -104,12 +106,30 @@ private:
     void refreshEngineInputs (bool onlyIfChanged) noexcept;
     void applyOutputGain (int numSamples) noexcept;
     void publishAndCopyOut (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void followUpmixMode() noexcept;
+    void renderSpectral (int numSamples) noexcept;
+    void blendPaths (int numSamples) noexcept;
 
     UpmixEngine engine;
     Routing route;
 
     std::vector<std::vector<float>> speakerBuffers;
     std::vector<float> inputLeft, inputRight;
+
+    // The spectral path: its own crossover, the upmix, and the crossover's other signals
+    // delayed to line up with it.
+    UpmixEngine spectralFeed;
+    SpectralUpmix spectral;
+    SampleDelay keptLeftDelay, keptRightDelay, lfeDelay;
+    std::vector<std::vector<float>> spectralBuffers;
+    std::vector<float> feedBuffers[5];
+    std::vector<float> blendRamp;
+
+    // A switch of upmix_mode crossfades once the spectral path has filled its delay.
+    bool spectralPrepared = false, spectralWanted = false, spectralRunning = false, matrixRunning = true;
+    bool snapPaths = true;
+    int spectralWarmup = 0;
+    float blend = 0.0f, blendStep = 1.0f; // 0 is the matrix, 1 the spectral path
 
     const std::atomic<float>* rawValues[kNumParameters] {}; // in the order of kParameters
     float outputGainCurrent = 1.0f;

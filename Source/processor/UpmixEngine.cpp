@@ -248,6 +248,43 @@ void UpmixEngine::render (const float* left, const float* right, float* const* s
     resetNonFiniteFilters();
 }
 
+void UpmixEngine::renderFeeds (const float* left, const float* right, const Feeds& feeds, int numSamples) noexcept
+{
+    const double s = smoothing;
+    auto& g = current;
+    const auto glide = [s] (double& c, double t)
+    {
+        c += (t - c) * s;
+    };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        glide (g.keep, target.keep);
+        glide (g.mainDry, target.mainDry);
+        glide (g.mainHighPass, target.mainHighPass);
+        glide (g.mainAllPass, target.mainAllPass);
+        glide (g.keepDry, target.keepDry);
+        glide (g.keepAllPass, target.keepAllPass);
+        glide (g.lfe, target.lfe);
+
+        const double inL = left != nullptr ? (double) left[i] : 0.0;
+        const double inR = right != nullptr ? (double) right[i] : 0.0;
+        const double hL = highPassLeft.process (inL), hR = highPassRight.process (inR);
+        const double lo = lowPassMono.process ((inL + inR) * kMonoSumScale);
+        const double aL = allPassLeft.process (inL), aR = allPassRight.process (inR);
+
+        const double mL = g.mainDry * inL + g.mainHighPass * hL + g.mainAllPass * aL;
+        const double mR = g.mainDry * inR + g.mainHighPass * hR + g.mainAllPass * aR;
+        feeds.mainLeft[i] = (float) mL;
+        feeds.mainRight[i] = (float) mR;
+        feeds.keptLeft[i] = (float) (g.keep * (g.keepDry * inL + g.keepAllPass * aL - mL));
+        feeds.keptRight[i] = (float) (g.keep * (g.keepDry * inR + g.keepAllPass * aR - mR));
+        feeds.lfe[i] = (float) (lo * g.lfe);
+    }
+
+    resetNonFiniteFilters();
+}
+
 void UpmixEngine::renderGliding (const float* left, const float* right, float* const* speakers, int start,
                                  int end) noexcept
 {

@@ -330,7 +330,11 @@ TEST (BlockProcessing, NonFiniteParameterValuesReadAsTheirDefaults)
         // As a plug-in wrapper passes a host's value on.
         parameter->setValue (nan);
         parameter->sendValueChangedMessageToListeners (nan);
-        ASSERT_FALSE (std::isfinite (rig.processor.parameters.getRawParameterValue (info.id)->load())) << info.id;
+        // The framework rounds a choice's NaN to a choice; a number keeps it.
+        if (info.choices == nullptr)
+        {
+            ASSERT_FALSE (std::isfinite (rig.processor.parameters.getRawParameterValue (info.id)->load())) << info.id;
+        }
         EXPECT_EQ (rig.processor.getJuceParam (info.id), info.defaultValue) << info.id;
 
         rig.run (0.05, 512, testSine);

@@ -42,9 +42,9 @@ TEST (Parameters, HostSeesTheTableInOrder)
 {
     orvane::SimpleGainAudioProcessor p;
     const auto& params = p.getParameters();
-    ASSERT_EQ (params.size(), 20);
+    ASSERT_EQ (params.size(), 21);
 
-    for (int i = 0; i < params.size(); ++i)
+    for (int i = 0; i < (int) std::size (kExpected); ++i)
     {
         const auto& e = kExpected[i];
         auto* param = dynamic_cast<juce::AudioParameterFloat*> (params[i]);
@@ -64,7 +64,17 @@ TEST (Parameters, HostSeesTheTableInOrder)
         EXPECT_EQ (group->getSeparator(), "|");
     }
 
-    EXPECT_EQ (p.getParameterTree().getSubgroups (false).size(), 6);
+    // After the twenty, so that their indices stay as hosts know them.
+    auto* mode = dynamic_cast<juce::AudioParameterChoice*> (params[20]);
+    ASSERT_NE (mode, nullptr);
+    EXPECT_EQ (mode->getParameterID(), "upmix_mode");
+    EXPECT_EQ (mode->getName (100), "Upmix Mode");
+    EXPECT_EQ (mode->choices, juce::StringArray ({ "Matrix", "Spectral" }));
+    EXPECT_EQ (mode->getIndex(), 0);
+    EXPECT_FALSE (mode->isAutomatable()) << "switching changes the latency";
+    EXPECT_EQ (p.getParameterTree().getGroupsForParameter (mode).getFirst()->getName(), "Upmix");
+
+    EXPECT_EQ (p.getParameterTree().getSubgroups (false).size(), 7);
 }
 
 TEST (Parameters, SwitchesTakeOnlyWholeValues)

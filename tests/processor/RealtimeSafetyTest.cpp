@@ -29,9 +29,12 @@ TEST (RealtimeSafety, SteadyStateProcessingAllocatesNothing)
 
     for (const auto& [name, layout] : layouts)
     {
-        for (int blockSize : { 1, 64, 512 })
+        for (const auto& [mode, blockSize] :
+             { std::pair { 0.0f, 1 }, { 0.0f, 64 }, { 0.0f, 512 }, { 1.0f, 1 }, { 1.0f, 64 }, { 1.0f, 512 } })
         {
             ProcessorRig rig (layout, 48000.0, blockSize);
+            rig.processor.setJuceParam ("upmix_mode", mode);
+            rig.processor.prepareToPlay (48000.0, blockSize);
             rig.buffer.setSize (rig.processor.getTotalNumOutputChannels(), blockSize);
             for (int b = 0; b < 4; ++b)
                 rig.process (blockSize, testSine);
@@ -58,7 +61,7 @@ TEST (RealtimeSafety, SteadyStateProcessingAllocatesNothing)
                 rig.position += blockSize;
             }
 
-            EXPECT_EQ (during, 0) << name << " with blocks of " << blockSize;
+            EXPECT_EQ (during, 0) << name << " with blocks of " << blockSize << ", upmix mode " << mode;
         }
     }
 }
