@@ -13,8 +13,9 @@ namespace orvane
 class SimpleGainAudioProcessor;
 } // namespace orvane
 
-/** The four built-in presets: parameter values in their own units, applied in
-    this order. The output gain is in none of them, so a preset keeps it. */
+/** The built-in presets: parameter values in their own units, applied in this
+    order. The output gain is in none of them, so a preset keeps it. The first
+    four are the matrix's; the spectral ones after them are tuned for their layout. */
 namespace orvane
 {
 struct PresetValue
@@ -23,8 +24,8 @@ struct PresetValue
     float value;
 };
 
-constexpr int kFactoryPresetSize = 19;
-constexpr int kNumFactoryPresets = 4;
+constexpr int kFactoryPresetSize = 20;
+constexpr int kNumFactoryPresets = 7;
 
 struct FactoryPreset
 {
@@ -55,7 +56,24 @@ constexpr FactoryPreset makeFactoryPreset (const char* name, float keepLR, float
                { "height_level", -25.0f },
                { "lfe_mode", 0.0f },
                { "lfe_freq", 80.0f },
-               { "lfe_gain", -10.0f } } };
+               { "lfe_gain", -10.0f },
+               { "upmix_mode", 0.0f } } };
+}
+
+/** The spectral mode with the centre taking the whole common part of L and R, and the
+    ambience spread over the surround pairs the layout has by these weights. */
+constexpr FactoryPreset makeSpectralPreset (const char* name, float rearDb, float heightPairDb)
+{
+    return { name, { { "ui_spread", 0.0f },     { "ui_tilt", 0.0f },
+                     { "keep_LR", 0.0f },       { "Correl-LR", 0.5f },
+                     { "weight-LR", 0.0f },     { "weight-C", 0.0f },
+                     { "Correl-LsRs", 0.5f },   { "weight-LsRs", 0.0f },
+                     { "Correl-LrsRrs", 0.5f }, { "weight-LrsRrs", rearDb },
+                     { "Correl-LtfRtf", 0.5f }, { "weight-LtfRtf", heightPairDb },
+                     { "Correl-LtbRtb", 0.5f }, { "weight-LtbRtb", heightPairDb },
+                     { "ambiance", 0.5f },      { "height_level", 0.0f },
+                     { "lfe_mode", 0.0f },      { "lfe_freq", 80.0f },
+                     { "lfe_gain", -10.0f },    { "upmix_mode", 1.0f } } };
 }
 } // namespace detail
 
@@ -64,6 +82,9 @@ inline constexpr FactoryPreset kFactoryPresets[kNumFactoryPresets] = {
     detail::makeFactoryPreset ("5.1 Speakers + Keep L/R", 1.0f, -70.0f, -70.0f),
     detail::makeFactoryPreset ("7.1.4 Speakers", 0.0f, -12.0f, 0.0f),
     detail::makeFactoryPreset ("7.1.4 Speakers + Keep L/R", 1.0f, -12.0f, 0.0f),
+    detail::makeSpectralPreset ("Spectral 5.1", -70.0f, -70.0f),
+    detail::makeSpectralPreset ("Spectral 7.1", 0.0f, -70.0f),
+    detail::makeSpectralPreset ("Spectral 7.1.4", 0.0f, -6.0f),
 };
 
 /** The factory preset called `name`, or nullptr. */

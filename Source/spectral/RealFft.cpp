@@ -35,10 +35,11 @@ struct RealFft::Plans
         const std::lock_guard<std::mutex> guard (plannerLock());
         time = fftwf_alloc_real ((size_t) size);
         spectrum = fftwf_alloc_complex ((size_t) size / 2 + 1);
-        // Measuring overwrites the buffers, which hold nothing yet; the wisdom it leaves
-        // makes every later instance of the same size plan at once.
-        forward = fftwf_plan_dft_r2c_1d (size, time, spectrum, FFTW_MEASURE);
-        inverse = fftwf_plan_dft_c2r_1d (size, spectrum, time, FFTW_MEASURE);
+        // Estimated, not measured: a measured plan may differ from one process to the next,
+        // and with it the rounding, so two renders of one file would not match bit for bit.
+        // The buffers are FFTW's own, so the plan keeps its SIMD kernels.
+        forward = fftwf_plan_dft_r2c_1d (size, time, spectrum, FFTW_ESTIMATE);
+        inverse = fftwf_plan_dft_c2r_1d (size, spectrum, time, FFTW_ESTIMATE);
     }
 
     ~Plans()

@@ -7,6 +7,22 @@
 
 namespace orvane::cli
 {
+namespace
+{
+/** The unit, or for a choice what each value stands for: "0 Matrix, 1 Spectral". */
+juce::String unitOf (const orvane::ParameterInfo& info)
+{
+    if (info.choices == nullptr)
+        return info.label[0] != 0 ? info.label : "-";
+
+    juce::StringArray named;
+    const auto choices = juce::StringArray::fromTokens (info.choices, "|", "");
+    for (int i = 0; i < choices.size(); ++i)
+        named.add (juce::String (i) + " " + choices[i]);
+    return named.joinIntoString (", ");
+}
+} // namespace
+
 juce::String Listings::parameters()
 {
     juce::String text;
@@ -23,7 +39,7 @@ juce::String Listings::parameters()
         auto range = juce::String (info.minimum) + " .. " + juce::String (info.maximum);
         if (info.interval > 0.0f)
             range << " step " << juce::String (info.interval);
-        row (info.id, info.name, range, juce::String (info.defaultValue), info.label[0] != 0 ? info.label : "-");
+        row (info.id, info.name, range, juce::String (info.defaultValue), unitOf (info));
     }
 
     return text;

@@ -23,6 +23,12 @@ namespace
 {
 constexpr const char* kOutGain = "out_gain";
 
+juce::String upmixModeName (juce::AudioProcessor& processor)
+{
+    auto* mode = orvane::ParameterAccess::find (processor, "upmix_mode");
+    return mode != nullptr ? mode->getCurrentValueAsText() : juce::String();
+}
+
 juce::String systemError()
 {
     return errno != 0 ? juce::String (std::strerror (errno)) : juce::String ("write failed");
@@ -78,25 +84,44 @@ bool RenderJob::runPass (Pass& pass, ProgressBar& progress, juce::int64 progress
     const int outputChannels = layout.channelSet().size();
     auto& input = *pass.input;
 
+    // The processor's output lags its input by its latency: the first that many output
+    // frames are dropped, and as many frames of silence after the input flush the rest,
+    // so the file has the input's length and lines up with it sample for sample.
+    const int latency = juce::jmax (0, pass.processor->getLatencySamples());
+    int latencyToDrop = latency;
     juce::AudioBuffer<float> inputBlock (2, blockSize);
+    juce::AudioBuffer<float> waiting (2, blockSize + latency); // input whose output has not come out yet
+    int waitingFrames = 0;
     juce::AudioBuffer<float> buffer (juce::jmax (2, outputChannels), blockSize);
     juce::MidiBuffer midi;
 
     const auto bufferChannels = layout.bufferChannels();
     std::vector<const float*> fileChannels (bufferChannels.size());
-    const float* inputChannels[2] = { inputBlock.getReadPointer (0), inputBlock.getReadPointer (1) };
+    const float* inputChannels[2] = { waiting.getReadPointer (0), waiting.getReadPointer (1) };
 
     juce::int64 frames = 0;
-    for (;;)
+    for (bool inputEnded = false;;)
     {
         if (cancelled.load())
             return fail ("interrupted; OUTPUT was not written");
 
-        const int n = input.read (inputBlock.getWritePointer (0), inputBlock.getWritePointer (1), blockSize);
+        int n = inputEnded ? 0 : input.read (inputBlock.getWritePointer (0), inputBlock.getWritePointer (1), blockSize);
         if (n < 0)
             return fail (input.error());
         if (n == 0)
-            break;
+        {
+            inputEnded = true;
+            if (waitingFrames == 0)
+                break;
+            n = juce::jmin (blockSize, waitingFrames + latencyToDrop);
+            inputBlock.clear();
+        }
+        else
+        {
+            waiting.copyFrom (0, waitingFrames, inputBlock, 0, 0, n);
+            waiting.copyFrom (1, waitingFrames, inputBlock, 1, 0, n);
+            waitingFrames += n;
+        }
 
         buffer.setSize (buffer.getNumChannels(), n, false, false, true);
         buffer.clear();
@@ -105,11 +130,25 @@ bool RenderJob::runPass (Pass& pass, ProgressBar& progress, juce::int64 progress
 
         pass.processor->processBlock (buffer, midi);
 
+        const int dropped = juce::jmin (latencyToDrop, n);
+        latencyToDrop -= dropped;
+        const int aligned = juce::jmin (n - dropped, waitingFrames);
         for (size_t c = 0; c < bufferChannels.size(); ++c)
-            fileChannels[c] = buffer.getReadPointer (bufferChannels[c]);
+            fileChannels[c] = buffer.getReadPointer (bufferChannels[c]) + dropped;
 
-        if (!block (inputChannels, fileChannels.data(), n))
-            return false;
+        if (aligned > 0)
+        {
+            if (!block (inputChannels, fileChannels.data(), aligned))
+                return false;
+
+            waitingFrames -= aligned;
+            for (int c = 0; c < 2; ++c)
+                std::memmove (waiting.getWritePointer (c), waiting.getReadPointer (c) + aligned,
+                              sizeof (float) * (size_t) waitingFrames);
+        }
+
+        if (inputEnded)
+            continue;
 
         frames += n;
         progress.update (progressOffset + frames);
@@ -260,7 +299,8 @@ bool RenderJob::run()
     const RenderReport report (
         { pass.input->name(), outputName, inputChannels, sampleRate, totalFrames, pass.input->nonFiniteSamples(),
           clipped, options.format, options.blockSize, preset != nullptr ? preset->description() : juce::String(),
-          measuring, orvane::ParameterAccess::get (*pass.processor, kOutGain), options.truePeakMaxDbtp, goal },
+          measuring, orvane::ParameterAccess::get (*pass.processor, kOutGain), options.truePeakMaxDbtp, goal,
+          upmixModeName (*pass.processor), juce::jmax (0, pass.processor->getLatencySamples()) },
         layout, signal);
     summaryText = report.summary();
     warningLines = report.warnings();

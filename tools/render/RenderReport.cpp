@@ -40,6 +40,7 @@ juce::String RenderReport::json (juce::AudioProcessor& processor) const
     target->setProperty ("channelMask", "0x" + juce::String::toHexString ((juce::int64) layout.channelMask()));
     target->setProperty ("sampleFormat", formatName (details.format));
     target->setProperty ("blockSize", details.blockSize);
+    target->setProperty ("compensatedLatencySamples", details.compensatedLatency);
     target->setProperty ("clippedSamples", details.clippedSamples);
     target->setProperty ("truePeakMaxDbtp", details.truePeakMaxDbtp);
     target->setProperty ("truePeakAboveMax", details.measured && signal.outputLoudness().truePeakDbtp
@@ -62,6 +63,7 @@ juce::String RenderReport::json (juce::AudioProcessor& processor) const
 
     auto* settings = new juce::DynamicObject();
     settings->setProperty ("preset", details.preset.isNotEmpty() ? juce::var (details.preset) : juce::var());
+    settings->setProperty ("upmixMode", details.upmixMode);
     auto* values = new juce::DynamicObject();
     for (const auto& info : orvane::kParameters)
         values->setProperty (info.id, orvane::ParameterAccess::get (processor, info.id));
@@ -78,8 +80,10 @@ juce::String RenderReport::summary() const
     text << "Rendered " << juce::File (details.inputName).getFileName() << " -> "
          << juce::File (details.outputName).getFileName() << ": " << layout.name() << ", "
          << juce::String (details.sampleRate, 0) << " Hz, " << formatName (details.format) << ", "
-         << juce::String ((double) details.frames / details.sampleRate, 1) << " s\n"
-         << signal.summaryText();
+         << juce::String ((double) details.frames / details.sampleRate, 1) << " s, " << details.upmixMode << " upmix";
+    if (details.compensatedLatency > 0)
+        text << " (its " << details.compensatedLatency << "-sample latency compensated)";
+    text << "\n" << signal.summaryText();
 
     if (const auto& goal = details.loudnessGoal)
         text << "Loudness " << (goal->matchInput ? "matched to the input" : "targeted") << ": "

@@ -40,6 +40,8 @@ public:
         double outGainDb = 0.0; // the out_gain rendered with
         double truePeakMaxDbtp = 0.0; // --true-peak-max
         std::optional<LoudnessGoal> loudnessGoal;
+        juce::String upmixMode; // the choice's name: "Matrix" or "Spectral"
+        int compensatedLatency = 0; // samples of the processor's latency taken out of the output
     };
 
     RenderReport (Details details, const OutputLayout& layout, const SignalReport& signal);

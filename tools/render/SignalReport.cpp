@@ -62,7 +62,8 @@ SignalReport::SignalReport (const OutputLayout& layout, int inputChannels, doubl
         const float gain = isLfe ? 0.0f : isFront ? 1.0f : kMinus3Db;
 
         const int index = (int) outputs.size() - 1;
-        for (auto [side, takes] : { std::pair (&foldLeft, isCentre || onLeft), std::pair (&foldRight, isCentre || onRight) })
+        for (auto [side, takes] :
+             { std::pair (&foldLeft, isCentre || onLeft), std::pair (&foldRight, isCentre || onRight) })
             if (takes && gain != 0.0f)
             {
                 side->outputs.push_back (index);
@@ -110,8 +111,8 @@ juce::var SignalReport::levelJson (const Level& level) const
     if (level.wavName.isNotEmpty())
         object->setProperty ("wavChannel", level.wavName);
     object->setProperty ("peakDbfs", decibels (meters.samplePeak (level.meterChannel), 20.0));
-    object->setProperty ("rmsDbfs",
-                         decibels (frames > 0 ? meters.sumOfSquares (level.meterChannel) / (double) frames : 0.0, 10.0));
+    object->setProperty (
+        "rmsDbfs", decibels (frames > 0 ? meters.sumOfSquares (level.meterChannel) / (double) frames : 0.0, 10.0));
     return object;
 }
 

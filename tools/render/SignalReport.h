@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "output/OutputLayout.h"
 #include "loudness/MeterBank.h"
+#include "output/OutputLayout.h"
 
 #include <juce_core/juce_core.h>
 

@@ -277,3 +277,46 @@ TEST (RenderOutput, FfmpegFindsEverySpeakerByChannelName)
     }
 }
 } // namespace
+
+// The spectral path lags by its latency; the file drops that lead and flushes the tail, so
+// it has the input's length and matches the processor sample for sample, shifted back.
+TEST (RenderOutput, SpectralRenderIsAlignedWithItsInputAndHasItsLength)
+{
+    const auto dir = testFolder();
+    for (int length : { 30001, 700 })
+    {
+        SCOPED_TRACE (length);
+        const auto input = testSignal (length);
+        const auto in = dir.getChildFile ("in.wav"), out = dir.getChildFile ("out.wav");
+        writeAudio (in, input);
+
+        const auto run = runTool (renderArgs (in, out,
+                                              { "--layout", "5.1", "--bits", "32f", "--block-size", "256", "--set",
+                                                "upmix_mode=1", "--report", "-" }),
+                                  dir);
+        ASSERT_EQ (run.exitCode, 0) << run.err;
+        const auto audio = readAudio (out);
+        ASSERT_EQ (audio.samples.getNumSamples(), length);
+
+        const auto spectral = [] (orvane::SimpleGainAudioProcessor& p)
+        {
+            p.setJuceParam ("upmix_mode", 1.0f);
+        };
+        Reference probe (input, juce::AudioChannelSet::create5point1(), 256, spectral);
+        const int latency = probe.processor.getLatencySamples();
+        ASSERT_GT (latency, 0);
+        EXPECT_TRUE (run.out.contains ("\"upmixMode\": \"Spectral\"")) << run.out;
+        EXPECT_TRUE (run.out.contains ("\"compensatedLatencySamples\": " + juce::String (latency))) << run.out;
+
+        juce::AudioBuffer<float> padded (2, length + latency);
+        padded.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            padded.copyFrom (ch, 0, input, ch, 0, length);
+        const Reference reference (padded, juce::AudioChannelSet::create5point1(), 256, spectral);
+        for (int c = 0; c < 6; ++c)
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (audio.samples.getSample (c, i), reference.output.getSample (c, i + latency))
+                    << "channel " << c << ", frame " << i;
+        EXPECT_GT (audio.samples.getMagnitude (2, 0, length), 1.0e-3f) << "C carries the signal";
+    }
+}
