@@ -22,12 +22,29 @@ constexpr int kHopsPerFrame = 4;
 constexpr double kPoolErbs = 2.0;
 constexpr double kStatisticsSeconds = 0.030;
 constexpr double kAttackRatio = 2.0;
+// Low bins see few cycles in 30 ms: they average over four periods, up to 150 ms.
+constexpr double kLowPeriods = 4.0;
+constexpr double kLongestStatistics = 0.15;
+
+// A short-time cross power overstates the coherence of independent signals by about one
+// over the number of independent cells averaged; that much is taken off. Neighbouring bins
+// of the window overlap, and so do the frames of a quarter hop.
+constexpr double kBinsPerCell = 1.5;
+constexpr double kFramesPerCell = 2.0;
+
+// The mix's levels glide as the matrix's do.
 constexpr double kGlideSeconds = 0.010;
 
 // Direct gains from the eigenvalue ratio q: (1 - kSeparation q)^1.5 for the part that is
 // placed, its square root for the part that stays in front L/R; the rest is ambience.
 constexpr double kSeparation = 1.5;
 constexpr double kPowerFloor = 1.0e-18;
+
+// Onsets: a frame whose input jumps, within one 64th of it, past kOnsetRatio times the mean
+// power before it gives C nothing before the jump; the fronts keep that part instead. A mask
+// opened by the onset would otherwise carry what came before it into C as a pre-echo.
+constexpr double kOnsetRatio = 30.0;
+constexpr int kOnsetSteps = 64;
 
 // Decorrelators: 10 ms of noise with a 3 ms decay, short enough not to smear onsets.
 constexpr double kDecorrelatorSeconds = 0.010;
@@ -75,6 +92,7 @@ void SpectralUpmix::prepare (double rate)
     fft.prepare (fftSize);
 
     window.resize ((size_t) fftSize);
+    centreFrame.assign ((size_t) fftSize, 0.0f);
     for (int n = 0; n < fftSize; ++n)
         window[(size_t) n] = (float) std::sin (kPi * n / fftSize);
     // Squared sqrt-Hann windows at a quarter hop sum to 2.
@@ -103,7 +121,18 @@ void SpectralUpmix::prepare (double rate)
         poolHigh[(size_t) b] = std::min (bins - 1, b + half);
     }
 
-    statisticsSmoothing = 1.0 - std::exp (-hop / (sampleRate * kStatisticsSeconds));
+    statisticsSmoothing.resize ((size_t) bins);
+    coherenceBias.resize ((size_t) bins);
+    for (int b = 0; b < bins; ++b)
+    {
+        const double seconds =
+            std::clamp (kLowPeriods / std::max (b * binHz, 1.0), kStatisticsSeconds, kLongestStatistics);
+        const double a = 1.0 - std::exp (-hop / (sampleRate * seconds));
+        statisticsSmoothing[(size_t) b] = a;
+        const double frames = std::max (1.0, (2.0 - a) / a / kFramesPerCell);
+        coherenceBias[(size_t) b] =
+            1.0 / (frames * std::max (1.0, (poolHigh[(size_t) b] - poolLow[(size_t) b] + 1) / kBinsPerCell));
+    }
     gainGlide = 1.0 - std::exp (-hop / (sampleRate * kGlideSeconds));
 
     const int irLength = std::min (fftSize, (int) std::lround (kDecorrelatorSeconds * sampleRate));
@@ -257,8 +286,12 @@ void SpectralUpmix::processFrame() noexcept
     analyse();
     estimate();
 
+    centreGate = onsetIndex();
+    centreInFrame = speakerActive (C, current);
+    if (centreInFrame)
+        synthesise (C, current);
     for (int k = 0; k < kNumSpeakers; ++k)
-        if (speakerActive (k, current))
+        if (k != C && speakerActive (k, current))
             synthesise (k, current);
 
     for (int k = 0; k < kNumSpeakers; ++k)
@@ -272,6 +305,23 @@ void SpectralUpmix::processFrame() noexcept
 
     std::memmove (inputLeft.data(), inputLeft.data() + hop, sizeof (float) * (size_t) (fftSize - hop));
     std::memmove (inputRight.data(), inputRight.data() + hop, sizeof (float) * (size_t) (fftSize - hop));
+}
+
+int SpectralUpmix::onsetIndex() const noexcept
+{
+    const int step = fftSize / kOnsetSteps;
+    double before = 0.0;
+    for (int j = 0; j < kOnsetSteps; ++j)
+    {
+        double power = 0.0;
+        for (int n = j * step; n < (j + 1) * step; ++n)
+            power += (double) inputLeft[(size_t) n] * inputLeft[(size_t) n] +
+                     (double) inputRight[(size_t) n] * inputRight[(size_t) n];
+        if (j > 0 && power > kOnsetRatio * before / j + kPowerFloor)
+            return j * step;
+        before += power;
+    }
+    return 0;
 }
 
 void SpectralUpmix::analyse() noexcept
@@ -304,9 +354,9 @@ void SpectralUpmix::analyse() noexcept
             prefix[q][(size_t) b + 1] = sums[q];
     }
 
-    const double a = statisticsSmoothing;
     for (int b = 0; b < bins; ++b)
     {
+        const double a = statisticsSmoothing[(size_t) b];
         const size_t lo = (size_t) poolLow[(size_t) b], hi = (size_t) poolHigh[(size_t) b] + 1;
         const double scale = 1.0 / (double) (hi - lo);
         const double ll = (prefix[0][hi] - prefix[0][lo]) * scale;
@@ -329,8 +379,9 @@ void SpectralUpmix::estimate() noexcept
     for (int b = 0; b < bins; ++b)
     {
         const double ll = sLL[(size_t) b], rr = sRR[(size_t) b], re = sRe[(size_t) b], im = sIm[(size_t) b];
-        const double r2 = re * re + im * im;
-        const double r = std::sqrt (r2);
+        const double raw = re * re + im * im;
+        const double r2 = std::max (0.0, raw - ll * rr * coherenceBias[(size_t) b]);
+        const double r = std::sqrt (raw);
         const double d = 0.5 * (ll - rr);
         const double h = std::sqrt (d * d + r2);
         const double mean = 0.5 * (ll + rr);
@@ -388,8 +439,8 @@ void SpectralUpmix::synthesise (int speaker, const Mix& mix) noexcept
         for (int b = 0; b < bins; ++b)
         {
             const size_t i = (size_t) b;
-            y[b] = { (float) (g * (dr[i] + ambience * (xr[i] - dr[i]) - halfRoot * cRe[i])),
-                     (float) (g * (di[i] + ambience * (xi[i] - di[i]) - halfRoot * cIm[i])) };
+            y[b] = { (float) (g * (dr[i] + ambience * (xr[i] - dr[i]))),
+                     (float) (g * (di[i] + ambience * (xi[i] - di[i]))) };
         }
     }
     else
@@ -417,10 +468,32 @@ void SpectralUpmix::synthesise (int speaker, const Mix& mix) noexcept
     }
 
     fft.inverse();
-    const float* t = fft.time();
+    float* t = fft.time();
     float* acc = accumulator[speaker].data();
     const float scale = synthesisScale;
+
+    if (speaker == C)
+    {
+        // Nothing before an onset, rising over one step to it.
+        const int step = fftSize / kOnsetSteps;
+        for (int n = 0; n < centreGate; ++n)
+            t[n] *= (float) std::max (0, n - (centreGate - step)) / (float) step;
+        for (int n = 0; n < fftSize; ++n)
+            centreFrame[(size_t) n] = t[n] * window[(size_t) n] * scale;
+        for (int n = 0; n < fftSize; ++n)
+            acc[n] += centreFrame[(size_t) n];
+        return;
+    }
+
     for (int n = 0; n < fftSize; ++n)
         acc[n] += t[n] * window[(size_t) n] * scale;
+
+    if ((speaker == L || speaker == R) && centreInFrame)
+    {
+        // The fronts give up what C took, C / sqrt 2 each, so the fold-down returns the input.
+        const float share = (float) (mix.front * halfRoot);
+        for (int n = 0; n < fftSize; ++n)
+            acc[n] -= share * centreFrame[(size_t) n];
+    }
 }
 } // namespace orvane

@@ -59,7 +59,7 @@ public:
     void process (const float* left, const float* right, float* const* speakers, int numSamples) noexcept;
 
     /** Surround power of the ambience against the fronts' once the pairs' weights reach unity. */
-    static constexpr double kSurroundShare = 0.6;
+    static constexpr double kSurroundShare = 0.8;
 
 private:
     struct Mix
@@ -74,19 +74,25 @@ private:
     void estimate() noexcept;
     void synthesise (int speaker, const Mix& mix) noexcept;
     bool speakerActive (int speaker, const Mix& mix) const noexcept;
+    int onsetIndex() const noexcept;
 
     RealFft fft;
     int fftSize = 0, hop = 0, bins = 0, filled = 0;
-    double sampleRate = 48000.0, statisticsSmoothing = 0.0, gainGlide = 1.0;
+    double sampleRate = 48000.0, gainGlide = 1.0;
+    std::vector<double> statisticsSmoothing; // per bin
     bool snapPending = true;
     Mix current;
 
     std::vector<float> window; // sqrt-Hann, periodic, with the overlap-add gain folded into synthesis
     float synthesisScale = 0.0f;
     std::vector<float> inputLeft, inputRight; // the last fftSize input samples
+    std::vector<float> centreFrame; // this frame's C, as it is added, for the fronts to give up
+    int centreGate = 0; // C is silent before this sample of the frame
+    bool centreInFrame = false;
     std::vector<float> accumulator[kNumSpeakers]; // overlap-add, fftSize each
     std::vector<float> ready[kNumSpeakers]; // the next hop of output
     std::vector<int> poolLow, poolHigh; // the band of bins each bin's statistics pool over
+    std::vector<double> coherenceBias; // per bin, the squared coherence independent signals show
 
     // Per bin, in double precision.
     std::vector<double> xLr, xLi, xRr, xRi; // the frame's spectra
