@@ -132,7 +132,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 5.1, 7.1, 7.1.2 and 7.1.4 layouts. Every speaker pair is a virtual source
 whose azimuth sets its share of the mid and side signal; a third-order
 crossover feeds the LFE channel, two macros move all pairs at once, and the
-height speakers have their own level and ambiance.
+height speakers have their own level and ambiance. A spectral mode splits
+every time-frequency cell into a direct part, placed on L, C and R, and an
+ambient part, spread decorrelated over the surround and height speakers.
 
 This package contains the VST3 and LV2 plug-ins, a Standalone program, and
 the orvane-upmix command-line renderer, which runs the same processor over

@@ -13,9 +13,10 @@
 // then blocks of every length from 1 up (longer than announced too), parameters changed between
 // them, host values out of range, and input mixing audio with NaN, infinities, denormals and
 // full-scale steps. A block of finite input renders finite output, however bad the blocks before
-// it were (the engine clears a filter that a NaN reached at the end of its block), and at no
-// sample does a speaker exceed what its gains and the output gain allow for that sample's input
-// and the crossover's outputs, the filters being run beside the engine from its own states.
+// it were (the engine clears a filter that a NaN reached at the end of its block), and while the
+// matrix alone plays, at no sample does a speaker exceed what its gains and the output gain allow
+// for that sample's input and the crossover's outputs, the filters being run beside the engine
+// from its own states. The session starts in either upmix mode and may switch between blocks.
 namespace
 {
 using orvane::ProcessorInternals;
@@ -121,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     layout.inputBuses.add (juce::AudioChannelSet::stereo());
     layout.outputBuses.add (outputs[bytes.next() % std::size (outputs)]);
     processor.setBusesLayout (layout);
+    processor.setJuceParam ("upmix_mode", (float) (bytes.next() & 1));
 
     const double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0, 22050.0 };
     const auto rate = rates[bytes.next() % std::size (rates)];
@@ -168,8 +170,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         auto mirror = engine; // its filters, run over the block's input beside it, give the crossover's outputs
         const auto outputGainBefore = ProcessorInternals::outputGainCurrent (processor);
 
+        const bool spectralBefore = ProcessorInternals::spectralRuns (processor);
         juce::AudioBuffer<float> hostBlock (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), n);
         processor.processBlock (hostBlock, midi);
+        const bool matrixAlone = !spectralBefore && !ProcessorInternals::spectralRuns (processor);
 
         const bool redesigned = engine.designedCutoff != cutoffBefore;
         if (!finiteInput)
@@ -182,8 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                                                                      juce::String (i) + ", block " +
                                                                      juce::String (block));
 
-        if (redesigned)
-            continue; // the mirror holds the filters before the new design
+        if (redesigned || !matrixAlone)
+            continue; // the mirror holds the filters before the new design, or the matrix is not alone
 
         // Each gain and the output gain glide from where they were towards their targets.
         const auto g = largest (gainsBefore, engine.target);

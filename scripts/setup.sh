@@ -11,6 +11,8 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # The spectral upmix's FFT; bench/separation.py's speech.
+    libfftw3-dev espeak-ng
     # The loudness tests' reference meter.
     libebur128-dev
     clang-14 libclang-rt-14-dev

@@ -23,8 +23,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@]+@[^\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
 [ "$(field Description | wc -l)" -gt 3 ] || fail "Description has no real extended text"
-# Computed from the binaries: the C library and the codecs they link.
-for lib in libc6 libstdc++6 libflac12 libvorbisenc2; do
+# Computed from the binaries: the C library, the codecs and the spectral upmix's FFT they link.
+for lib in libc6 libstdc++6 libflac12 libvorbisenc2 libfftw3-single3; do
     [[ ", $(field Depends)" == *", $lib (>="* ]] || fail "Depends lacks $lib: $(field Depends)"
 done
 # The renderer measures loudness itself; libebur128 is only the tests' reference.

@@ -11,6 +11,9 @@ struct ProcessorInternals
 {
     static const UpmixEngine& engine (const SimpleGainAudioProcessor& p) { return p.engine; }
     static float outputGainCurrent (const SimpleGainAudioProcessor& p) { return p.outputGainCurrent; }
+
+    /** Whether the spectral path ran in the last block: alone, filling its delay or in a crossfade. */
+    static bool spectralRuns (const SimpleGainAudioProcessor& p) { return p.spectralRunning; }
     static std::atomic<float>& speakerLevel (SimpleGainAudioProcessor& p, int speaker)
     {
         return p.speakerLevels[speaker];
