@@ -7,9 +7,10 @@ namespace
 {
 constexpr double kSampleRate = 48000.0;
 
-/** processBlock in the steady state: prepared, settled, fed a stereo signal.
-    The counter `x_realtime` is seconds of audio processed per CPU second. */
-void processBlock (benchmark::State& state, juce::AudioChannelSet output)
+/** processBlock in the steady state: prepared, settled, fed a stereo signal, in the given
+    upmix mode (0 matrix, 1 spectral). The counter `x_realtime` is seconds of audio processed
+    per CPU second; the spectral mode's bar at 7.1.4 with 512-sample blocks is 100. */
+void processBlock (benchmark::State& state, juce::AudioChannelSet output, float upmixMode)
 {
     const int blockSize = (int) state.range (0);
 
@@ -18,6 +19,7 @@ void processBlock (benchmark::State& state, juce::AudioChannelSet output)
     layout.inputBuses.add (juce::AudioChannelSet::stereo());
     layout.outputBuses.add (output);
     processor.setBusesLayout (layout);
+    processor.setJuceParam ("upmix_mode", upmixMode);
     processor.prepareToPlay (kSampleRate, blockSize);
 
     const int numChannels = output.size();
@@ -35,7 +37,7 @@ void processBlock (benchmark::State& state, juce::AudioChannelSet output)
         processor.processBlock (buffer, midi);
     };
 
-    // Let the gain glide from the engine's initial settings finish.
+    // Let the gain glide from the engine's initial settings finish, and the spectral delay fill.
     for (int i = 0; i < (int) kSampleRate / blockSize + 1; ++i)
         runBlock();
 
@@ -50,5 +52,7 @@ void processBlock (benchmark::State& state, juce::AudioChannelSet output)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (processBlock, 7.1.4, juce::AudioChannelSet::create7point1point4())->Arg (64)->Arg (512);
-BENCHMARK_CAPTURE (processBlock, 5.1, juce::AudioChannelSet::create5point1())->Arg (64)->Arg (512);
+BENCHMARK_CAPTURE (processBlock, 7.1.4, juce::AudioChannelSet::create7point1point4(), 0.0f)->Arg (64)->Arg (512);
+BENCHMARK_CAPTURE (processBlock, 5.1, juce::AudioChannelSet::create5point1(), 0.0f)->Arg (64)->Arg (512);
+BENCHMARK_CAPTURE (processBlock, spectral 7.1.4, juce::AudioChannelSet::create7point1point4(), 1.0f)->Arg (512);
+BENCHMARK_CAPTURE (processBlock, spectral 5.1, juce::AudioChannelSet::create5point1(), 1.0f)->Arg (512);

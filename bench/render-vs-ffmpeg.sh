@@ -4,9 +4,10 @@
 # times (user + sys, best of $ORVANE_BENCH_RUNS rounds, default 3, each into a fresh file):
 # orvane-upmix with --quiet (nothing measured), with its summary (loudness of the input, the output
 # and the fold-down) and with --target-lufs (a measuring pass, then the render with its summary),
-# all on pink noise and on the same noise clipped hard, and ffmpeg's surround filter. The bars:
-# the summary costs at most 1.25x the --quiet render on noise and 1.6x on clipped noise, and a
-# render with its summary is at least 10x cheaper than ffmpeg.
+# all on pink noise and on the same noise clipped hard, a spectral render with its summary on the
+# noise, and ffmpeg's surround filter. The bars: the summary costs at most 1.25x the --quiet render
+# on noise and 1.6x on clipped noise, a render with its summary is at least 10x cheaper than ffmpeg,
+# and the spectral render costs at most two thirds of ffmpeg.
 #
 #   bench/render-vs-ffmpeg.sh [seconds]      (build dir: $ORVANE_BUILD_DIR or ./build)
 set -euo pipefail
@@ -61,6 +62,8 @@ for _ in $(seq "$runs"); do
             best[$signal.$mode]="$(least "$t" "${best[$signal.$mode]:-}")"
         done
     done
+    t="$(cpu_seconds "$work/out.wav" "$tool" render "$work/noise.wav" "$work/out.wav" --layout 7.1 --set upmix_mode=1)" || exit 1
+    best[spectral]="$(least "$t" "${best[spectral]:-}")"
     t="$(cpu_seconds "$work/ffmpeg.wav" ffmpeg -nostdin -y -v error -i "$work/noise.wav" -af surround=chl_out=7.1 -c:a pcm_s24le "$work/ffmpeg.wav")" || exit 1
     best[ffmpeg]="$(least "$t" "${best[ffmpeg]:-}")"
 done
@@ -79,4 +82,8 @@ done
 r="$(ratio "${best[ffmpeg]}" "${best[noise.summary]}")"
 printf 'ffmpeg   %7s (-af surround=chl_out=7.1): %sx the render with its summary (bar: at least 10x)\n' "${best[ffmpeg]}" "$r"
 awk -v r="$r" 'BEGIN { exit (r >= 10 ? 0 : 1) }' || fail=1
+
+r="$(ratio "${best[spectral]}" "${best[ffmpeg]}")"
+printf 'spectral %7s (--set upmix_mode=1, with its summary): %sx ffmpeg (bar: at most 0.67x)\n' "${best[spectral]}" "$r"
+awk -v r="$r" 'BEGIN { exit (r <= 2 / 3 ? 0 : 1) }' || fail=1
 exit "$fail"

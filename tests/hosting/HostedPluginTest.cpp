@@ -39,6 +39,7 @@ const ExpectedParameter kParameters[] = {
     { "Gain", -70, 10, -10, "dB" },
     { "Mode", 0, 2, 0, "" },
     { "Output", -24, 6, 0, "dB" },
+    { "Upmix Mode", 0, 1, 0, "" },
 };
 
 /** Settings away from the defaults whose normalised values are exact in binary,
@@ -120,7 +121,7 @@ juce::AudioProcessor::BusesLayout stereoTo (const juce::AudioChannelSet& output)
     return layout;
 }
 
-TEST (HostedPlugin, NameAndTwentyParametersWithTheirRanges)
+TEST (HostedPlugin, NameAndParametersWithTheirRanges)
 {
     for (auto format : { Format::vst3, Format::lv2 })
     {
@@ -131,14 +132,24 @@ TEST (HostedPlugin, NameAndTwentyParametersWithTheirRanges)
 
         // VST3 keeps the plug-in's order; LV2 parameters are an unordered set, found by name.
         const auto parameters = ownParameters (*instance);
-        ASSERT_EQ (parameters.size(), 20);
-        for (int i = 0; i < 20; ++i)
+        ASSERT_EQ (parameters.size(), (int) std::size (kParameters));
+        for (int i = 0; i < parameters.size(); ++i)
         {
             const auto& e = kParameters[i];
             SCOPED_TRACE (e.name);
             auto* p = format == Format::vst3 ? parameters[i] : parameterNamed (*instance, e.name);
             ASSERT_NE (p, nullptr);
             EXPECT_EQ (p->getName (100), e.name);
+            if (juce::String (e.name) == "Upmix Mode")
+            {
+                // A choice: its ends read as their names, and a host may not automate it.
+                EXPECT_EQ (p->getText (0.0f, 100), "Matrix");
+                EXPECT_EQ (p->getText (1.0f, 100), "Spectral");
+                EXPECT_EQ (p->getDefaultValue(), 0.0f);
+                if (format == Format::vst3)
+                    EXPECT_FALSE (p->isAutomatable());
+                continue;
+            }
             EXPECT_NEAR (p->getText (0.0f, 100).getDoubleValue(), e.minimum, 1e-4);
             EXPECT_NEAR (p->getText (1.0f, 100).getDoubleValue(), e.maximum, 1e-4);
             EXPECT_NEAR (e.minimum + p->getDefaultValue() * (e.maximum - e.minimum), e.defaultValue, 1e-4);
@@ -346,13 +357,51 @@ TEST (HostedPlugin, StateSavedThroughTheWrapperRestoresIntoAFreshInstance)
         play (*restored, input);
 
         const auto a = ownParameters (*original), b = ownParameters (*restored);
-        ASSERT_EQ (b.size(), 20);
-        for (int i = 0; i < 20; ++i)
+        ASSERT_EQ (b.size(), (int) std::size (kParameters));
+        for (int i = 0; i < b.size(); ++i)
             EXPECT_NEAR (b[i]->getValue(), a[i]->getValue(), 1e-6) << kParameters[i].name;
         for (const auto& s : kSettings)
             EXPECT_NEAR (parameterNamed (*restored, s.name)->getValue(),
                          (s.value - s.minimum) / (s.maximum - s.minimum), 1e-6)
                 << s.name;
+    }
+}
+// What the host is told is what the audio does: a hard-left click comes out on L exactly as
+// many samples later as the wrapper reports, in the spectral mode and in the matrix (none).
+TEST (HostedPlugin, ReportedLatencyIsTheDelayOfTheAudio)
+{
+    constexpr int at = 3000;
+    juce::AudioBuffer<float> click (2, 8000);
+    click.clear();
+    click.setSample (0, at, 0.8f);
+
+    for (auto format : { Format::vst3, Format::lv2 })
+    {
+        for (float mode : { 1.0f, 0.0f })
+        {
+            SCOPED_TRACE (juce::String (formatName (format)) + ", upmix mode " + juce::String (mode));
+            auto instance = load (format);
+            ASSERT_NE (instance, nullptr);
+            auto* upmixMode = parameterNamed (*instance, "Upmix Mode");
+            ASSERT_NE (upmixMode, nullptr);
+            upmixMode->setValueNotifyingHost (mode);
+            // The value reaches the plug-in on a block; a host prepares again for a new latency.
+            instance->prepareToPlay (kRate, kBlock);
+            play (*instance, testSignal (kBlock));
+            instance->releaseResources();
+            instance->prepareToPlay (kRate, kBlock);
+
+            const auto output = play (*instance, click);
+            const int left =
+                instance->getChannelLayoutOfBus (false, 0).getChannelIndexForType (juce::AudioChannelSet::left);
+            ASSERT_GE (left, 0);
+            int peak = 0;
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                if (std::abs (output.getSample (left, i)) > std::abs (output.getSample (left, peak)))
+                    peak = i;
+            EXPECT_EQ (peak - at, instance->getLatencySamples());
+            EXPECT_EQ (instance->getLatencySamples() > 0, mode > 0.5f);
+        }
     }
 }
 } // namespace
