@@ -195,7 +195,8 @@ TEST (RenderOutput, UserPresetsByNameWhereTheFactoryNameWins)
 
     const auto listing = runTool ({ "presets" }, dir);
     EXPECT_EQ (listing.exitCode, 0);
-    EXPECT_TRUE (listing.out.endsWith ("factory\t7.1.4 Speakers + Keep L/R\nuser\t5.1 Speakers\nuser\tFilm\n"))
+    const juce::String lastFactory = orvane::kFactoryPresets[orvane::kNumFactoryPresets - 1].name;
+    EXPECT_TRUE (listing.out.endsWith ("factory\t" + lastFactory + "\nuser\t5.1 Speakers\nuser\tFilm\n"))
         << listing.out;
 }
 
