@@ -39,9 +39,11 @@ std::vector<float> checkedValues (orvane::SimpleGainAudioProcessor& processor)
     std::vector<float> values;
     for (auto* parameter : processor.getParameters())
     {
-        auto* p = static_cast<juce::AudioParameterFloat*> (parameter);
-        const float value = p->get();
-        if (!std::isfinite (value) || value < p->range.start || value > p->range.end)
+        // Numbers and choices alike, in their own units.
+        auto* p = static_cast<juce::RangedAudioParameter*> (parameter);
+        const auto& range = p->getNormalisableRange();
+        const float value = p->convertFrom0to1 (p->getValue());
+        if (!std::isfinite (value) || value < range.start || value > range.end)
             fail ("parameter out of range", p->getParameterID() + " = " + juce::String (value));
         values.push_back (value);
     }

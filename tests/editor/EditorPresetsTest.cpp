@@ -49,9 +49,9 @@ TEST_F (EditorPresets, ListsFactoryThenUserPresetsAndSelectsAMatchingFactoryPres
     orvane::EditorInternals::presets (*rig.editor).loadPresetList();
 
     auto& box = orvane::EditorInternals::presets (*rig.editor).presetBox;
-    EXPECT_EQ (
-        itemTexts (box).joinIntoString ("|"),
-        "5.1 Speakers#1000|5.1 Speakers + Keep L/R#1001|7.1.4 Speakers#1002|7.1.4 Speakers + Keep L/R#1003|A#1|b#2");
+    EXPECT_EQ (itemTexts (box).joinIntoString ("|"),
+               "5.1 Speakers#1000|5.1 Speakers + Keep L/R#1001|7.1.4 Speakers#1002|7.1.4 Speakers + Keep L/R#1003|"
+               "Spectral 5.1#1004|Spectral 7.1#1005|Spectral 7.1.4#1006|A#1|b#2");
     EXPECT_EQ (box.getSelectedId(), 1002) << "the output gain is not part of a preset";
 
     rig.automate ("weight-C", -20.0f);
@@ -64,7 +64,7 @@ TEST_F (EditorPresets, OpeningTheEditorCreatesNoFolder)
 {
     EditorRig rig;
     EXPECT_FALSE (home.getChildFile (".config").exists()) << "only a save makes the preset folder";
-    EXPECT_EQ (orvane::EditorInternals::presets (*rig.editor).presetBox.getNumItems(), 4);
+    EXPECT_EQ (orvane::EditorInternals::presets (*rig.editor).presetBox.getNumItems(), orvane::kNumFactoryPresets);
 }
 
 TEST_F (EditorPresets, LoadingAPresetSetsEveryParameterItHolds)
@@ -111,7 +111,7 @@ TEST_F (EditorPresets, ListedNamesThatLookLikePathsLoadTheirOwnFile)
 
     EXPECT_EQ (itemTexts (orvane::EditorInternals::presets (*rig->editor).presetBox)
                    .joinIntoString ("|")
-                   .fromLastOccurrenceOf ("1003|", false, false),
+                   .fromLastOccurrenceOf ("1006|", false, false),
                "~old#1")
         << "hidden files are not listed";
     orvane::EditorInternals::presets (*rig->editor).presetBox.setSelectedId (1, juce::sendNotificationSync);

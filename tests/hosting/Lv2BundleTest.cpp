@@ -138,10 +138,13 @@ TEST (Lv2Bundle, Lv2validateFindsNothingButTheParameterGroups)
         else if (line.startsWith (" ") && !errors.isEmpty())
             errors.getReference (errors.size() - 1) << " " << line.trim();
     }
+    // A choice's lv2:enumeration is the same kind of port property, which JUCE-based hosts read to
+    // show the choice's names.
     for (const auto& error : errors)
         EXPECT_TRUE (
             error.startsWith ("error: Subject not in domain <http://lv2plug.in/ns/lv2core#Port> " ORVANE_LV2_URI ":") &&
-            error.contains (" http://lv2plug.in/ns/ext/port-groups#group " ORVANE_LV2_URI ":paramgroup_"))
+            (error.contains (" http://lv2plug.in/ns/ext/port-groups#group " ORVANE_LV2_URI ":paramgroup_") ||
+             error.endsWith (" http://lv2plug.in/ns/lv2core#portProperty http://lv2plug.in/ns/lv2core#enumeration")))
             << error;
 
     const auto found = report.fromFirstOccurrenceOf ("Found ", false, false).getIntValue();
