@@ -41,6 +41,19 @@ inline double normaliser (double target, double sum) noexcept
     return sum < kSumFloor ? 0.0 : std::min (round3 (target / sum), kNormaliserCap);
 }
 
+/** The weights of the crossover's signals and the LFE, without the speaker gains. */
+template <typename Fn>
+inline void forEachCrossoverWeight (UpmixEngine::Gains& a, const UpmixEngine::Gains& b, Fn&& fn) noexcept
+{
+    fn (a.keep, b.keep);
+    fn (a.mainDry, b.mainDry);
+    fn (a.mainHighPass, b.mainHighPass);
+    fn (a.mainAllPass, b.mainAllPass);
+    fn (a.keepDry, b.keepDry);
+    fn (a.keepAllPass, b.keepAllPass);
+    fn (a.lfe, b.lfe);
+}
+
 template <typename Fn>
 inline void forEachGain (UpmixEngine::Gains& a, const UpmixEngine::Gains& b, Fn&& fn) noexcept
 {
@@ -50,13 +63,7 @@ inline void forEachGain (UpmixEngine::Gains& a, const UpmixEngine::Gains& b, Fn&
         fn (a.gainR[k], b.gainR[k]);
     }
 
-    fn (a.keep, b.keep);
-    fn (a.mainDry, b.mainDry);
-    fn (a.mainHighPass, b.mainHighPass);
-    fn (a.mainAllPass, b.mainAllPass);
-    fn (a.keepDry, b.keepDry);
-    fn (a.keepAllPass, b.keepAllPass);
-    fn (a.lfe, b.lfe);
+    forEachCrossoverWeight (a, b, fn);
 }
 } // namespace
 
@@ -248,38 +255,32 @@ void UpmixEngine::render (const float* left, const float* right, float* const* s
     resetNonFiniteFilters();
 }
 
+UpmixEngine::CrossoverSample UpmixEngine::crossover (double inL, double inR) noexcept
+{
+    const auto& g = current;
+    const double hL = highPassLeft.process (inL), hR = highPassRight.process (inR);
+    const double lo = lowPassMono.process ((inL + inR) * kMonoSumScale);
+    const double aL = allPassLeft.process (inL), aR = allPassRight.process (inR);
+    return { g.mainDry * inL + g.mainHighPass * hL + g.mainAllPass * aL,
+             g.mainDry * inR + g.mainHighPass * hR + g.mainAllPass * aR, g.keepDry * inL + g.keepAllPass * aL,
+             g.keepDry * inR + g.keepAllPass * aR, lo };
+}
+
 void UpmixEngine::renderFeeds (const float* left, const float* right, const Feeds& feeds, int numSamples) noexcept
 {
     const double s = smoothing;
     auto& g = current;
-    const auto glide = [s] (double& c, double t)
-    {
-        c += (t - c) * s;
-    };
 
     for (int i = 0; i < numSamples; ++i)
     {
-        glide (g.keep, target.keep);
-        glide (g.mainDry, target.mainDry);
-        glide (g.mainHighPass, target.mainHighPass);
-        glide (g.mainAllPass, target.mainAllPass);
-        glide (g.keepDry, target.keepDry);
-        glide (g.keepAllPass, target.keepAllPass);
-        glide (g.lfe, target.lfe);
+        forEachCrossoverWeight (current, target, [s] (double& c, double t) { c += (t - c) * s; });
 
-        const double inL = left != nullptr ? (double) left[i] : 0.0;
-        const double inR = right != nullptr ? (double) right[i] : 0.0;
-        const double hL = highPassLeft.process (inL), hR = highPassRight.process (inR);
-        const double lo = lowPassMono.process ((inL + inR) * kMonoSumScale);
-        const double aL = allPassLeft.process (inL), aR = allPassRight.process (inR);
-
-        const double mL = g.mainDry * inL + g.mainHighPass * hL + g.mainAllPass * aL;
-        const double mR = g.mainDry * inR + g.mainHighPass * hR + g.mainAllPass * aR;
-        feeds.mainLeft[i] = (float) mL;
-        feeds.mainRight[i] = (float) mR;
-        feeds.keptLeft[i] = (float) (g.keep * (g.keepDry * inL + g.keepAllPass * aL - mL));
-        feeds.keptRight[i] = (float) (g.keep * (g.keepDry * inR + g.keepAllPass * aR - mR));
-        feeds.lfe[i] = (float) (lo * g.lfe);
+        const auto x = crossover (left != nullptr ? (double) left[i] : 0.0, right != nullptr ? (double) right[i] : 0.0);
+        feeds.mainLeft[i] = (float) x.mainLeft;
+        feeds.mainRight[i] = (float) x.mainRight;
+        feeds.keptLeft[i] = (float) (g.keep * (x.keptLeft - x.mainLeft));
+        feeds.keptRight[i] = (float) (g.keep * (x.keptRight - x.mainRight));
+        feeds.lfe[i] = (float) (x.lowPassed * g.lfe);
     }
 
     resetNonFiniteFilters();
@@ -295,26 +296,17 @@ void UpmixEngine::renderGliding (const float* left, const float* right, float* c
     {
         forEachGain (current, target, [s] (double& c, double t) { c += (t - c) * s; });
 
-        const double inL = left != nullptr ? (double) left[i] : 0.0;
-        const double inR = right != nullptr ? (double) right[i] : 0.0;
-        const double hL = highPassLeft.process (inL), hR = highPassRight.process (inR);
-        const double lo = lowPassMono.process ((inL + inR) * kMonoSumScale);
-        const double aL = allPassLeft.process (inL), aR = allPassRight.process (inR);
-
-        const double mL = g.mainDry * inL + g.mainHighPass * hL + g.mainAllPass * aL;
-        const double mR = g.mainDry * inR + g.mainHighPass * hR + g.mainAllPass * aR;
-        const double kL = g.keepDry * inL + g.keepAllPass * aL;
-        const double kR = g.keepDry * inR + g.keepAllPass * aR;
+        const auto x = crossover (left != nullptr ? (double) left[i] : 0.0, right != nullptr ? (double) right[i] : 0.0);
 
         for (int k = 0; k < kNumSpeakers; ++k)
         {
-            double out = g.gainL[k] * mL + g.gainR[k] * mR;
+            double out = g.gainL[k] * x.mainLeft + g.gainR[k] * x.mainRight;
             if (k == L)
-                out += g.keep * kL;
+                out += g.keep * x.keptLeft;
             if (k == R)
-                out += g.keep * kR;
+                out += g.keep * x.keptRight;
             if (k == LFE)
-                out = lo * g.lfe;
+                out = x.lowPassed * g.lfe;
             speakers[k][i] = (float) out;
         }
     }

@@ -104,6 +104,13 @@ struct UpmixEngine
     static constexpr double kSettledDifference = 1.0e-9;
 
 private:
+    /** One sample through the filters, mixed by the current crossover weights. */
+    struct CrossoverSample
+    {
+        double mainLeft, mainRight, keptLeft, keptRight, lowPassed;
+    };
+    inline CrossoverSample crossover (double inL, double inR) noexcept;
+
     void renderGliding (const float* left, const float* right, float* const* speakers, int start, int end) noexcept;
     void renderSettled (const float* left, const float* right, float* const* speakers, int start, int end) noexcept;
     bool snapIfSettled() noexcept;
