@@ -177,6 +177,13 @@ void SpectralUpmix::reset() noexcept
 
 void SpectralUpmix::process (const float* left, const float* right, float* const* speakers, int numSamples) noexcept
 {
+    if (hop == 0) // not prepared
+    {
+        for (int k = 0; k < kNumSpeakers; ++k)
+            std::fill_n (speakers[k], std::max (0, numSamples), 0.0f);
+        return;
+    }
+
     for (int done = 0; done < numSamples;)
     {
         const int n = std::min (numSamples - done, hop - filled);

@@ -232,4 +232,20 @@ TEST (SpectralUpmix, RecoversFromNonFiniteInput)
             ASSERT_TRUE (std::isfinite (y));
     EXPECT_GT (run.energyOf ({ L, C, Ls }, 9000 + 2 * (size_t) run.latency), 1.0);
 }
+
+TEST (SpectralUpmix, BeforePrepareItOutputsSilence)
+{
+    SpectralUpmix engine;
+    auto run = panned (0.5);
+    run.left.resize (100);
+    run.right.resize (100);
+    for (auto& s : run.speakers)
+        s.assign (100, 1.0f);
+    float* out[kNumSpeakers];
+    for (int k = 0; k < kNumSpeakers; ++k)
+        out[k] = run.speakers[k].data();
+    engine.process (run.left.data(), run.right.data(), out, 100);
+    for (int k = 0; k < kNumSpeakers; ++k)
+        EXPECT_EQ (run.energy (k), 0.0) << kSpeakerNames[k];
+}
 } // namespace
