@@ -17,14 +17,15 @@ constexpr double kReferenceRate = 48000.0;
 constexpr int kReferenceSize = 2048;
 constexpr int kHopsPerFrame = 4;
 
-// Statistics: pooled over two ERBs of bins, then smoothed over 30 ms; a frame whose
-// pooled power jumps past twice the smoothed power is taken as it is, so onsets stay sharp.
+// Statistics: pooled over two ERBs of bins, seven at least, then smoothed over 30 ms; a frame
+// whose pooled power jumps past twice the smoothed power is taken as it is, so onsets stay sharp.
 constexpr double kPoolErbs = 2.0;
+constexpr int kNarrowestPoolHalf = 3;
 constexpr double kStatisticsSeconds = 0.030;
 constexpr double kAttackRatio = 2.0;
 // Low bins see few cycles in 30 ms: they average over four periods, up to 150 ms.
-constexpr double kLowPeriods = 4.0;
-constexpr double kLongestStatistics = 0.15;
+constexpr double kLowPeriods = 8.0;
+constexpr double kLongestStatistics = 0.3;
 
 // A short-time cross power overstates the coherence of independent signals by about one
 // over the number of independent cells averaged; that much is taken off. Neighbouring bins
@@ -116,7 +117,7 @@ void SpectralUpmix::prepare (double rate)
     poolHigh.resize ((size_t) bins);
     for (int b = 0; b < bins; ++b)
     {
-        const int half = std::max (1, (int) std::lround (0.5 * kPoolErbs * erbHz (b * binHz) / binHz));
+        const int half = std::max (kNarrowestPoolHalf, (int) std::lround (0.5 * kPoolErbs * erbHz (b * binHz) / binHz));
         poolLow[(size_t) b] = std::max (0, b - half);
         poolHigh[(size_t) b] = std::min (bins - 1, b + half);
     }

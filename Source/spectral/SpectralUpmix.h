@@ -59,7 +59,7 @@ public:
     void process (const float* left, const float* right, float* const* speakers, int numSamples) noexcept;
 
     /** Surround power of the ambience against the fronts' once the pairs' weights reach unity. */
-    static constexpr double kSurroundShare = 0.8;
+    static constexpr double kSurroundShare = 0.75;
 
 private:
     struct Mix
