@@ -12,11 +12,15 @@ TEST (AudioThreadAllocation, NoneInTheSteadyStateThroughEitherWrapper)
 
     for (auto format : { Format::vst3, Format::lv2 })
     {
-        for (int blockSize : { 64, 512 })
+        for (const auto& [mode, blockSize] : { std::pair { 0.0f, 64 }, { 0.0f, 512 }, { 1.0f, 512 } })
         {
-            SCOPED_TRACE (juce::String (formatName (format)) + " at " + juce::String (blockSize));
+            SCOPED_TRACE (juce::String (formatName (format)) + " at " + juce::String (blockSize) + ", upmix mode " +
+                          juce::String (mode));
             auto instance = load (format);
             ASSERT_NE (instance, nullptr);
+            auto* upmixMode = parameterNamed (*instance, "Upmix Mode");
+            ASSERT_NE (upmixMode, nullptr);
+            upmixMode->setValueNotifyingHost (mode);
             instance->prepareToPlay (kRate, blockSize);
 
             const int width = std::max (instance->getTotalNumOutputChannels(), instance->getTotalNumInputChannels());
@@ -30,8 +34,14 @@ TEST (AudioThreadAllocation, NoneInTheSteadyStateThroughEitherWrapper)
                 instance->processBlock (block, midi);
             };
 
+            // The mode reaches the plug-in on a block; preparing again starts it in that mode.
+            play();
+            instance->releaseResources();
+            instance->prepareToPlay (kRate, blockSize);
+
             for (int b = 0; b < kWarmUpBlocks; ++b)
                 play();
+            EXPECT_EQ (instance->getLatencySamples() > 0, mode > 0.5f) << "the mode reached the plug-in";
 
             long allocations = 0;
             {
