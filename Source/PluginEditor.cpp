@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginEditor.h"
 
-#include "editor/AccessibleName.h"
-#include "editor/FocusOrder.h"
+#include "editor/keyboard/AccessibleName.h"
+#include "editor/keyboard/FocusOrder.h"
 #include "editor/panner/PannerSourceHandle.h"
 
 namespace orvane

@@ -2,9 +2,9 @@
 #include "PresetBar.h"
 
 #include "PluginProcessor.h"
-#include "editor/AccessibleName.h"
-#include "editor/SizeMenu.h"
-#include "editor/SizedAlertWindow.h"
+#include "editor/keyboard/AccessibleName.h"
+#include "editor/presetbar/SizeMenu.h"
+#include "editor/presetbar/SizedAlertWindow.h"
 #include "lookandfeel/GlassMenuLnf.h"
 #include "lookandfeel/Theme.h"
 #include "processor/ParameterAccess.h"

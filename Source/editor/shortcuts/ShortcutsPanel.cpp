@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ShortcutsPanel.h"
 
-#include "CardRim.h"
+#include "editor/backdrop/CardRim.h"
 
 #include "lookandfeel/Fonts.h"
 #include "lookandfeel/Theme.h"

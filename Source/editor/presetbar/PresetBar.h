@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "editor/EditCommands.h"
-#include "editor/NamedComboBox.h"
+#include "editor/keyboard/EditCommands.h"
+#include "editor/keyboard/NamedComboBox.h"
 #include "lookandfeel/ABSwitchButton.h"
 #include "lookandfeel/ChevronButton.h"
 #include "lookandfeel/DotsButton.h"

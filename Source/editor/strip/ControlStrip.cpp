@@ -2,9 +2,9 @@
 #include "ControlStrip.h"
 
 #include "PluginProcessor.h"
-#include "editor/AccessibleName.h"
-#include "editor/ValueText.h"
+#include "editor/keyboard/AccessibleName.h"
 #include "editor/panner/PannerComponent.h"
+#include "editor/strip/ValueText.h"
 #include "lookandfeel/Fonts.h"
 #include "lookandfeel/Theme.h"
 #include "processor/Level.h"
