@@ -11,10 +11,10 @@ using orvane::SimpleGainAudioProcessor;
 void edit (SimpleGainAudioProcessor& p, const char* id, std::initializer_list<float> values)
 {
     auto& gestures = p.changeGestures();
-    gestures.holdUntilRelease();
+    gestures.holdForPress();
     for (float v : values)
         gestures.write (id, [&] { p.setJuceParam (id, v); });
-    gestures.release();
+    gestures.releaseAndRecord();
 }
 
 juce::MemoryBlock stateWith (const char* id, float value)
@@ -38,10 +38,10 @@ TEST (EditHistory, StepsAreNamedAfterWhatTheyChanged)
     EXPECT_EQ (history.undoName(), "Height Level");
 
     auto& gestures = p.changeGestures();
-    gestures.holdUntilRelease();
+    gestures.holdForPress();
     gestures.write ("Correl-LsRs", [&] { p.setJuceParam ("Correl-LsRs", 0.2f); });
     gestures.write ("weight-LsRs", [&] { p.setJuceParam ("weight-LsRs", -9.0f); });
-    gestures.release();
+    gestures.releaseAndRecord();
     EXPECT_EQ (history.undoName(), "Ls/Rs Pair");
 
     // An action that ends where it began is no step.
@@ -96,11 +96,11 @@ TEST (EditHistory, AHostsRestoreClearsItAndARefusedOneDoesNot)
 
     // A drag under way when the host restores is not undone into the state it replaced.
     auto& gestures = p.changeGestures();
-    gestures.holdUntilRelease();
+    gestures.holdForPress();
     gestures.write ("ui_spread", [&] { p.setJuceParam ("ui_spread", 40.0f); });
     p.setStateInformation (state.getData(), (int) state.getSize());
     gestures.write ("ui_spread", [&] { p.setJuceParam ("ui_spread", 30.0f); });
-    gestures.release();
+    gestures.releaseAndRecord();
     ASSERT_TRUE (history.undo());
     EXPECT_FLOAT_EQ (p.getJuceParam ("ui_spread"), 20.0f);
 }
