@@ -6,10 +6,10 @@
 
 constexpr int kWidth = (int) (sizeof (Floats) / sizeof (float));
 
-// Squares and products are summed in float over short runs only, then carried in double: a
-// filter's squares in runs of kFloatRun frames, plain products in runs of kProductRun samples.
-constexpr int kFloatRun = 64, kProductRun = 256;
-static_assert (kFloatRun % kWidth == 0 && Kernels::kLanes % kWidth == 0);
+// Plain products are summed in float over runs of kProductRun samples only, then carried in
+// double; a filter's squares are summed in double.
+constexpr int kProductRun = 256;
+static_assert (Kernels::kLanes % kWidth == 0);
 
 // Half a vector, for filter groups whose channels fill no more than half of it.
 typedef float HalfFloats __attribute__ ((vector_size (sizeof (Floats) / 2)));
@@ -115,34 +115,65 @@ struct Transpose<8, Vector>
     }
 };
 
+/** A vector of doubles as wide, in lanes, as the vector of floats `Vector`. */
+template <typename Vector>
+struct WideOf;
+
+typedef double Doubles __attribute__ ((vector_size (2 * sizeof (Floats))));
+typedef double HalfDoubles __attribute__ ((vector_size (sizeof (Floats))));
+
+template <>
+struct WideOf<Floats>
+{
+    using Type = Doubles;
+};
+
+template <>
+struct WideOf<HalfFloats>
+{
+    using Type = HalfDoubles;
+};
+
 /** The shelf and the high-pass of one vector of channels in direct form I, whose recursions
-    each wait on one multiply-add a frame. */
+    each wait on one multiply-add a frame. The shelf runs in float. The high-pass's numerator,
+    1, -2, 1, is taken as a difference of differences, each of which float rounds to a fraction
+    of itself (the sum y - 2 y1 + y2 would round to a fraction of y, as large as all of the
+    numerator's output for a low tone at a high rate); its recursion, whose poles lie 6e-4 from 1
+    at 384 kHz, runs in double, and its squares are summed in double. */
 template <typename Vector>
 struct Filter
 {
-    Vector x1, x2, y1, y2, z1, z2, sum;
+    using Wide = typename WideOf<Vector>::Type;
 
-    void restore (const float* state)
+    Vector x1, x2, y1, y2;
+    Wide z1, z2, sum;
+
+    void restore (const Kernels::GroupState& state, int lane)
     {
-        Vector* parts[] = { &x1, &x2, &y1, &y2, &z1, &z2 };
-        for (int i = 0; i < 6; ++i)
-            *parts[i] = load<Vector> (state + i * Kernels::kLanes);
-        sum = Vector {};
+        Vector* parts[] = { &x1, &x2, &y1, &y2 };
+        for (int i = 0; i < 4; ++i)
+            *parts[i] = load<Vector> (state.inputs + i * Kernels::kLanes + lane);
+        __builtin_memcpy (&z1, state.outputs + lane, sizeof (Wide));
+        __builtin_memcpy (&z2, state.outputs + Kernels::kLanes + lane, sizeof (Wide));
+        sum = Wide {};
     }
 
-    void save (float* state) const
+    void save (Kernels::GroupState& state, int lane) const
     {
-        const Vector parts[] = { x1, x2, y1, y2, z1, z2 };
-        for (int i = 0; i < 6; ++i)
-            store (state + i * Kernels::kLanes, parts[i]);
+        const Vector parts[] = { x1, x2, y1, y2 };
+        for (int i = 0; i < 4; ++i)
+            store (state.inputs + i * Kernels::kLanes + lane, parts[i]);
+        __builtin_memcpy (state.outputs + lane, &z1, sizeof (Wide));
+        __builtin_memcpy (state.outputs + Kernels::kLanes + lane, &z2, sizeof (Wide));
     }
 
     void step (Vector x, const Kernels::Coefficients& c)
     {
         const Vector y = c.shelfB0 * x + c.shelfB1 * x1 + c.shelfB2 * x2 - c.shelfA2 * y2 - c.shelfA1 * y1;
+        const Wide v = __builtin_convertvector ((y - y1) - (y1 - y2), Wide);
         // Each output two frames back enters one multiply-add before the last: the longest loop
         // through the recursion is two multiply-adds every two frames.
-        const Vector z = y + y2 - 2.0f * y1 - c.highPassA2 * z2 - c.highPassA1 * z1;
+        const Wide z = v - c.highPassA2 * z2 - c.highPassA1 * z1;
         x2 = x1;
         x1 = x;
         y2 = y1;
@@ -155,45 +186,34 @@ struct Filter
 
 /** K-weights one vector of channels, transposing a square of frames at a time into vectors across them. */
 template <typename Vector>
-void kWeightUnit (const float* const* channels, int frames, const Kernels::Coefficients& c, float* state,
-                  double* energy)
+void kWeightUnit (const float* const* channels, int frames, const Kernels::Coefficients& c,
+                  Kernels::GroupState& state, int lane, double* energy)
 {
     constexpr int width = kWidthOf<Vector>;
     Filter<Vector> filter;
-    filter.restore (state);
-
-    const auto carry = [&]
-    {
-        for (int lane = 0; lane < width; ++lane)
-            energy[lane] += (double) filter.sum[lane];
-        filter.sum = Vector {};
-    };
+    filter.restore (state, lane);
 
     int i = 0;
-    for (int run = 0; i + width <= frames; i += width)
+    for (; i + width <= frames; i += width)
     {
         Vector frame[width];
-        for (int lane = 0; lane < width; ++lane)
-            frame[lane] = load<Vector> (channels[lane] + i);
+        for (int l = 0; l < width; ++l)
+            frame[l] = load<Vector> (channels[l] + i);
         Transpose<width, Vector>::apply (frame);
         for (int f = 0; f < width; ++f)
             filter.step (frame[f], c);
-        if ((run += width) >= kFloatRun)
-        {
-            carry();
-            run = 0;
-        }
     }
     for (; i < frames; ++i)
     {
         Vector x;
-        for (int lane = 0; lane < width; ++lane)
-            x[lane] = channels[lane][i];
+        for (int l = 0; l < width; ++l)
+            x[l] = channels[l][i];
         filter.step (x, c);
     }
-    carry();
+    for (int l = 0; l < width; ++l)
+        energy[l] += filter.sum[l];
 
-    filter.save (state);
+    filter.save (state, lane);
 }
 
 // One vector of channels at a time: each filter's own recursion keeps the pipeline busy enough,
@@ -205,16 +225,17 @@ void kWeightImpl (const float* const* channels, int numChannels, int frames, con
 {
     for (int first = 0; first < numChannels; first += Width)
     {
-        float* state = states[first / Kernels::kLanes].memory + first % Kernels::kLanes;
+        auto& state = states[first / Kernels::kLanes];
+        const int lane = first % Kernels::kLanes;
         if constexpr (Width == 8)
         {
             if (numChannels - first <= Width / 2)
             {
-                kWeightUnit<HalfFloats> (channels + first, frames, c, state, energy + first);
+                kWeightUnit<HalfFloats> (channels + first, frames, c, state, lane, energy + first);
                 continue;
             }
         }
-        kWeightUnit<Floats> (channels + first, frames, c, state, energy + first);
+        kWeightUnit<Floats> (channels + first, frames, c, state, lane, energy + first);
     }
 }
 
@@ -258,6 +279,32 @@ double sumOfProducts (const float* a, const float* b, int n)
     for (; i < n; ++i)
         result += (double) a[i] * (double) b[i];
     return result;
+}
+
+bool allWithin (const float* x, int n, float limit)
+{
+    // As integers, magnitudes order as the floats do, with infinity and NaN above every finite
+    // value; the largest is kept lane by lane.
+    int bound;
+    __builtin_memcpy (&bound, &limit, sizeof bound);
+    Ints largestBits = {};
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth)
+    {
+        const Ints bits = (Ints) load (x + i) & 0x7fffffff;
+        largestBits = bits > largestBits ? bits : largestBits;
+    }
+    int result = 0;
+    for (int lane = 0; lane < kWidth; ++lane)
+        result = largestBits[lane] > result ? largestBits[lane] : result;
+    for (; i < n; ++i)
+    {
+        int bits;
+        __builtin_memcpy (&bits, x + i, sizeof bits);
+        bits &= 0x7fffffff;
+        result = bits > result ? bits : result;
+    }
+    return result <= bound;
 }
 
 void chunkPeaks (const float* x, int n, int chunk, float* peaks, double* squares)
@@ -350,4 +397,4 @@ float interpolatedPeak2x (const float* x, int n, const float* coefficients)
     return interpolatedPeak<Kernels::k2xPhases, Kernels::k2xTaps> (x, n, coefficients);
 }
 
-constexpr Kernels kTable { kWeight, mix, sumOfProducts, chunkPeaks, interpolatedPeak4x, interpolatedPeak2x, kSetName };
+constexpr Kernels kTable { kWeight, mix, sumOfProducts, allWithin, chunkPeaks, interpolatedPeak4x, interpolatedPeak2x, kSetName };

@@ -11,17 +11,21 @@ struct Kernels
     /** Channels that one filter group holds, side by side in a row. */
     static constexpr int kLanes = 8;
 
-    /** K-weighting coefficients in the kernels' own precision. */
+    /** K-weighting coefficients: the shelf's in float, with the high-pass's numerator gain folded
+        into it; the high-pass's poles in double, as their distance from 1 (6e-4 at 384 kHz) is
+        too fine for a float. */
     struct Coefficients
     {
-        float shelfB0, shelfB1, shelfB2, shelfA1, shelfA2, highPassA1, highPassA2;
+        float shelfB0, shelfB1, shelfB2, shelfA1, shelfA2;
+        double highPassA1, highPassA2;
     };
 
-    /** A group's filter memory, kLanes floats each: the last two inputs, shelf outputs and
-        high-pass outputs. */
+    /** A group's filter memory, kLanes values each: the last two inputs and shelf outputs in
+        float, and the last two high-pass outputs in double. */
     struct alignas (32) GroupState
     {
-        float memory[6 * kLanes] {};
+        float inputs[4 * kLanes] {};
+        double outputs[2 * kLanes] {};
     };
 
     /** The polyphase interpolators of the true-peak meter: every phase but the one on the samples. */
@@ -39,6 +43,9 @@ struct Kernels
 
     /** The sum of a[i] * b[i] over n samples, carried in double. */
     double (*sumOfProducts) (const float* a, const float* b, int n);
+
+    /** Whether all n samples are finite and no larger in magnitude than `limit`. */
+    bool (*allWithin) (const float* x, int n, float limit);
 
     /** The largest magnitude in each `chunk` samples of n (the last chunk may be shorter), one a
         chunk into `peaks`. Adds the samples' squares to `squares`, kLanes running sums whose total
