@@ -210,17 +210,17 @@ TEST (ABCompare, ASaveWhileTheMessageThreadSwitchesSeesBothSetsWhole)
     SimpleGainAudioProcessor p;
     setUpAAndB (p);
 
-    std::atomic<bool> over { false };
+    std::atomic<bool> saved { false };
     std::vector<juce::MemoryBlock> saves;
     std::thread host (
         [&]
         {
-            while (!over.load() || saves.size() < 200)
+            for (int i = 0; i < 200; ++i)
                 saves.push_back (stateOf (p));
+            saved = true;
         });
-    for (int i = 0; i < 400; ++i)
+    while (!saved.load())
         p.abCompare().switchSets();
-    over = true;
     host.join();
 
     int broken = 0;
