@@ -57,25 +57,30 @@ public:
 
     bool perform() override
     {
-        auto values = ParameterAccess::normalisedValues (compare.processor);
-        auto choice = compare.presetChoice.get();
-        const juce::ScopedLock sl (compare.lock);
-        compare.waiting = std::move (values);
-        compare.waitingChoice = std::move (choice);
+        setWaiting (ParameterAccess::normalisedValues (compare.processor), compare.presetChoice.get());
         return true;
     }
 
     bool undo() override
     {
-        const juce::ScopedLock sl (compare.lock);
-        compare.waiting = replaced;
-        compare.waitingChoice = replacedChoice;
+        setWaiting (replaced, replacedChoice);
         return true;
     }
 
     int getSizeInUnits() override { return 1; }
 
 private:
+    void setWaiting (Values values, PresetChoice::Choice choice)
+    {
+        compare.fence.writeUnlessRestored (compare.history.ticketOfStepUnderWay(),
+                                           [&]
+                                           {
+                                               const juce::ScopedLock sl (compare.lock);
+                                               compare.waiting = std::move (values);
+                                               compare.waitingChoice = std::move (choice);
+                                           });
+    }
+
     ABCompare& compare;
     Values replaced;
     PresetChoice::Choice replacedChoice;
@@ -122,7 +127,7 @@ void ABCompare::copyLiveToWaiting()
 
 void ABCompare::swap()
 {
-    const auto ticket = fence.ticket();
+    const auto ticket = history.ticketOfStepUnderWay();
     Values toLoad;
     {
         const juce::ScopedLock sl (lock);

@@ -97,7 +97,7 @@ private:
     juce::CriticalSection lock; // a host saves and restores off the message thread
     Set liveSet = Set::a;
     Values waiting;
-    PresetChoice::Choice waitingChoice;
+    PresetChoice::Choice waitingChoice = PresetChoice::Choice::matchAgain();
     std::optional<Picture> switching;
 
     JUCE_DECLARE_NON_COPYABLE (ABCompare)

@@ -145,8 +145,8 @@ void ChangeGestures::forgetKeepingHold()
 
     // The framework's VST3 wrapper passes a gesture's end to the host only from the message
     // thread, and drops it while it restores a state: there the end waits for the next message.
-    const bool endsReachTheHost = juce::MessageManager::existsAndIsCurrentThread()
-                                  && processor.wrapperType != juce::AudioProcessor::wrapperType_VST3;
+    const bool endsReachTheHost = juce::MessageManager::existsAndIsCurrentThread() &&
+                                  processor.wrapperType != juce::AudioProcessor::wrapperType_VST3;
     if (endsReachTheHost)
         endForgotten();
     else

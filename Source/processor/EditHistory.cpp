@@ -37,7 +37,7 @@ private:
     void apply (float ParameterChange::*value, const PresetChoice::Choice& choice)
     {
         auto& restores = history.fence;
-        const auto ticket = restores.ticket();
+        const auto ticket = history.ticketOfStepUnderWay();
         const auto& parameters = history.processor.getParameters();
         for (const auto& change : changes)
             if (auto* parameter = parameters[change.index])
@@ -77,6 +77,7 @@ juce::UndoManager& EditHistory::steps()
 
 void EditHistory::addStep (juce::UndoableAction* action, const juce::String& name)
 {
+    stepTicket = fence.ticket();
     auto& manager = steps();
     manager.beginNewTransaction (name);
     manager.perform (action);
@@ -135,12 +136,16 @@ juce::String EditHistory::redoName()
 bool EditHistory::undo()
 {
     gestures.recordKeepingHold();
+    // The ticket first: a restore before it has already asked steps() to clear the history.
+    stepTicket = fence.ticket();
     return steps().undo();
 }
 
 bool EditHistory::redo()
 {
     gestures.recordKeepingHold();
+    // The ticket first: a restore before it has already asked steps() to clear the history.
+    stepTicket = fence.ticket();
     return steps().redo();
 }
 

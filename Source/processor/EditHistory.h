@@ -51,6 +51,10 @@ public:
     bool undo();
     bool redo();
 
+    /** The restore fence's ticket of the step being done, undone or redone, taken before the
+        step began: a restore since then drops the rest of its writes. */
+    RestoreFence::Ticket ticketOfStepUnderWay() const noexcept { return stepTicket; }
+
     /** Forgets every step; safe from any thread, and takes effect before the history is next used. */
     void clear() noexcept { clearPending = true; }
 
@@ -67,6 +71,7 @@ private:
     PresetChoice& presetChoice;
     juce::UndoManager undoManager { kMaxSteps, 1 }; // every step counts one unit
     std::atomic<bool> clearPending { false };
+    RestoreFence::Ticket stepTicket = 0;
 
     JUCE_DECLARE_NON_COPYABLE (EditHistory)
 };

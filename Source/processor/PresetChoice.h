@@ -66,7 +66,7 @@ public:
 
 private:
     juce::CriticalSection lock;
-    Choice choice;
+    Choice choice = Choice::matchAgain();
     std::uint32_t changes = 0;
 };
 } // namespace orvane

@@ -3,7 +3,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <atomic>
 #include <cstdint>
 
 namespace orvane
@@ -18,15 +17,19 @@ class RestoreFence
 public:
     using Ticket = std::uint32_t;
 
-    /** Taken when an edit begins; its writes hold while no restore came since. */
-    Ticket ticket() const noexcept { return restores.load(); }
+    /** Taken when an edit begins, after any restore under way; its writes hold while no restore came since. */
+    Ticket ticket() const
+    {
+        const juce::ScopedLock sl (lock);
+        return restores;
+    }
 
     /** Runs `write` unless a restore came since `ticket`; false if one did. */
     template <typename Write>
     bool writeUnlessRestored (Ticket ticket, Write&& write)
     {
         const juce::ScopedLock sl (lock);
-        if (restores.load() != ticket)
+        if (restores != ticket)
             return false;
         write();
         return true;
@@ -37,12 +40,12 @@ public:
     void restore (Install&& install)
     {
         const juce::ScopedLock sl (lock);
-        restores.fetch_add (1);
+        ++restores;
         install();
     }
 
 private:
     juce::CriticalSection lock;
-    std::atomic<Ticket> restores { 0 };
+    Ticket restores = 0;
 };
 } // namespace orvane
