@@ -35,6 +35,20 @@ struct HostedTraces : juce::AudioProcessorParameter::Listener
     juce::AudioPluginInstance& instance;
     std::map<int, std::string> traces;
 };
+
+/** True if every '[' in `trace` is ended by a ']' before the next '[' and by its end. */
+bool everyBeginEnded (const std::string& trace)
+{
+    bool open = false;
+    for (char c : trace)
+    {
+        if (c == '[' && open)
+            return false;
+        if (c == '[' || c == ']')
+            open = c == '[';
+    }
+    return !open;
+}
 } // namespace
 
 TEST (HostedEditorWindow, ADragOnTheOutputSliderReachesTheHostInsideOneGesture)
@@ -81,5 +95,53 @@ TEST (HostedEditorWindow, ADragOnTheOutputSliderReachesTheHostInsideOneGesture)
             ADD_FAILURE() << instance->getParameters()[index]->getName (100) << ": " << events;
 
     // Deleted while still on the desktop: the embedding's key window goes before its parent window.
+    editor.reset();
+}
+
+TEST (HostedEditorWindow, ARestoreMidDragLeavesTheHostNoGestureOpen)
+{
+    if (const auto why = whyNot(); why.isNotEmpty())
+        GTEST_SKIP() << why;
+
+    auto instance = load (Format::vst3);
+    ASSERT_NE (instance, nullptr);
+    auto* output = parameterNamed (*instance, "Output");
+    ASSERT_NE (output, nullptr);
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    show (*editor);
+    ASSERT_TRUE (editor->isShowing());
+
+    constexpr float kScale = 1.2f; // the output slider, as in the test above
+    const auto sliderAt = [&] (float x)
+    {
+        return screenPoint (*editor, juce::Point<float> (630.0f + x, 571.0f) * kScale);
+    };
+
+    HostedTraces traces (*instance);
+    ASSERT_TRUE (xdotool (moveTo (sliderAt (20.0f)) + " mousedown 1"));
+    pumpMessages (150);
+    ASSERT_TRUE (xdotool (moveTo (sliderAt (35.0f))));
+    pumpMessages (150);
+
+    // The wrapper drops the ends a plug-in sends while it restores.
+    instance->setStateInformation (saved.getData(), (int) saved.getSize());
+    pumpMessages (150);
+
+    for (float x : { 50.0f, 65.0f })
+    {
+        ASSERT_TRUE (xdotool (moveTo (sliderAt (x))));
+        pumpMessages (150);
+    }
+    ASSERT_TRUE (xdotool ("mouseup 1"));
+    pumpMessages (300);
+
+    const auto& trace = traces.traces[output->getParameterIndex()];
+    EXPECT_NE (trace.find ('['), std::string::npos) << "the drag reached the host";
+    EXPECT_TRUE (everyBeginEnded (trace)) << trace;
+
     editor.reset();
 }
