@@ -97,7 +97,7 @@ void PresetBar::layOut()
 
 void PresetBar::showLiveSet()
 {
-    abSwitch.setBLive (processorRef.abCompare().live() == ABCompare::Set::b);
+    abSwitch.setRightOn (processorRef.abCompare().live() == ABCompare::Set::b);
     showPresetChoice (false);
 }
 

@@ -3,7 +3,7 @@
 
 #include "editor/keyboard/EditCommands.h"
 #include "editor/keyboard/NamedComboBox.h"
-#include "lookandfeel/ABSwitchButton.h"
+#include "lookandfeel/SwitchButton.h"
 #include "lookandfeel/ChevronButton.h"
 #include "lookandfeel/DotsButton.h"
 #include "presets/FactoryPresets.h"
@@ -78,7 +78,7 @@ public:
     ChevronButton prevPresetButton { "chevron", ChevronButton::pointsLeft };
     ChevronButton nextPresetButton { "chevron", ChevronButton::pointsRight };
     juce::TextButton saveButton { "Save" };
-    ABSwitchButton abSwitch { "A/B" };
+    SwitchButton abSwitch { "A/B", "A", "B" };
     DotsButton menuButton { "settings" };
     std::unique_ptr<juce::AlertWindow> saveDialog;
 

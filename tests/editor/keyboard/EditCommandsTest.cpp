@@ -101,20 +101,20 @@ TEST (EditCommands, TheABSwitchTheKeyAndTheCopyCommandFollowTheLiveSet)
 {
     EditorRig rig;
     auto& bar = EditorInternals::presets (*rig.editor);
-    EXPECT_FALSE (bar.abSwitch.isBLive());
+    EXPECT_FALSE (bar.abSwitch.isRightOn());
     EXPECT_EQ (menuItem (rig, PresetBar::kCopySetMenuId).text, "Copy A to B");
 
     typeHeight (rig, "-10");
     bar.presetMenuChosen (PresetBar::kCopySetMenuId);
     bar.abSwitch.triggerClick();
     pumpMessages (50);
-    EXPECT_TRUE (bar.abSwitch.isBLive());
+    EXPECT_TRUE (bar.abSwitch.isRightOn());
     EXPECT_EQ (menuItem (rig, PresetBar::kCopySetMenuId).text, "Copy B to A");
 
     typeHeight (rig, "-40");
     rig.clearWrites();
     ASSERT_TRUE (press (rig, 'b', kCommand));
-    EXPECT_FALSE (bar.abSwitch.isBLive());
+    EXPECT_FALSE (bar.abSwitch.isRightOn());
     EXPECT_FLOAT_EQ (rig.param ("height_level"), -10.0f);
     EXPECT_EQ (rig.trace ("height_level"), "[v]");
 
@@ -125,7 +125,7 @@ TEST (EditCommands, TheABSwitchTheKeyAndTheCopyCommandFollowTheLiveSet)
     ASSERT_TRUE (press (rig, 'b', kCommand));
     rig.processor.setStateInformation (state.getData(), (int) state.getSize());
     rig.tick();
-    EXPECT_TRUE (bar.abSwitch.isBLive());
+    EXPECT_TRUE (bar.abSwitch.isRightOn());
     EXPECT_FLOAT_EQ (rig.param ("height_level"), -40.0f);
 }
 
