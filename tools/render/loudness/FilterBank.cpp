@@ -13,7 +13,7 @@ Kernels::Coefficients coefficientsOf (const KWeighting& k)
 {
     // The high-pass's numerator gain scales its output alone, so the shelf's numerator carries it.
     return { (float) (k.shelfB0 * k.highPassB0), (float) (k.shelfB1 * k.highPassB0), (float) (k.shelfB2 * k.highPassB0),
-             (float) k.shelfA1, (float) k.shelfA2, k.highPassA1, k.highPassA2 };
+             (float) k.shelfA1, (float) k.shelfA2, 1.0 + k.highPassA1 + k.highPassA2, -1.0 - k.highPassA1 };
 }
 
 bool isFinite (const Kernels::GroupState& state, int lane)
@@ -37,7 +37,7 @@ void reset (Kernels::GroupState& state, int lane)
 } // namespace
 
 FilterBank::FilterBank (const KWeighting& k, int channels, int frames, const Kernels& kernelSet)
-    : kernels (kernelSet),
+    : kWeight (k.preciseHighPass ? kernelSet.kWeightPrecise : kernelSet.kWeight),
       coefficients (coefficientsOf (k)),
       numChannels (channels),
       groups ((channels + Kernels::kLanes - 1) / Kernels::kLanes),
@@ -57,7 +57,7 @@ void FilterBank::add (const float* const* channels, int frames, double* energy)
 
     std::copy (channels, channels + numChannels, lanes.begin());
     std::fill (groupEnergy.begin(), groupEnergy.end(), 0.0);
-    kernels.kWeight (lanes.data(), numChannels, frames, coefficients, states.data(), groupEnergy.data());
+    kWeight (lanes.data(), numChannels, frames, coefficients, states.data(), groupEnergy.data());
     for (int c = 0; c < numChannels; ++c)
         energy[c] += groupEnergy[(size_t) c];
 }

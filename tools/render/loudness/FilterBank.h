@@ -25,7 +25,7 @@ public:
     int resetNonFinite (double* energy);
 
 private:
-    const Kernels& kernels;
+    Kernels::KWeight kWeight;
     Kernels::Coefficients coefficients;
     int numChannels, groups, maxFrames;
     std::vector<Kernels::GroupState> states;

@@ -166,6 +166,7 @@ KWeighting KWeighting::forSampleRate (double sampleRate)
     k.highPassB0 = highPassA0 (kTableRate) / highA0;
     k.highPassA1 = 2.0 * (highK * highK - 1.0) / highA0;
     k.highPassA2 = (1.0 - highK / kHighPassQ + highK * highK) / highA0;
+    k.preciseHighPass = sampleRate > kFloatHighPassUpTo;
 
     const ShelfParameters prototype { std::log (std::tan (kPi * std::min (kShelfHz, 0.4 * sampleRate) / sampleRate)),
                                       kShelfGainDb, std::log (kShelfQ), kShelfBandExponent };

@@ -23,6 +23,11 @@ struct KWeighting
     double shelfB0 = 1.0, shelfB1 = 0.0, shelfB2 = 0.0, shelfA1 = 0.0, shelfA2 = 0.0;
     // The high-pass, whose numerator is b0 times 1, -2, 1: z = b0 (y - 2 y1 + y2) - a1 z1 - a2 z2.
     double highPassB0 = 1.0, highPassA1 = 0.0, highPassA2 = 0.0;
+    /** Whether the high-pass's recursion needs double precision: its poles crowd 1 as the rate
+        rises, and float holds them well enough up to kFloatHighPassUpTo. */
+    bool preciseHighPass = false;
+
+    static constexpr double kFloatHighPassUpTo = 96000.0;
 
     static bool isDefinedAt (double sampleRate) { return sampleRate >= kMinimumSampleRate; }
 

@@ -6,10 +6,10 @@
 
 constexpr int kWidth = (int) (sizeof (Floats) / sizeof (float));
 
-// Plain products are summed in float over runs of kProductRun samples only, then carried in
-// double; a filter's squares are summed in double.
-constexpr int kProductRun = 256;
-static_assert (Kernels::kLanes % kWidth == 0);
+// Squares and products are summed in float over short runs only, then carried in double: a
+// float filter's squares in runs of kFloatRun frames, plain products in runs of kProductRun samples.
+constexpr int kFloatRun = 64, kProductRun = 256;
+static_assert (kFloatRun % kWidth == 0 && Kernels::kLanes % kWidth == 0);
 
 // Half a vector, for filter groups whose channels fill no more than half of it.
 typedef float HalfFloats __attribute__ ((vector_size (sizeof (Floats) / 2)));
@@ -115,46 +115,56 @@ struct Transpose<8, Vector>
     }
 };
 
-/** A vector of doubles as wide, in lanes, as the vector of floats `Vector`. */
-template <typename Vector>
-struct WideOf;
+/** A vector of `Real` as wide, in lanes, as the vector of floats `Vector`. */
+template <typename Vector, typename Real>
+struct LanesOf
+{
+    using Type = Vector;
+};
 
 typedef double Doubles __attribute__ ((vector_size (2 * sizeof (Floats))));
 typedef double HalfDoubles __attribute__ ((vector_size (sizeof (Floats))));
 
 template <>
-struct WideOf<Floats>
+struct LanesOf<Floats, double>
 {
     using Type = Doubles;
 };
 
 template <>
-struct WideOf<HalfFloats>
+struct LanesOf<HalfFloats, double>
 {
     using Type = HalfDoubles;
 };
 
-/** The shelf and the high-pass of one vector of channels in direct form I, whose recursions
-    each wait on one multiply-add a frame. The shelf runs in float. The high-pass's numerator,
-    1, -2, 1, is taken as a difference of differences, each of which float rounds to a fraction
-    of itself (the sum y - 2 y1 + y2 would round to a fraction of y, as large as all of the
-    numerator's output for a low tone at a high rate); its recursion, whose poles lie 6e-4 from 1
-    at 384 kHz, runs in double, and its squares are summed in double. */
-template <typename Vector>
+/** The shelf and the high-pass of one vector of channels in direct form I. The shelf runs in
+    float. The high-pass's numerator, 1, -2, 1, is taken as a difference of differences, each of
+    which float rounds to a fraction of itself (the sum y - 2 y1 + y2 would round to a fraction of
+    y, as large as all of the numerator's output for a low tone at a high rate). Its recursion
+    (see Kernels::Coefficients), and the sums of its squares until they are carried in double,
+    run in `Real`: double where the poles crowd 1 most, float below. */
+template <typename Vector, typename Real>
 struct Filter
 {
-    using Wide = typename WideOf<Vector>::Type;
+    using Poles = typename LanesOf<Vector, Real>::Type;
+    using Wide = typename LanesOf<Vector, double>::Type;
 
     Vector x1, x2, y1, y2;
-    Wide z1, z2, sum;
+    Poles z1, z2, d1, run;
+    Wide sum;
 
     void restore (const Kernels::GroupState& state, int lane)
     {
         Vector* parts[] = { &x1, &x2, &y1, &y2 };
         for (int i = 0; i < 4; ++i)
             *parts[i] = load<Vector> (state.inputs + i * Kernels::kLanes + lane);
-        __builtin_memcpy (&z1, state.outputs + lane, sizeof (Wide));
-        __builtin_memcpy (&z2, state.outputs + Kernels::kLanes + lane, sizeof (Wide));
+        Wide outputs[2];
+        for (int i = 0; i < 2; ++i)
+            __builtin_memcpy (&outputs[i], state.outputs + i * Kernels::kLanes + lane, sizeof (Wide));
+        z1 = __builtin_convertvector (outputs[0], Poles);
+        d1 = __builtin_convertvector (outputs[1], Poles);
+        z2 = z1 - d1;
+        run = Poles {};
         sum = Wide {};
     }
 
@@ -163,38 +173,47 @@ struct Filter
         const Vector parts[] = { x1, x2, y1, y2 };
         for (int i = 0; i < 4; ++i)
             store (state.inputs + i * Kernels::kLanes + lane, parts[i]);
-        __builtin_memcpy (state.outputs + lane, &z1, sizeof (Wide));
-        __builtin_memcpy (state.outputs + Kernels::kLanes + lane, &z2, sizeof (Wide));
+        const Wide outputs[] = { __builtin_convertvector (z1, Wide), __builtin_convertvector (d1, Wide) };
+        for (int i = 0; i < 2; ++i)
+            __builtin_memcpy (state.outputs + i * Kernels::kLanes + lane, &outputs[i], sizeof (Wide));
     }
 
     void step (Vector x, const Kernels::Coefficients& c)
     {
         const Vector y = c.shelfB0 * x + c.shelfB1 * x1 + c.shelfB2 * x2 - c.shelfA2 * y2 - c.shelfA1 * y1;
-        const Wide v = __builtin_convertvector ((y - y1) - (y1 - y2), Wide);
-        // Each output two frames back enters one multiply-add before the last: the longest loop
-        // through the recursion is two multiply-adds every two frames.
-        const Wide z = v - c.highPassA2 * z2 - c.highPassA1 * z1;
+        const Poles v = __builtin_convertvector ((y - y1) - (y1 - y2), Poles);
+        // The output two frames back enters before the last difference, which alone waits on
+        // the one before it.
+        const Poles d = v - (Real) c.highPassS * z2 + (Real) c.highPassP * d1;
+        const Poles z = z1 + d;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
         z2 = z1;
         z1 = z;
-        sum += z * z;
+        d1 = d;
+        run += z * z;
+    }
+
+    void carry()
+    {
+        sum += __builtin_convertvector (run, Wide);
+        run = Poles {};
     }
 };
 
 /** K-weights one vector of channels, transposing a square of frames at a time into vectors across them. */
-template <typename Vector>
-void kWeightUnit (const float* const* channels, int frames, const Kernels::Coefficients& c,
-                  Kernels::GroupState& state, int lane, double* energy)
+template <typename Vector, typename Real>
+void kWeightUnit (const float* const* channels, int frames, const Kernels::Coefficients& c, Kernels::GroupState& state,
+                  int lane, double* energy)
 {
     constexpr int width = kWidthOf<Vector>;
-    Filter<Vector> filter;
+    Filter<Vector, Real> filter;
     filter.restore (state, lane);
 
     int i = 0;
-    for (; i + width <= frames; i += width)
+    for (int run = 0; i + width <= frames; i += width)
     {
         Vector frame[width];
         for (int l = 0; l < width; ++l)
@@ -202,6 +221,11 @@ void kWeightUnit (const float* const* channels, int frames, const Kernels::Coeff
         Transpose<width, Vector>::apply (frame);
         for (int f = 0; f < width; ++f)
             filter.step (frame[f], c);
+        if ((run += width) >= kFloatRun)
+        {
+            filter.carry();
+            run = 0;
+        }
     }
     for (; i < frames; ++i)
     {
@@ -210,6 +234,7 @@ void kWeightUnit (const float* const* channels, int frames, const Kernels::Coeff
             x[l] = channels[l][i];
         filter.step (x, c);
     }
+    filter.carry();
     for (int l = 0; l < width; ++l)
         energy[l] += filter.sum[l];
 
@@ -219,30 +244,24 @@ void kWeightUnit (const float* const* channels, int frames, const Kernels::Coeff
 // One vector of channels at a time: each filter's own recursion keeps the pipeline busy enough,
 // and two at once run out of registers. A last vector no more than half used runs at half width,
 // where the instruction set has a half that transposes.
-template <int Width = kWidth>
-void kWeightImpl (const float* const* channels, int numChannels, int frames, const Kernels::Coefficients& c,
-                  Kernels::GroupState* states, double* energy)
-{
-    for (int first = 0; first < numChannels; first += Width)
-    {
-        auto& state = states[first / Kernels::kLanes];
-        const int lane = first % Kernels::kLanes;
-        if constexpr (Width == 8)
-        {
-            if (numChannels - first <= Width / 2)
-            {
-                kWeightUnit<HalfFloats> (channels + first, frames, c, state, lane, energy + first);
-                continue;
-            }
-        }
-        kWeightUnit<Floats> (channels + first, frames, c, state, lane, energy + first);
-    }
-}
-
+template <typename Real>
 void kWeight (const float* const* channels, int numChannels, int frames, const Kernels::Coefficients& c,
               Kernels::GroupState* states, double* energy)
 {
-    kWeightImpl (channels, numChannels, frames, c, states, energy);
+    for (int first = 0; first < numChannels; first += kWidth)
+    {
+        auto& state = states[first / Kernels::kLanes];
+        const int lane = first % Kernels::kLanes;
+        if constexpr (kWidth == 8)
+        {
+            if (numChannels - first <= kWidth / 2)
+            {
+                kWeightUnit<HalfFloats, Real> (channels + first, frames, c, state, lane, energy + first);
+                continue;
+            }
+        }
+        kWeightUnit<Floats, Real> (channels + first, frames, c, state, lane, energy + first);
+    }
 }
 
 void mix (float* target, const float* const* sources, const float* gains, int count, int n)
@@ -284,27 +303,23 @@ double sumOfProducts (const float* a, const float* b, int n)
 bool allWithin (const float* x, int n, float limit)
 {
     // As integers, magnitudes order as the floats do, with infinity and NaN above every finite
-    // value; the largest is kept lane by lane.
+    // value; only whether any lies beyond the bound is kept, in an or that waits on nothing else.
     int bound;
     __builtin_memcpy (&bound, &limit, sizeof bound);
-    Ints largestBits = {};
+    Ints beyond = {};
     int i = 0;
     for (; i + kWidth <= n; i += kWidth)
-    {
-        const Ints bits = (Ints) load (x + i) & 0x7fffffff;
-        largestBits = bits > largestBits ? bits : largestBits;
-    }
-    int result = 0;
+        beyond |= ((Ints) load (x + i) & 0x7fffffff) > bound;
+    int any = 0;
     for (int lane = 0; lane < kWidth; ++lane)
-        result = largestBits[lane] > result ? largestBits[lane] : result;
+        any |= beyond[lane];
     for (; i < n; ++i)
     {
         int bits;
         __builtin_memcpy (&bits, x + i, sizeof bits);
-        bits &= 0x7fffffff;
-        result = bits > result ? bits : result;
+        any |= (bits & 0x7fffffff) > bound;
     }
-    return result <= bound;
+    return any == 0;
 }
 
 void chunkPeaks (const float* x, int n, int chunk, float* peaks, double* squares)
@@ -397,4 +412,5 @@ float interpolatedPeak2x (const float* x, int n, const float* coefficients)
     return interpolatedPeak<Kernels::k2xPhases, Kernels::k2xTaps> (x, n, coefficients);
 }
 
-constexpr Kernels kTable { kWeight, mix, sumOfProducts, allWithin, chunkPeaks, interpolatedPeak4x, interpolatedPeak2x, kSetName };
+constexpr Kernels kTable { kWeight<float>,     kWeight<double>,    mix,     sumOfProducts, allWithin, chunkPeaks,
+                           interpolatedPeak4x, interpolatedPeak2x, kSetName };

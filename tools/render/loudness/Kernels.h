@@ -12,16 +12,19 @@ struct Kernels
     static constexpr int kLanes = 8;
 
     /** K-weighting coefficients: the shelf's in float, with the high-pass's numerator gain folded
-        into it; the high-pass's poles in double, as their distance from 1 (6e-4 at 384 kHz) is
-        too fine for a float. */
+        into it, and the high-pass's recursion z = v - a1 z1 - a2 z2 as one on its outputs'
+        differences d = z - z1: d = v - s z2 + p d1, with s = 1 + a1 + a2 and p = -1 - a1. As the
+        rate rises its poles crowd 1 (6e-4 from it at 384 kHz) and s shrinks to 4e-7: a1 and a2
+        in float would misplace them (a 20 Hz tone read 0.28 LU low at 384 kHz), where s and p,
+        each held to a float's relative precision, do not. */
     struct Coefficients
     {
         float shelfB0, shelfB1, shelfB2, shelfA1, shelfA2;
-        double highPassA1, highPassA2;
+        double highPassS, highPassP;
     };
 
     /** A group's filter memory, kLanes values each: the last two inputs and shelf outputs in
-        float, and the last two high-pass outputs in double. */
+        float, and the last high-pass output and its difference from the one before in double. */
     struct alignas (32) GroupState
     {
         float inputs[4 * kLanes] {};
@@ -35,8 +38,12 @@ struct Kernels
     /** K-weights `frames` frames of `numChannels` channels, a pointer per channel, and adds each
         channel's sum of squares to `energy`. The channels are read kLanes at a time (a group, with
         its state); pointers past the last channel, up to a whole group, must be readable. */
-    void (*kWeight) (const float* const* channels, int numChannels, int frames, const Coefficients& coefficients,
-                     GroupState* states, double* energy);
+    using KWeight = void (*) (const float* const* channels, int numChannels, int frames,
+                              const Coefficients& coefficients, GroupState* states, double* energy);
+
+    /** The high-pass's recursion in float, its squares summed in float over short runs, or all of
+        it in double, for the rates whose poles crowd 1 (KWeighting::preciseHighPass). */
+    KWeight kWeight, kWeightPrecise;
 
     /** target[i] = the sum of gains[k] * sources[k][i] over `count` sources, for n samples. */
     void (*mix) (float* target, const float* const* sources, const float* gains, int count, int n);
