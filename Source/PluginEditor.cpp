@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginEditor.h"
 
-#include "editor/AccessibleName.h"
-#include "editor/FocusOrder.h"
+#include "editor/keyboard/AccessibleName.h"
+#include "editor/keyboard/FocusOrder.h"
 #include "editor/panner/PannerSourceHandle.h"
 
 namespace orvane
@@ -90,7 +90,7 @@ HalcyraAudioProcessorEditor::~HalcyraAudioProcessorEditor()
     removeKeyListener (&focusEntry);
 
     stopTimer();
-    processorRef.changeGestures().release(); // a drag cut short by closing the window never sees its mouse-up
+    processorRef.changeGestures().releaseAndRecord(); // a drag cut short by closing the window never sees its mouse-up
     presetBar.saveDialog.reset();
     setLookAndFeel (nullptr);
 }
@@ -186,7 +186,10 @@ bool HalcyraAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     if (command == EditCommands::Command::none)
         return false;
 
-    EditCommands::perform (command, processorRef);
+    // A command with nothing to do leaves the key to the host, whose own undo may want it.
+    if (!EditCommands::perform (command, processorRef))
+        return false;
+
     controls.syncInitialValues();
     presetBar.showLiveSet();
     return true;

@@ -2,15 +2,15 @@
 #pragma once
 
 #include "PluginProcessor.h"
-#include "editor/ControlStrip.h"
-#include "editor/EditorBackdrop.h"
-#include "editor/FocusEntry.h"
-#include "editor/FocusRing.h"
-#include "editor/PresetBar.h"
-#include "editor/ScopeTransfer.h"
-#include "editor/ShortcutsPanel.h"
+#include "editor/backdrop/EditorBackdrop.h"
+#include "editor/keyboard/FocusEntry.h"
+#include "editor/keyboard/FocusRing.h"
 #include "editor/panner/PannerComponent.h"
 #include "editor/panner/PannerFrameCache.h"
+#include "editor/panner/ScopeTransfer.h"
+#include "editor/presetbar/PresetBar.h"
+#include "editor/shortcuts/ShortcutsPanel.h"
+#include "editor/strip/ControlStrip.h"
 #include "lookandfeel/GlassMenuLnf.h"
 #include "storage/EditorSettings.h"
 

@@ -574,22 +574,24 @@ void SimpleGainAudioProcessor::publishAndCopyOut (juce::AudioBuffer<float>& buff
 //==============================================================================
 void SimpleGainAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
-    {
-        compare.writeInto (*xml);
+    if (auto xml = compare.saveState ([this] { return parameters.copyState().createXml(); }))
         writeSavedState (*xml, destData);
-    }
 }
 
 void SimpleGainAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    gestures.abandon();
-    if (auto xml = readSavedState (data, sizeInBytes))
-    {
-        compare.restore (*xml, [this] (juce::XmlElement& live)
-                         { parameters.replaceState (juce::ValueTree::fromXml (live)); });
-        history.clear();
-    }
+    auto xml = readSavedState (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    fence.restore (
+        [&]
+        {
+            gestures.forgetKeepingHold();
+            history.clear();
+            compare.restore (*xml, [this] (juce::XmlElement& live)
+                             { parameters.replaceState (juce::ValueTree::fromXml (live)); });
+        });
 }
 
 void SimpleGainAudioProcessor::getLiveSettings (juce::MemoryBlock& destData)
@@ -600,7 +602,7 @@ void SimpleGainAudioProcessor::getLiveSettings (juce::MemoryBlock& destData)
 
 bool SimpleGainAudioProcessor::loadLiveSettings (const void* data, int sizeInBytes)
 {
-    gestures.endAll();
+    gestures.recordKeepingHold();
     auto xml = readSavedState (data, sizeInBytes);
     if (xml == nullptr)
         return false;

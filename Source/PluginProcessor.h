@@ -7,6 +7,8 @@
 #include "processor/EditHistory.h"
 #include "processor/PairValues.h"
 #include "processor/ParameterTable.h"
+#include "processor/PresetChoice.h"
+#include "processor/RestoreFence.h"
 #include "processor/ScopeRing.h"
 #include "processor/SpeakerLayout.h"
 #include "processor/UpmixEngine.h"
@@ -56,7 +58,8 @@ public:
     /** The whole state, both sets of the A/B comparison with it. */
     void getStateInformation (juce::MemoryBlock& destData) override;
 
-    /** A host's restore: both sets, and the edit history starts afresh. */
+    /** A host's restore, from any thread: both sets, and the edit history starts afresh; it wins over
+        an undo or an A/B switch under way. A block that is no state changes nothing. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** The live settings alone, as a user preset holds them. */
@@ -85,6 +88,9 @@ public:
 
     /** The two sets of settings the user compares. */
     ABCompare& abCompare() noexcept { return compare; }
+
+    /** The preset the live settings came from. */
+    PresetChoice& presetChoice() noexcept { return choice; }
 
     /** Where the input is read and each speaker written, as last routed. */
     const Routing& routing() const noexcept { return route; }
@@ -138,8 +144,10 @@ private:
     std::atomic<float> speakerLevels[kNumSpeakers];
     ScopeRing scope;
     ChangeGestures gestures { *this };
-    EditHistory history { *this, gestures };
-    ABCompare compare { *this, history };
+    RestoreFence fence;
+    PresetChoice choice;
+    EditHistory history { *this, gestures, fence, choice };
+    ABCompare compare { *this, history, fence, choice };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimpleGainAudioProcessor)
 };

@@ -24,6 +24,7 @@ function(orvane_checked_tree)
         CMAKE_ARGS -DORVANE_CHECKED_TREE=ON
                    -DORVANE_SANITIZE=address,undefined
                    -DCMAKE_BUILD_TYPE=RelWithDebInfo
+                   -DORVANE_WARNINGS_AS_ERRORS=${ORVANE_WARNINGS_AS_ERRORS}
                    -DCMAKE_C_COMPILER=${ORVANE_CLANG}
                    -DCMAKE_CXX_COMPILER=${ORVANE_CLANGXX}
         BUILD_COMMAND ${CMAKE_COMMAND} --build "${ORVANE_CHECKED_DIR}"

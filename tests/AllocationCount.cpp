@@ -57,6 +57,12 @@ void operator delete[] (void* p) noexcept
 {
     std::free (p);
 }
+// <new> declares the sized forms only where the compiler has sized deallocation on.
+#ifndef __cpp_sized_deallocation
+void operator delete (void* p, std::size_t) noexcept;
+void operator delete[] (void* p, std::size_t) noexcept;
+#endif
+
 void operator delete (void* p, std::size_t) noexcept
 {
     std::free (p);

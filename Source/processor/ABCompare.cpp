@@ -4,7 +4,9 @@
 #include "processor/ParameterAccess.h"
 #include "processor/SavedState.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace orvane
 {
@@ -12,6 +14,11 @@ namespace
 {
 constexpr const char* kCompareTag = "COMPARE";
 constexpr const char* kLiveAttribute = "live";
+constexpr const char* kFingerprintAttribute = "setA";
+
+// Finer than any edit (a tenth of a dB, a hundredth of a degree), coarser than a value's trip
+// through another build's text and back.
+constexpr double kFingerprintStep = 1.0e-4;
 
 juce::RangedAudioParameter* rangedAt (juce::AudioProcessor& processor, int index)
 {
@@ -41,28 +48,46 @@ private:
 class ABCompare::Copy : public juce::UndoableAction
 {
 public:
-    explicit Copy (ABCompare& c) : compare (c), replaced (c.waitingValues()) {}
+    explicit Copy (ABCompare& c) : compare (c)
+    {
+        const juce::ScopedLock sl (compare.lock);
+        replaced = compare.waiting;
+        replacedChoice = compare.waitingChoice;
+    }
 
     bool perform() override
     {
-        compare.setWaiting (ParameterAccess::normalisedValues (compare.processor));
+        setWaiting (ParameterAccess::normalisedValues (compare.processor), compare.presetChoice.get());
         return true;
     }
 
     bool undo() override
     {
-        compare.setWaiting (replaced);
+        setWaiting (replaced, replacedChoice);
         return true;
     }
 
     int getSizeInUnits() override { return 1; }
 
 private:
+    void setWaiting (Values values, PresetChoice::Choice choice)
+    {
+        compare.fence.writeUnlessRestored (compare.history.ticketOfStepUnderWay(),
+                                           [&]
+                                           {
+                                               const juce::ScopedLock sl (compare.lock);
+                                               compare.waiting = std::move (values);
+                                               compare.waitingChoice = std::move (choice);
+                                           });
+    }
+
     ABCompare& compare;
-    const Values replaced;
+    Values replaced;
+    PresetChoice::Choice replacedChoice;
 };
 
-ABCompare::ABCompare (juce::AudioProcessor& p, EditHistory& h) : processor (p), history (h)
+ABCompare::ABCompare (juce::AudioProcessor& p, EditHistory& h, RestoreFence& f, PresetChoice& c)
+    : processor (p), history (h), fence (f), presetChoice (c)
 {
     for (auto* parameter : processor.getParameters())
         waiting.push_back (parameter->getDefaultValue());
@@ -100,32 +125,34 @@ void ABCompare::copyLiveToWaiting()
     history.perform (std::make_unique<Copy> (*this), copyName());
 }
 
-ABCompare::Values ABCompare::waitingValues() const
-{
-    const juce::ScopedLock sl (lock);
-    return waiting;
-}
-
-void ABCompare::setWaiting (Values values)
-{
-    const juce::ScopedLock sl (lock);
-    waiting = std::move (values);
-}
-
 void ABCompare::swap()
 {
-    // Parameters are written outside the lock: a host may save the state from a thread that
-    // holds its own lock, which its parameter callbacks may want.
-    const auto wasLive = ParameterAccess::normalisedValues (processor);
-    const auto toLoad = waitingValues();
+    const auto ticket = history.ticketOfStepUnderWay();
+    Values toLoad;
+    {
+        const juce::ScopedLock sl (lock);
+        switching = Picture { liveSet, ParameterAccess::normalisedValues (processor), waiting, presetChoice.get(),
+                              waitingChoice };
+        toLoad = waiting;
+    }
 
+    // Parameters are written outside the lock, which a host's save takes from a thread that may
+    // hold the host's own lock, wanted in turn by the parameter callbacks on this thread.
     const auto& parameters = processor.getParameters();
     for (size_t i = 0; i < toLoad.size(); ++i)
-        ParameterAccess::setAsEdit (*parameters[(int) i], toLoad[i]);
+        if (!fence.writeUnlessRestored (ticket, [&] { ParameterAccess::setAsEdit (*parameters[(int) i], toLoad[i]); }))
+            return;
 
-    const juce::ScopedLock sl (lock);
-    waiting = wasLive;
-    liveSet = other (liveSet);
+    fence.writeUnlessRestored (ticket,
+                               [this]
+                               {
+                                   const juce::ScopedLock sl (lock);
+                                   waiting = std::move (switching->liveValues);
+                                   waitingChoice = std::move (switching->liveChoice);
+                                   presetChoice.set (switching->waitingChoice);
+                                   liveSet = other (liveSet);
+                                   switching.reset();
+                               });
 }
 
 //==============================================================================
@@ -168,20 +195,59 @@ void ABCompare::writeValues (juce::XmlElement& set, const Values& values, juce::
     }
 }
 
-void ABCompare::writeInto (juce::XmlElement& state) const
+juce::String ABCompare::fingerprintOf (const juce::XmlElement& state)
+{
+    // Over the "PARAM" elements as written, in ID order: a build that rewrites them keeps their
+    // values but not always their order, and may hold parameters this one has not.
+    std::vector<std::pair<juce::String, juce::int64>> entries;
+    for (auto* e : state.getChildIterator())
+        if (e->getTagName().equalsIgnoreCase (kParamTag) && e->hasAttribute ("value"))
+            entries.emplace_back (e->getStringAttribute ("id"),
+                                  (juce::int64) std::llround (e->getDoubleAttribute ("value") / kFingerprintStep));
+    std::sort (entries.begin(), entries.end());
+
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+    const auto add = [&hash] (const void* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ static_cast<const std::uint8_t*> (data)[i]) * 1099511628211ull;
+    };
+    for (const auto& [id, value] : entries)
+    {
+        add (id.toRawUTF8(), id.getNumBytesAsUTF8() + 1);
+        add (&value, sizeof (value));
+    }
+    return juce::String::toHexString ((juce::int64) hash);
+}
+
+std::unique_ptr<juce::XmlElement>
+ABCompare::saveState (const std::function<std::unique_ptr<juce::XmlElement>()>& liveState) const
 {
     const juce::ScopedLock sl (lock);
-    auto* setB = state.createNewChildElement (kCompareTag);
-    setB->setAttribute (kLiveAttribute, nameOf (liveSet));
+    auto state = liveState();
+    if (state == nullptr)
+        return nullptr;
 
-    if (liveSet == Set::a)
+    // Mid-switch the parameters hold a mix of both sets: the state is the one before the switch.
+    if (switching.has_value())
+        writeValues (*state, switching->liveValues, processor);
+    const auto live = switching.has_value() ? switching->live : liveSet;
+    const auto& other = switching.has_value() ? switching->waiting : waiting;
+
+    auto* setB = state->createNewChildElement (kCompareTag);
+    setB->setAttribute (kLiveAttribute, nameOf (live));
+
+    if (live == Set::a)
     {
-        writeValues (*setB, waiting, processor);
-        return;
+        writeValues (*setB, other, processor);
     }
-
-    writeValues (*setB, ParameterAccess::normalisedValues (processor), processor);
-    writeValues (state, waiting, processor);
+    else
+    {
+        writeValues (*setB, valuesIn (*state, processor), processor);
+        writeValues (*state, other, processor);
+    }
+    setB->setAttribute (kFingerprintAttribute, fingerprintOf (*state));
+    return state;
 }
 
 ABCompare::Separated ABCompare::separate (juce::XmlElement& state, juce::AudioProcessor& processor)
@@ -190,6 +256,15 @@ ABCompare::Separated ABCompare::separate (juce::XmlElement& state, juce::AudioPr
     auto* setB = state.getChildByName (kCompareTag);
     if (setB == nullptr)
         return result;
+
+    // Set B was written beside other parameters than these: a build that knows no set B has
+    // changed them since, and they are the settings its user last heard.
+    if (setB->hasAttribute (kFingerprintAttribute) &&
+        setB->getStringAttribute (kFingerprintAttribute) != fingerprintOf (state))
+    {
+        state.deleteAllChildElementsWithTagName (kCompareTag);
+        return result;
+    }
 
     auto a = valuesIn (state, processor);
     auto b = valuesIn (*setB, processor);
@@ -216,11 +291,15 @@ void ABCompare::keepLiveSet (juce::XmlElement& state, juce::AudioProcessor& proc
 void ABCompare::restore (juce::XmlElement& state, const std::function<void (juce::XmlElement&)>& install)
 {
     auto separated = separate (state, processor);
-    install (state);
 
+    // Held while installing, so that a save sees the state before or after, never half of it.
     const juce::ScopedLock sl (lock);
+    install (state);
+    switching.reset();
     liveSet = separated.live;
     waiting =
         separated.waiting.has_value() ? std::move (*separated.waiting) : ParameterAccess::normalisedValues (processor);
+    presetChoice.set (PresetChoice::Choice::matchAgain());
+    waitingChoice = PresetChoice::Choice::matchAgain();
 }
 } // namespace orvane

@@ -2,19 +2,29 @@
 #pragma once
 
 #include "processor/EditHistory.h"
+#include "processor/PresetChoice.h"
+#include "processor/RestoreFence.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace orvane
 {
-/** Two complete sets of settings to compare, A and B: the parameters hold the
-    live one while the other waits here. Switching and copying are undo steps.
-    Both travel in the saved state, set A as the state's parameters, which is
-    what older builds read, and set B in an element of its own. */
+/** Two complete sets of settings to compare, A and B, each with the preset it
+    came from: the parameters hold the live one while the other waits here.
+    Switching and copying are undo steps. Both travel in the saved state, set A
+    as the state's parameters, which is what older builds read, and set B in an
+    element of its own that also holds a fingerprint of set A: a build that
+    knows nothing of set B keeps the element as it found it, and the
+    fingerprint tells when such a build has since changed the parameters.
+
+    A host may save or restore on a thread of its own while the message thread
+    switches: a save sees the sets as they were before the switch, and a
+    restore wins over a switch under way. */
 class ABCompare
 {
 public:
@@ -24,7 +34,7 @@ public:
         b
     };
 
-    ABCompare (juce::AudioProcessor&, EditHistory&);
+    ABCompare (juce::AudioProcessor&, EditHistory&, RestoreFence&, PresetChoice&);
 
     Set live() const;
     static juce::String nameOf (Set);
@@ -40,11 +50,14 @@ public:
     /** Makes the waiting set equal the live one, as one undo step. */
     void copyLiveToWaiting();
 
-    /** Adds set B to a state's XML, whose parameters hold the live set, and leaves set A in its parameters. */
-    void writeInto (juce::XmlElement& state) const;
+    /** The whole state to save: `liveState` gives the parameters' XML, to which both sets are
+        added (set A in its parameters), all as one picture. Any thread. */
+    std::unique_ptr<juce::XmlElement>
+    saveState (const std::function<std::unique_ptr<juce::XmlElement>()>& liveState) const;
 
-    /** Takes both sets from a state: `install` receives the state with the live set in its parameters.
-        A state with one set (from an older build, or a preset) has it as both. */
+    /** Takes both sets from a state: `install` receives the state with the live set in its
+        parameters. A state with one set (from an older build, or a preset) has it as both, and
+        both presets are matched again. Run it inside the restore fence. Any thread. */
     void restore (juce::XmlElement& state, const std::function<void (juce::XmlElement&)>& install);
 
     /** Leaves only the live set in a state's XML, in its parameters. */
@@ -59,6 +72,14 @@ private:
         std::optional<Values> waiting;
     };
 
+    /** What a switch under way found, which a save writes as the state. */
+    struct Picture
+    {
+        Set live;
+        Values liveValues, waiting;
+        PresetChoice::Choice liveChoice, waitingChoice;
+    };
+
     class Switch;
     class Copy;
 
@@ -66,15 +87,18 @@ private:
     static juce::XmlElement* elementOf (const juce::XmlElement& set, const juce::String& id);
     static Values valuesIn (const juce::XmlElement&, juce::AudioProcessor&);
     static void writeValues (juce::XmlElement&, const Values&, juce::AudioProcessor&);
+    static juce::String fingerprintOf (const juce::XmlElement& state);
     void swap();
-    void setWaiting (Values);
-    Values waitingValues() const;
 
     juce::AudioProcessor& processor;
     EditHistory& history;
+    RestoreFence& fence;
+    PresetChoice& presetChoice;
     juce::CriticalSection lock; // a host saves and restores off the message thread
     Set liveSet = Set::a;
     Values waiting;
+    PresetChoice::Choice waitingChoice = PresetChoice::Choice::matchAgain();
+    std::optional<Picture> switching;
 
     JUCE_DECLARE_NON_COPYABLE (ABCompare)
 };

@@ -18,35 +18,54 @@ ChangeGestures::ChangeGestures (juce::AudioProcessor& p) : processor (p) {}
 ChangeGestures::~ChangeGestures()
 {
     stopTimer();
-    abandon();
+    cancelPendingUpdate();
+    endGestures (forgotten);
+    endGestures (open);
+}
+
+void ChangeGestures::endGestures (const Parameters& parameters)
+{
+    for (auto* parameter : parameters)
+        parameter->endChangeGesture();
 }
 
 juce::AudioProcessorParameter* ChangeGestures::begin (const juce::String& id)
 {
+    // A restore's gestures end before this action's begin, so the host never sees two begins in a row.
+    endForgotten();
+
     auto* parameter = ParameterAccess::find (processor, id);
     if (parameter == nullptr)
         return nullptr;
 
-    const juce::ScopedLock sl (lock);
-    if (std::find (open.begin(), open.end(), parameter) == open.end())
+    bool opens = false;
     {
-        open.push_back (parameter);
-        parameter->beginChangeGesture();
+        const juce::ScopedLock sl (lock);
+        if (std::find (open.begin(), open.end(), parameter) == open.end())
+        {
+            open.push_back (parameter);
+            opens = true;
+        }
+
+        const int index = parameter->getParameterIndex();
+        if (std::none_of (touched.begin(), touched.end(),
+                          [index] (const ParameterChange& c) { return c.index == index; }))
+            touched.push_back ({ index, parameter->getValue(), parameter->getValue() });
     }
 
-    const int index = parameter->getParameterIndex();
-    if (std::none_of (touched.begin(), touched.end(), [index] (const ParameterChange& c) { return c.index == index; }))
-        touched.push_back ({ index, parameter->getValue(), parameter->getValue() });
-
+    if (opens)
+        parameter->beginChangeGesture();
     return parameter;
 }
 
-void ChangeGestures::closeAll()
+void ChangeGestures::endForgotten()
 {
-    const juce::ScopedLock sl (lock);
-    for (auto* parameter : open)
-        parameter->endChangeGesture();
-    open.clear();
+    Parameters ending;
+    {
+        const juce::ScopedLock sl (lock);
+        ending.swap (forgotten);
+    }
+    endGestures (ending);
 }
 
 bool ChangeGestures::isHeld() const
@@ -61,42 +80,45 @@ bool ChangeGestures::isHeldByPress() const
     return hold == Hold::press;
 }
 
-void ChangeGestures::holdUntilRelease()
+void ChangeGestures::holdForPress()
 {
     const juce::ScopedLock sl (lock);
     hold = Hold::press;
 }
 
-void ChangeGestures::holdWhileWheeling()
+void ChangeGestures::holdForWheel()
 {
-    if (isHeldByPress())
-        return;
-
     {
         const juce::ScopedLock sl (lock);
+        if (hold == Hold::press)
+            return;
         hold = Hold::wheel;
     }
     startTimer (kWheelRestMs);
 }
 
-void ChangeGestures::release()
+void ChangeGestures::releaseAndRecord()
 {
     stopTimer();
     {
         const juce::ScopedLock sl (lock);
         hold = Hold::none;
     }
-    endAll();
+    recordKeepingHold();
 }
 
-void ChangeGestures::endAll()
+void ChangeGestures::recordKeepingHold()
 {
+    Parameters ending;
     std::vector<ParameterChange> changes;
     {
         const juce::ScopedLock sl (lock);
-        closeAll();
+        ending.swap (open);
+        ending.insert (ending.end(), forgotten.begin(), forgotten.end());
+        forgotten.clear();
         changes.swap (touched);
     }
+    endGestures (ending);
 
     const auto& parameters = processor.getParameters();
     for (auto& change : changes)
@@ -110,17 +132,36 @@ void ChangeGestures::endAll()
         onActionEnded (std::move (changes));
 }
 
-void ChangeGestures::abandon()
+void ChangeGestures::forgetKeepingHold()
 {
-    const juce::ScopedLock sl (lock);
-    closeAll();
-    touched.clear();
+    {
+        const juce::ScopedLock sl (lock);
+        forgotten.insert (forgotten.end(), open.begin(), open.end());
+        open.clear();
+        touched.clear();
+        if (forgotten.empty())
+            return;
+    }
+
+    // The framework's VST3 wrapper passes a gesture's end to the host only from the message
+    // thread, and drops it while it restores a state: there the end waits for the next message.
+    const bool endsReachTheHost = juce::MessageManager::existsAndIsCurrentThread() &&
+                                  processor.wrapperType != juce::AudioProcessor::wrapperType_VST3;
+    if (endsReachTheHost)
+        endForgotten();
+    else
+        triggerAsyncUpdate();
+}
+
+void ChangeGestures::handleAsyncUpdate()
+{
+    endForgotten();
 }
 
 void ChangeGestures::timerCallback()
 {
     stopTimer();
     if (!isHeldByPress())
-        release();
+        releaseAndRecord();
 }
 } // namespace orvane

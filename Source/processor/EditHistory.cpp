@@ -5,11 +5,15 @@
 
 namespace orvane
 {
-/** Parameters set to their values before or after an action. */
+/** Parameters set to their values before or after an action, with the preset choice of that moment. */
 class EditHistory::ParameterStep : public juce::UndoableAction
 {
 public:
-    ParameterStep (juce::AudioProcessor& p, std::vector<ParameterChange> c) : processor (p), changes (std::move (c)) {}
+    ParameterStep (EditHistory& h, std::vector<ParameterChange> c, PresetChoice::Choice before,
+                   PresetChoice::Choice after)
+        : history (h), changes (std::move (c)), choiceBefore (std::move (before)), choiceAfter (std::move (after))
+    {
+    }
 
     bool perform() override
     {
@@ -17,33 +21,41 @@ public:
         if (!performed)
             performed = true;
         else
-            apply (&ParameterChange::after);
+            apply (&ParameterChange::after, choiceAfter);
         return true;
     }
 
     bool undo() override
     {
-        apply (&ParameterChange::before);
+        apply (&ParameterChange::before, choiceBefore);
         return true;
     }
 
     int getSizeInUnits() override { return 1; }
 
 private:
-    void apply (float ParameterChange::*value)
+    void apply (float ParameterChange::*value, const PresetChoice::Choice& choice)
     {
-        const auto& parameters = processor.getParameters();
+        auto& restores = history.fence;
+        const auto ticket = history.ticketOfStepUnderWay();
+        const auto& parameters = history.processor.getParameters();
         for (const auto& change : changes)
             if (auto* parameter = parameters[change.index])
-                ParameterAccess::setAsEdit (*parameter, change.*value);
+                if (!restores.writeUnlessRestored (ticket,
+                                                   [&] { ParameterAccess::setAsEdit (*parameter, change.*value); }))
+                    return;
+
+        restores.writeUnlessRestored (ticket, [&] { history.presetChoice.set (choice); });
     }
 
-    juce::AudioProcessor& processor;
+    EditHistory& history;
     std::vector<ParameterChange> changes;
+    const PresetChoice::Choice choiceBefore, choiceAfter;
     bool performed = false;
 };
 
-EditHistory::EditHistory (juce::AudioProcessor& p, ChangeGestures& g) : processor (p), gestures (g)
+EditHistory::EditHistory (juce::AudioProcessor& p, ChangeGestures& g, RestoreFence& f, PresetChoice& c)
+    : processor (p), gestures (g), fence (f), presetChoice (c)
 {
     gestures.onActionEnded = [this] (std::vector<ParameterChange> changes)
     {
@@ -65,6 +77,7 @@ juce::UndoManager& EditHistory::steps()
 
 void EditHistory::addStep (juce::UndoableAction* action, const juce::String& name)
 {
+    stepTicket = fence.ticket();
     auto& manager = steps();
     manager.beginNewTransaction (name);
     manager.perform (action);
@@ -76,10 +89,12 @@ void EditHistory::record (std::vector<ParameterChange> changes)
         return;
 
     const auto name = nameOf (changes);
-    addStep (new ParameterStep (processor, std::move (changes)), name);
+    const auto choice = presetChoice.get();
+    addStep (new ParameterStep (*this, std::move (changes), choice, choice), name);
 }
 
-void EditHistory::recordSince (const std::vector<float>& before, const juce::String& name)
+void EditHistory::recordSince (const std::vector<float>& before, const PresetChoice::Choice& choiceBefore,
+                               const juce::String& name)
 {
     const auto now = ParameterAccess::normalisedValues (processor);
     std::vector<ParameterChange> changes;
@@ -87,13 +102,14 @@ void EditHistory::recordSince (const std::vector<float>& before, const juce::Str
         if (before[i] != now[i])
             changes.push_back ({ (int) i, before[i], now[i] });
 
-    if (!changes.empty())
-        addStep (new ParameterStep (processor, std::move (changes)), name);
+    auto choiceAfter = presetChoice.get();
+    if (!changes.empty() || choiceAfter != choiceBefore)
+        addStep (new ParameterStep (*this, std::move (changes), choiceBefore, std::move (choiceAfter)), name);
 }
 
 void EditHistory::perform (std::unique_ptr<juce::UndoableAction> action, const juce::String& name)
 {
-    gestures.release();
+    gestures.recordKeepingHold();
     addStep (action.release(), name);
 }
 
@@ -119,13 +135,17 @@ juce::String EditHistory::redoName()
 
 bool EditHistory::undo()
 {
-    gestures.release();
+    gestures.recordKeepingHold();
+    // The ticket first: a restore before it has already asked steps() to clear the history.
+    stepTicket = fence.ticket();
     return steps().undo();
 }
 
 bool EditHistory::redo()
 {
-    gestures.release();
+    gestures.recordKeepingHold();
+    // The ticket first: a restore before it has already asked steps() to clear the history.
+    stepTicket = fence.ticket();
     return steps().redo();
 }
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 namespace
 {
 constexpr float kTolerance = 1.0e-4f;
@@ -215,4 +218,49 @@ TEST_F (EditorPresets, ADoubleClickInThePannerResetsThatPair)
     orvane::EditorInternals::panner (e).mouseDoubleClick (
         mouseEventAt (orvane::EditorInternals::panner (e), ls, {}, 2));
     EXPECT_EQ (rig->param ("weight-LsRs"), -3.0f);
+}
+
+TEST_F (EditorPresets, APairResetFollowsThePresetOfTheSettingsThatAreLive)
+{
+    juce::MemoryBlock defaults;
+    orvane::SimpleGainAudioProcessor().getStateInformation (defaults);
+
+    // "7.1.4 Speakers" has Ltf/Rtf at 0 dB; without a preset the pair's default is off, so it comes back at -12 dB.
+    const std::tuple<const char*, std::function<void (EditorRig&)>, float> cases[] = {
+        { "undo", [] (EditorRig& r) { r.processor.editHistory().undo(); }, -12.0f },
+        { "undo and redo",
+          [] (EditorRig& r)
+          {
+              r.processor.editHistory().undo();
+              r.processor.editHistory().redo();
+          },
+          0.0f },
+        { "A/B switch", [] (EditorRig& r) { r.processor.abCompare().switchSets(); }, -12.0f },
+        { "A/B switch and back",
+          [] (EditorRig& r)
+          {
+              r.processor.abCompare().switchSets();
+              r.processor.abCompare().switchSets();
+          },
+          0.0f },
+        { "host restore",
+          [&] (EditorRig& r) { r.processor.setStateInformation (defaults.getData(), (int) defaults.getSize()); },
+          -12.0f },
+    };
+
+    for (const auto& [name, change, resetDb] : cases)
+    {
+        SCOPED_TRACE (name);
+        auto rig = open();
+        auto& box = orvane::EditorInternals::presets (*rig->editor).presetBox;
+        const int matchingDefaults = box.getSelectedId();
+        box.setSelectedId (1002, juce::sendNotificationSync);
+        rig->automate ("weight-LtfRtf", -40.0f);
+        change (*rig);
+
+        orvane::EditorInternals::resetPair (*rig->editor, "Ltf/Rtf");
+        EXPECT_EQ (rig->param ("weight-LtfRtf"), resetDb);
+        rig->tick();
+        EXPECT_EQ (box.getSelectedId(), resetDb == 0.0f ? 1002 : matchingDefaults) << "the list shows the same preset";
+    }
 }

@@ -5,7 +5,7 @@
 
 #include <PresetFolder.h>
 #include <TestOutput.h>
-#include <editor/SizeMenu.h>
+#include <editor/presetbar/SizeMenu.h>
 
 #include <gtest/gtest.h>
 

@@ -248,7 +248,10 @@ TEST (EditorTimer, APairsKeyboardHandleFollowsItsSourcesMovedByAutomation)
     rig.tick();
 
     for (const auto& handle : panner.sourceHandles())
-        if (handle->pairName == "Ls/Rs")
-            for (const char* source : { "Ls", "Rs" })
-                EXPECT_TRUE (handle->getBounds().toFloat().contains (rig.sourcePosition (source))) << source;
+    {
+        if (handle->pairName != "Ls/Rs")
+            continue;
+        for (const char* source : { "Ls", "Rs" })
+            EXPECT_TRUE (handle->getBounds().toFloat().contains (rig.sourcePosition (source))) << source;
+    }
 }

@@ -167,7 +167,7 @@ TEST_F (PresetWindow, UndoFromTheDotsMenuThenRealKeysRedoAndSwitchAB)
 
     input ("key ctrl+b");
     EXPECT_EQ (rig->processor.abCompare().live(), orvane::ABCompare::Set::b);
-    EXPECT_TRUE (orvane::EditorInternals::presets (e).abSwitch.isBLive());
+    EXPECT_TRUE (orvane::EditorInternals::presets (e).abSwitch.isRightOn());
     writeTestPicture (e.createComponentSnapshot (e.getLocalBounds()), "editor-b-live.png");
     e.removeFromDesktop();
 }

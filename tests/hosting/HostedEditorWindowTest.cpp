@@ -35,38 +35,67 @@ struct HostedTraces : juce::AudioProcessorParameter::Listener
     juce::AudioPluginInstance& instance;
     std::map<int, std::string> traces;
 };
+
+/** True if every '[' in `trace` is ended by a ']' before the next '[' and by its end. */
+bool everyBeginEnded (const std::string& trace)
+{
+    bool open = false;
+    for (char c : trace)
+    {
+        if (c == '[' && open)
+            return false;
+        if (c == '[' || c == ']')
+            open = c == '[';
+    }
+    return !open;
+}
+
+/** The built VST3 with its editor shown, and where its output slider is on the screen. */
+class HostedEditorWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const auto why = whyNot(); why.isNotEmpty())
+            GTEST_SKIP() << why;
+
+        instance = load (Format::vst3);
+        ASSERT_NE (instance, nullptr);
+        output = parameterNamed (*instance, "Output");
+        ASSERT_NE (output, nullptr);
+
+        editor.reset (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        show (*editor);
+        ASSERT_TRUE (editor->isShowing());
+    }
+
+    // Deleted while still on the desktop: the embedding's key window goes before its parent window.
+    void TearDown() override { editor.reset(); }
+
+    /** The plug-in lays out a 740 by 600 design shown 1.2 times larger; the output slider is the
+        last of the strip, 85 by 22 at (630, 560). */
+    juce::String moveOnSlider (float x) const
+    {
+        constexpr float kScale = 1.2f;
+        return moveTo (screenPoint (*editor, juce::Point<float> (630.0f + x, 571.0f) * kScale));
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::AudioProcessorParameter* output = nullptr;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
 } // namespace
 
-TEST (HostedEditorWindow, ADragOnTheOutputSliderReachesTheHostInsideOneGesture)
+TEST_F (HostedEditorWindow, ADragOnTheOutputSliderReachesTheHostInsideOneGesture)
 {
-    if (const auto why = whyNot(); why.isNotEmpty())
-        GTEST_SKIP() << why;
-
-    auto instance = load (Format::vst3);
-    ASSERT_NE (instance, nullptr);
-    auto* output = parameterNamed (*instance, "Output");
-    ASSERT_NE (output, nullptr);
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    show (*editor);
-    ASSERT_TRUE (editor->isShowing());
-
-    // The plug-in lays out a 740 by 600 design shown 1.2 times larger; the output
-    // slider is the last of the strip, 85 by 22 at (630, 560).
-    constexpr float kScale = 1.2f;
-    const auto sliderAt = [&] (float x)
-    {
-        return screenPoint (*editor, juce::Point<float> (630.0f + x, 571.0f) * kScale);
-    };
-
     HostedTraces traces (*instance);
     const float before = output->getValue();
-    ASSERT_TRUE (xdotool (moveTo (sliderAt (20.0f)) + " mousedown 1"));
+    ASSERT_TRUE (xdotool (moveOnSlider (20.0f) + " mousedown 1"));
     pumpMessages (150);
     for (float x : { 35.0f, 50.0f, 65.0f })
     {
-        ASSERT_TRUE (xdotool (moveTo (sliderAt (x))));
+        ASSERT_TRUE (xdotool (moveOnSlider (x)));
         pumpMessages (150);
     }
     ASSERT_TRUE (xdotool ("mouseup 1"));
@@ -79,7 +108,33 @@ TEST (HostedEditorWindow, ADragOnTheOutputSliderReachesTheHostInsideOneGesture)
     for (const auto& [index, events] : traces.traces)
         if (index != output->getParameterIndex())
             ADD_FAILURE() << instance->getParameters()[index]->getName (100) << ": " << events;
+}
 
-    // Deleted while still on the desktop: the embedding's key window goes before its parent window.
-    editor.reset();
+TEST_F (HostedEditorWindow, ARestoreMidDragLeavesTheHostNoGestureOpen)
+{
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+
+    HostedTraces traces (*instance);
+    for (float x : { 20.0f, 35.0f })
+    {
+        ASSERT_TRUE (xdotool (moveOnSlider (x) + (x == 20.0f ? " mousedown 1" : "")));
+        pumpMessages (150);
+    }
+
+    // The wrapper drops the ends a plug-in sends while it restores.
+    instance->setStateInformation (saved.getData(), (int) saved.getSize());
+    pumpMessages (150);
+
+    for (float x : { 50.0f, 65.0f })
+    {
+        ASSERT_TRUE (xdotool (moveOnSlider (x)));
+        pumpMessages (150);
+    }
+    ASSERT_TRUE (xdotool ("mouseup 1"));
+    pumpMessages (300);
+
+    const auto& trace = traces.traces[output->getParameterIndex()];
+    EXPECT_NE (trace.find ('['), std::string::npos) << "the drag reached the host";
+    EXPECT_TRUE (everyBeginEnded (trace)) << trace;
 }

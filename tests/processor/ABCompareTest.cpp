@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginProcessor.h"
+#include "processor/ParameterAccess.h"
 #include "processor/SavedState.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -171,4 +177,122 @@ TEST (ABCompare, APresetLoadsIntoTheLiveSetAndSavesOnlyIt)
 
     const char garbage[] = "no state";
     EXPECT_FALSE (p.loadLiveSettings (garbage, (int) sizeof (garbage)));
+}
+
+TEST (ABCompare, AnOlderBuildsEditOfTheParametersWinsOverTheSetsItKeptUnread)
+{
+    SimpleGainAudioProcessor p;
+    setUpAAndB (p);
+    const auto block = stateOf (p);
+
+    // An older build keeps the unknown set B as it found it, whatever it did to its parameters.
+    const std::pair<float, ABCompare::Set> cases[] = { { -10.0f, ABCompare::Set::b }, { -3.0f, ABCompare::Set::a } };
+    for (const auto& [heightInOlderBuild, live] : cases)
+    {
+        SCOPED_TRACE (heightInOlderBuild);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        ASSERT_NE (xml, nullptr);
+        orvane::findParamElement (*xml, "height_level")->setAttribute ("value", (double) heightInOlderBuild);
+        juce::MemoryBlock edited;
+        juce::AudioProcessor::copyXmlToBinary (*xml, edited);
+
+        SimpleGainAudioProcessor reopened;
+        restore (reopened, edited);
+        EXPECT_EQ (reopened.abCompare().live(), live);
+        EXPECT_FLOAT_EQ (reopened.getJuceParam ("height_level"), live == ABCompare::Set::b ? -40.0f : -3.0f);
+        reopened.abCompare().switchSets();
+        EXPECT_FLOAT_EQ (reopened.getJuceParam ("height_level"), heightInOlderBuild);
+    }
+}
+
+TEST (ABCompare, ASaveWhileTheMessageThreadSwitchesSeesBothSetsWhole)
+{
+    SimpleGainAudioProcessor p;
+    setUpAAndB (p);
+
+    std::atomic<bool> saved { false };
+    std::vector<juce::MemoryBlock> saves;
+    std::thread host (
+        [&]
+        {
+            for (int i = 0; i < 200; ++i)
+                saves.push_back (stateOf (p));
+            saved = true;
+        });
+    while (!saved.load())
+        p.abCompare().switchSets();
+    host.join();
+
+    int broken = 0;
+    for (const auto& save : saves)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (save.getData(), (int) save.getSize());
+        const auto valueIn = [] (const juce::XmlElement& set, const char* id)
+        {
+            return (float) orvane::findParamElement (set, id)->getDoubleAttribute ("value");
+        };
+        const auto* setB = xml->getChildByName ("COMPARE");
+        const bool whole = setB != nullptr && valueIn (*xml, "height_level") == -10.0f &&
+                           valueIn (*xml, "out_gain") == 0.0f && valueIn (*setB, "height_level") == -40.0f &&
+                           valueIn (*setB, "out_gain") == -6.0f;
+        broken += whole ? 0 : 1;
+    }
+    EXPECT_EQ (broken, 0) << "of " << saves.size() << " saves";
+}
+
+TEST (ABCompare, ARestoreWinsOverASwitchOrAnUndoUnderWay)
+{
+    SimpleGainAudioProcessor source;
+    source.setJuceParam ("height_level", -3.0f);
+    source.setJuceParam ("lfe_freq", 120.0f);
+    juce::MemoryBlock restored;
+    source.getLiveSettings (restored);
+
+    const std::pair<const char*, std::function<void (SimpleGainAudioProcessor&)>> edits[] = {
+        { "switch",
+          [] (SimpleGainAudioProcessor& p)
+          {
+              p.abCompare().switchSets();
+          } },
+        { "undo and redo",
+          [] (SimpleGainAudioProcessor& p)
+          {
+              p.editHistory().canUndo() ? p.editHistory().undo() : p.editHistory().redo();
+          } },
+    };
+
+    for (const auto& [name, edit] : edits)
+    {
+        SCOPED_TRACE (name);
+        int lost = 0;
+        for (int trial = 0; trial < 100; ++trial)
+        {
+            SimpleGainAudioProcessor p;
+            setUpAAndB (p);
+            // One step that moves every parameter, for the undo to write at length.
+            const auto before = orvane::ParameterAccess::normalisedValues (p);
+            for (auto* parameter : p.getParameters())
+                parameter->setValueNotifyingHost (0.25f);
+            p.editHistory().recordSince (before, p.presetChoice().get(), "Everything");
+
+            std::atomic<bool> done { false };
+            std::thread host (
+                [&]
+                {
+                    juce::Thread::sleep (trial % 3);
+                    restore (p, restored);
+                    done = true;
+                });
+            while (!done.load())
+                edit (p);
+            host.join();
+
+            // After the restore only the edits that came wholly after it remain: both sets are the restored one.
+            const bool kept = p.getJuceParam ("height_level") == -3.0f && p.getJuceParam ("lfe_freq") == 120.0f;
+            p.abCompare().switchSets();
+            const bool waitingKept = p.getJuceParam ("height_level") == -3.0f && p.getJuceParam ("lfe_freq") == 120.0f;
+            lost += kept && waitingKept ? 0 : 1;
+        }
+        EXPECT_EQ (lost, 0) << "of 100 restores";
+    }
 }

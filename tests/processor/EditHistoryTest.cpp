@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using orvane::SimpleGainAudioProcessor;
@@ -11,10 +13,10 @@ using orvane::SimpleGainAudioProcessor;
 void edit (SimpleGainAudioProcessor& p, const char* id, std::initializer_list<float> values)
 {
     auto& gestures = p.changeGestures();
-    gestures.holdUntilRelease();
+    gestures.holdForPress();
     for (float v : values)
         gestures.write (id, [&] { p.setJuceParam (id, v); });
-    gestures.release();
+    gestures.releaseAndRecord();
 }
 
 juce::MemoryBlock stateWith (const char* id, float value)
@@ -38,10 +40,10 @@ TEST (EditHistory, StepsAreNamedAfterWhatTheyChanged)
     EXPECT_EQ (history.undoName(), "Height Level");
 
     auto& gestures = p.changeGestures();
-    gestures.holdUntilRelease();
+    gestures.holdForPress();
     gestures.write ("Correl-LsRs", [&] { p.setJuceParam ("Correl-LsRs", 0.2f); });
     gestures.write ("weight-LsRs", [&] { p.setJuceParam ("weight-LsRs", -9.0f); });
-    gestures.release();
+    gestures.releaseAndRecord();
     EXPECT_EQ (history.undoName(), "Ls/Rs Pair");
 
     // An action that ends where it began is no step.
@@ -96,11 +98,53 @@ TEST (EditHistory, AHostsRestoreClearsItAndARefusedOneDoesNot)
 
     // A drag under way when the host restores is not undone into the state it replaced.
     auto& gestures = p.changeGestures();
-    gestures.holdUntilRelease();
+    gestures.holdForPress();
     gestures.write ("ui_spread", [&] { p.setJuceParam ("ui_spread", 40.0f); });
     p.setStateInformation (state.getData(), (int) state.getSize());
     gestures.write ("ui_spread", [&] { p.setJuceParam ("ui_spread", 30.0f); });
-    gestures.release();
+    gestures.releaseAndRecord();
     ASSERT_TRUE (history.undo());
     EXPECT_FLOAT_EQ (p.getJuceParam ("ui_spread"), 20.0f);
+}
+
+TEST (EditHistory, ACommandOrARefusedStateMidDragKeepsTheRestOfTheDragOneStep)
+{
+    const char garbage[] = "not a state at all";
+    struct Case
+    {
+        const char* name;
+        std::function<void (SimpleGainAudioProcessor&)> interrupt;
+        bool splitsTheDrag; // a refused state block is no event at all
+    };
+    const Case cases[] = {
+        { "undo", [] (SimpleGainAudioProcessor& p) { p.editHistory().undo(); }, true },
+        { "redo", [] (SimpleGainAudioProcessor& p) { p.editHistory().redo(); }, true },
+        { "A/B switch", [] (SimpleGainAudioProcessor& p) { p.abCompare().switchSets(); }, true },
+        { "refused state", [&] (SimpleGainAudioProcessor& p) { p.setStateInformation (garbage, sizeof (garbage)); },
+          false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SimpleGainAudioProcessor p;
+        auto& history = p.editHistory();
+        for (float v : { -12.0f, -6.0f })
+            edit (p, "out_gain", { v });
+        history.undo(); // leaves a step to redo
+
+        const float beforeThePress = p.getJuceParam ("height_level");
+        auto& gestures = p.changeGestures();
+        gestures.holdForPress();
+        gestures.write ("height_level", [&] { p.setJuceParam ("height_level", -6.0f); });
+        c.interrupt (p);
+        const float atInterruption = p.getJuceParam ("height_level");
+        for (int i = 1; i <= 30; ++i)
+            gestures.write ("height_level", [&] { p.setJuceParam ("height_level", -6.0f - (float) i); });
+        gestures.releaseAndRecord();
+
+        // What the press wrote after the interruption, or the whole press, is one step.
+        ASSERT_TRUE (history.undo());
+        EXPECT_FLOAT_EQ (p.getJuceParam ("height_level"), c.splitsTheDrag ? atInterruption : beforeThePress);
+    }
 }

@@ -184,6 +184,8 @@ bool RenderJob::planLoudness (Pass& pass, ProgressBar& progress, RenderReport::L
 
     const auto target = options.matchLoudness ? meters.figures (kInputMeter).integratedLufs : options.targetLufs;
     const auto measured = meters.figures (kOutputMeter).integratedLufs;
+    if (const char* reason = meters.figures (kOutputMeter).notMeasurableReason)
+        return fail ("the loudness cannot be measured: " + juce::String (reason) + "; OUTPUT was not written");
     if (!target || !measured)
         return fail ("the " + juce::String (target ? "output" : "input") +
                      " is silent or shorter than 0.4 s, so its loudness cannot be measured; OUTPUT was not written");

@@ -29,6 +29,10 @@ juce::var loudnessJson (const SignalReport::Loudness& figures)
     object->setProperty ("truePeakDbtp", toVar (figures.truePeakDbtp));
     object->setProperty ("maxMomentaryLufs", toVar (figures.maxMomentaryLufs));
     object->setProperty ("maxShortTermLufs", toVar (figures.maxShortTermLufs));
+    object->setProperty ("notMeasurableReason", figures.notMeasurableReason != nullptr
+                                                    ? juce::var (figures.notMeasurableReason)
+                                                    : juce::var());
+    object->setProperty ("outOfRangeSamples", (juce::int64) figures.outOfRangeSamples);
     return object;
 }
 
@@ -73,6 +77,21 @@ SignalReport::SignalReport (const OutputLayout& layout, int inputChannels, doubl
     for (auto* side : { &foldLeft, &foldRight })
         side->sources.resize (side->outputs.size());
     meterChannels.resize (inputs.size() + outputs.size() + 2);
+    guarded.resize (2 + outputs.size());
+}
+
+SignalReport::Loudness SignalReport::inputLoudness() const
+{
+    auto figures = meters.figures (kInputMeter);
+    figures.outOfRangeSamples += inputOutOfRange;
+    return figures;
+}
+
+SignalReport::Loudness SignalReport::outputLoudness() const
+{
+    auto figures = meters.figures (kOutputMeter);
+    figures.outOfRangeSamples += outputOutOfRange;
+    return figures;
 }
 
 void SignalReport::add (const float* inputLeft, const float* inputRight, const float* const* out, int numSamples)
@@ -80,10 +99,35 @@ void SignalReport::add (const float* inputLeft, const float* inputRight, const f
     if (numSamples <= 0)
         return;
 
+    const auto& kernels = loudness::Kernels::best();
+
+    // Out-of-range samples are measured as 0 here already, so that the fold-down and the
+    // cross products, which the meter bank does not see, stay finite too.
+    const auto admit = [&] (const float* x, std::vector<float>& copy, long long& count)
+    {
+        constexpr float limit = loudness::MeterBank::kLargestSample;
+        if (kernels.allWithin (x, numSamples, limit))
+            return x;
+        copy.resize ((size_t) numSamples);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const bool inRange = std::abs (x[i]) <= limit; // false for NaN
+            copy[(size_t) i] = inRange ? x[i] : 0.0f;
+            count += inRange ? 0 : 1;
+        }
+        return (const float*) copy.data();
+    };
+    inputLeft = admit (inputLeft, guarded[0], inputOutOfRange);
+    inputRight = inputs.size() > 1 ? admit (inputRight, guarded[1], inputOutOfRange) : inputLeft;
+    std::vector<const float*>& outChannels = guardedOutputs;
+    outChannels.assign (out, out + outputs.size());
+    for (size_t c = 0; c < outChannels.size(); ++c)
+        outChannels[c] = admit (outChannels[c], guarded[2 + c], outputOutOfRange);
+    out = outChannels.data();
+
     const float* in[2] = { inputLeft, inputRight };
     const int numOutputs = (int) outputs.size();
 
-    const auto& kernels = loudness::Kernels::best();
     for (auto [side, input] : { std::pair (&foldLeft, inputLeft), std::pair (&foldRight, inputRight) })
     {
         side->samples.resize ((size_t) numSamples);
@@ -207,6 +251,14 @@ juce::String SignalReport::summaryText() const
              << figure (figures.rangeLu, "LU", 11) << figure (figures.truePeakDbtp, "dBTP", 12)
              << figure (figures.maxMomentaryLufs, "LUFS", 16) << figure (figures.maxShortTermLufs, "LUFS", 16) << "\n";
     }
+    if (const char* reason = inputLoudness().notMeasurableReason)
+        text << "  Loudness not measured: " << reason << "\n";
+
+    const auto input = inputLoudness().outOfRangeSamples, output = outputLoudness().outOfRangeSamples;
+    if (input > 0 || output > 0)
+        text << "  Out of range: " << juce::String (input) << " input and " << juce::String (output)
+             << " output samples were not finite or beyond " << juce::String::fromUTF8 ("\u00b1")
+             << "1e15 (+300 dBFS); every figure above measures them as 0\n";
 
     return text;
 }

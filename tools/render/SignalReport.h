@@ -34,9 +34,12 @@ public:
     /** Peak of the loudest output channel, in dBFS; -inf for silence. */
     double outputPeakDb() const;
 
+    /** The figures of the input, the output and the fold-down. Samples out of the meter's range
+        (not finite, or beyond +-MeterBank::kLargestSample) are measured as 0 in every figure,
+        levels and fold-down included, and counted in `outOfRangeSamples`. */
     using Loudness = loudness::MeterBank::Figures;
-    Loudness inputLoudness() const { return meters.figures (kInputMeter); }
-    Loudness outputLoudness() const { return meters.figures (kOutputMeter); }
+    Loudness inputLoudness() const;
+    Loudness outputLoudness() const;
     Loudness foldDownLoudness() const { return meters.figures (kFoldMeter); }
 
 private:
@@ -71,7 +74,9 @@ private:
     };
     FoldSide foldLeft, foldRight;
     loudness::MeterBank meters; // its sample peaks and sums of squares are the levels' too
-    std::vector<const float*> meterChannels;
+    std::vector<const float*> meterChannels, guardedOutputs;
+    std::vector<std::vector<float>> guarded; // per input and output channel, made when first needed
+    long long inputOutOfRange = 0, outputOutOfRange = 0;
     juce::int64 frames = 0;
 };
 } // namespace orvane::cli

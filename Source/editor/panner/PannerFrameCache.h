@@ -3,7 +3,7 @@
 
 #include "FieldArcs.h"
 #include "GoniometerDots.h"
-#include "editor/EditorBackdrop.h"
+#include "editor/backdrop/EditorBackdrop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 #include "PannerSourceHandle.h"
 
 #include "PannerComponent.h"
-#include "editor/ValueText.h"
+#include "editor/strip/ValueText.h"
 
 namespace orvane
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "editor/NudgeKeys.h"
+#include "editor/keyboard/NudgeKeys.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

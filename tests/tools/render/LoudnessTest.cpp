@@ -539,3 +539,44 @@ TEST (Loudness, ClippingWarningSuggestsAnOutGainThatHolds)
     }
 }
 } // namespace
+
+// The meter's edges reach the report: huge samples are counted, never shown as inf or nan, and
+// a rate too low for the K-weighting says why its loudness is missing, in the JSON, the summary
+// and a loudness goal's error, which does not call a tone silent.
+TEST (Loudness, EdgesOfTheMeterAreReported)
+{
+    const auto dir = testFolder();
+    const auto in = dir.getChildFile ("in.wav"), out = dir.getChildFile ("out.wav");
+
+    auto huge = testSignal (48000 * 3);
+    huge.setSample (0, 50000, 3.0e19f);
+    huge.setSample (1, 90000, -3.0e19f);
+    writeAudio (in, huge);
+    const auto report = renderWithReport (dir, in, out, {});
+    EXPECT_EQ ((int) report["input"]["loudness"]["outOfRangeSamples"], 2);
+    EXPECT_TRUE (report["input"]["loudness"]["integratedLufs"].isDouble());
+    EXPECT_TRUE (report["input"]["loudness"]["notMeasurableReason"].isVoid());
+    const auto summary = runTool ({ "render", in.getFullPathName(), out.getFullPathName(), "--bits", "32f" }, dir);
+    EXPECT_TRUE (summary.out.contains ("Out of range: 2 input")) << summary.out;
+    // A silent channel's "-inf dBFS" is the summary's own word for silence.
+    for (const auto* bad : { "inf", "nan" })
+        EXPECT_FALSE (summary.out.replace ("-inf dBFS", "").containsIgnoreCase (bad)) << summary.out;
+
+    const double lowRate = 1000.0;
+    juce::AudioBuffer<float> tone (2, 3000);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            tone.setSample (c, i, (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 200.0 * i / lowRate)));
+    writeAudio (in, tone, lowRate);
+    const auto low = renderWithReport (dir, in, out, {});
+    for (const auto* signal : { "input", "output" })
+    {
+        EXPECT_TRUE (low[signal]["loudness"]["integratedLufs"].isVoid());
+        EXPECT_TRUE (low[signal]["loudness"]["notMeasurableReason"].toString().contains ("2000 Hz"));
+        EXPECT_TRUE (low[signal]["loudness"]["truePeakDbtp"].isDouble());
+    }
+    const auto goal = runTool ({ "render", in.getFullPathName(), out.getFullPathName(), "--target-lufs", "-23" }, dir);
+    EXPECT_EQ (goal.exitCode, 1);
+    EXPECT_TRUE (goal.err.contains ("below 2000 Hz")) << goal.err;
+    EXPECT_FALSE (goal.err.contains ("silent")) << goal.err;
+}

@@ -84,6 +84,10 @@ double BlockStatistics::windowSum (int count) const
 
 void BlockStatistics::addHop (double energy)
 {
+    // The meter bank clears a filter that went non-finite; a hop it has cleared counts as silent
+    // rather than making the running sums NaN for the rest of the programme.
+    if (!std::isfinite (energy))
+        energy = 0.0;
     double& slot = hopRing[(size_t) (hops % kShortTermHops)];
     const double leaving = slot;
     const double leavingMomentary = hops >= kMomentaryHops ? hopRing[(size_t) ((hops - kMomentaryHops) % kShortTermHops)] : 0.0;

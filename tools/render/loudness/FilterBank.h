@@ -19,8 +19,13 @@ public:
     /** Filters one block, a pointer per channel, and adds each channel's sum of squares to `energy`. */
     void add (const float* const* channels, int frames, double* energy);
 
+    /** As the plug-in's engine does: clears the memory of every channel whose memory, or whose
+        `energy` so far, is not finite, and sets that energy to 0, so that one bad value cannot
+        silence the rest of the programme. Returns how many channels it cleared. */
+    int resetNonFinite (double* energy);
+
 private:
-    const Kernels& kernels;
+    Kernels::KWeight kWeight;
     Kernels::Coefficients coefficients;
     int numChannels, groups, maxFrames;
     std::vector<Kernels::GroupState> states;

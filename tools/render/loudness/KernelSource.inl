@@ -7,7 +7,7 @@
 constexpr int kWidth = (int) (sizeof (Floats) / sizeof (float));
 
 // Squares and products are summed in float over short runs only, then carried in double: a
-// filter's squares in runs of kFloatRun frames, plain products in runs of kProductRun samples.
+// float filter's squares in runs of kFloatRun frames, plain products in runs of kProductRun samples.
 constexpr int kFloatRun = 64, kProductRun = 256;
 static_assert (kFloatRun % kWidth == 0 && Kernels::kLanes % kWidth == 0);
 
@@ -115,113 +115,153 @@ struct Transpose<8, Vector>
     }
 };
 
-/** The shelf and the high-pass of one vector of channels in direct form I, whose recursions
-    each wait on one multiply-add a frame. */
-template <typename Vector>
+/** A vector of `Real` as wide, in lanes, as the vector of floats `Vector`. */
+template <typename Vector, typename Real>
+struct LanesOf
+{
+    using Type = Vector;
+};
+
+typedef double Doubles __attribute__ ((vector_size (2 * sizeof (Floats))));
+typedef double HalfDoubles __attribute__ ((vector_size (sizeof (Floats))));
+
+template <>
+struct LanesOf<Floats, double>
+{
+    using Type = Doubles;
+};
+
+template <>
+struct LanesOf<HalfFloats, double>
+{
+    using Type = HalfDoubles;
+};
+
+/** The shelf and the high-pass of one vector of channels in direct form I. The shelf runs in
+    float. The high-pass's numerator, 1, -2, 1, is taken as a difference of differences, each of
+    which float rounds to a fraction of itself (the sum y - 2 y1 + y2 would round to a fraction of
+    y, as large as all of the numerator's output for a low tone at a high rate). Its recursion
+    (see Kernels::Coefficients), and the sums of its squares until they are carried in double,
+    run in `Real`: double where the poles crowd 1 most, float below. */
+template <typename Vector, typename Real>
 struct Filter
 {
-    Vector x1, x2, y1, y2, z1, z2, sum;
+    using Poles = typename LanesOf<Vector, Real>::Type;
+    using Wide = typename LanesOf<Vector, double>::Type;
 
-    void restore (const float* state)
+    Vector x1, x2, y1, y2;
+    Poles z1, z2, d1, run;
+    Wide sum;
+
+    void restore (const Kernels::GroupState& state, int lane)
     {
-        Vector* parts[] = { &x1, &x2, &y1, &y2, &z1, &z2 };
-        for (int i = 0; i < 6; ++i)
-            *parts[i] = load<Vector> (state + i * Kernels::kLanes);
-        sum = Vector {};
+        Vector* parts[] = { &x1, &x2, &y1, &y2 };
+        for (int i = 0; i < 4; ++i)
+            *parts[i] = load<Vector> (state.inputs + i * Kernels::kLanes + lane);
+        Wide outputs[2];
+        for (int i = 0; i < 2; ++i)
+            __builtin_memcpy (&outputs[i], state.outputs + i * Kernels::kLanes + lane, sizeof (Wide));
+        z1 = __builtin_convertvector (outputs[0], Poles);
+        d1 = __builtin_convertvector (outputs[1], Poles);
+        z2 = z1 - d1;
+        run = Poles {};
+        sum = Wide {};
     }
 
-    void save (float* state) const
+    void save (Kernels::GroupState& state, int lane) const
     {
-        const Vector parts[] = { x1, x2, y1, y2, z1, z2 };
-        for (int i = 0; i < 6; ++i)
-            store (state + i * Kernels::kLanes, parts[i]);
+        const Vector parts[] = { x1, x2, y1, y2 };
+        for (int i = 0; i < 4; ++i)
+            store (state.inputs + i * Kernels::kLanes + lane, parts[i]);
+        const Wide outputs[] = { __builtin_convertvector (z1, Wide), __builtin_convertvector (d1, Wide) };
+        for (int i = 0; i < 2; ++i)
+            __builtin_memcpy (state.outputs + i * Kernels::kLanes + lane, &outputs[i], sizeof (Wide));
     }
 
     void step (Vector x, const Kernels::Coefficients& c)
     {
         const Vector y = c.shelfB0 * x + c.shelfB1 * x1 + c.shelfB2 * x2 - c.shelfA2 * y2 - c.shelfA1 * y1;
-        // Each output two frames back enters one multiply-add before the last: the longest loop
-        // through the recursion is two multiply-adds every two frames.
-        const Vector z = y + y2 - 2.0f * y1 - c.highPassA2 * z2 - c.highPassA1 * z1;
+        const Poles v = __builtin_convertvector ((y - y1) - (y1 - y2), Poles);
+        // The output two frames back enters before the last difference, which alone waits on
+        // the one before it.
+        const Poles d = v - (Real) c.highPassS * z2 + (Real) c.highPassP * d1;
+        const Poles z = z1 + d;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
         z2 = z1;
         z1 = z;
-        sum += z * z;
+        d1 = d;
+        run += z * z;
+    }
+
+    void carry()
+    {
+        sum += __builtin_convertvector (run, Wide);
+        run = Poles {};
     }
 };
 
 /** K-weights one vector of channels, transposing a square of frames at a time into vectors across them. */
-template <typename Vector>
-void kWeightUnit (const float* const* channels, int frames, const Kernels::Coefficients& c, float* state,
-                  double* energy)
+template <typename Vector, typename Real>
+void kWeightUnit (const float* const* channels, int frames, const Kernels::Coefficients& c, Kernels::GroupState& state,
+                  int lane, double* energy)
 {
     constexpr int width = kWidthOf<Vector>;
-    Filter<Vector> filter;
-    filter.restore (state);
-
-    const auto carry = [&]
-    {
-        for (int lane = 0; lane < width; ++lane)
-            energy[lane] += (double) filter.sum[lane];
-        filter.sum = Vector {};
-    };
+    Filter<Vector, Real> filter;
+    filter.restore (state, lane);
 
     int i = 0;
     for (int run = 0; i + width <= frames; i += width)
     {
         Vector frame[width];
-        for (int lane = 0; lane < width; ++lane)
-            frame[lane] = load<Vector> (channels[lane] + i);
+        for (int l = 0; l < width; ++l)
+            frame[l] = load<Vector> (channels[l] + i);
         Transpose<width, Vector>::apply (frame);
         for (int f = 0; f < width; ++f)
             filter.step (frame[f], c);
         if ((run += width) >= kFloatRun)
         {
-            carry();
+            filter.carry();
             run = 0;
         }
     }
     for (; i < frames; ++i)
     {
         Vector x;
-        for (int lane = 0; lane < width; ++lane)
-            x[lane] = channels[lane][i];
+        for (int l = 0; l < width; ++l)
+            x[l] = channels[l][i];
         filter.step (x, c);
     }
-    carry();
+    filter.carry();
+    for (int l = 0; l < width; ++l)
+        energy[l] += filter.sum[l];
 
-    filter.save (state);
+    filter.save (state, lane);
 }
 
 // One vector of channels at a time: each filter's own recursion keeps the pipeline busy enough,
 // and two at once run out of registers. A last vector no more than half used runs at half width,
 // where the instruction set has a half that transposes.
-template <int Width = kWidth>
-void kWeightImpl (const float* const* channels, int numChannels, int frames, const Kernels::Coefficients& c,
-                  Kernels::GroupState* states, double* energy)
-{
-    for (int first = 0; first < numChannels; first += Width)
-    {
-        float* state = states[first / Kernels::kLanes].memory + first % Kernels::kLanes;
-        if constexpr (Width == 8)
-        {
-            if (numChannels - first <= Width / 2)
-            {
-                kWeightUnit<HalfFloats> (channels + first, frames, c, state, energy + first);
-                continue;
-            }
-        }
-        kWeightUnit<Floats> (channels + first, frames, c, state, energy + first);
-    }
-}
-
+template <typename Real>
 void kWeight (const float* const* channels, int numChannels, int frames, const Kernels::Coefficients& c,
               Kernels::GroupState* states, double* energy)
 {
-    kWeightImpl (channels, numChannels, frames, c, states, energy);
+    for (int first = 0; first < numChannels; first += kWidth)
+    {
+        auto& state = states[first / Kernels::kLanes];
+        const int lane = first % Kernels::kLanes;
+        if constexpr (kWidth == 8)
+        {
+            if (numChannels - first <= kWidth / 2)
+            {
+                kWeightUnit<HalfFloats, Real> (channels + first, frames, c, state, lane, energy + first);
+                continue;
+            }
+        }
+        kWeightUnit<Floats, Real> (channels + first, frames, c, state, lane, energy + first);
+    }
 }
 
 void mix (float* target, const float* const* sources, const float* gains, int count, int n)
@@ -258,6 +298,28 @@ double sumOfProducts (const float* a, const float* b, int n)
     for (; i < n; ++i)
         result += (double) a[i] * (double) b[i];
     return result;
+}
+
+bool allWithin (const float* x, int n, float limit)
+{
+    // As integers, magnitudes order as the floats do, with infinity and NaN above every finite
+    // value; only whether any lies beyond the bound is kept, in an or that waits on nothing else.
+    int bound;
+    __builtin_memcpy (&bound, &limit, sizeof bound);
+    Ints beyond = {};
+    int i = 0;
+    for (; i + kWidth <= n; i += kWidth)
+        beyond |= ((Ints) load (x + i) & 0x7fffffff) > bound;
+    int any = 0;
+    for (int lane = 0; lane < kWidth; ++lane)
+        any |= beyond[lane];
+    for (; i < n; ++i)
+    {
+        int bits;
+        __builtin_memcpy (&bits, x + i, sizeof bits);
+        any |= (bits & 0x7fffffff) > bound;
+    }
+    return any == 0;
 }
 
 void chunkPeaks (const float* x, int n, int chunk, float* peaks, double* squares)
@@ -350,4 +412,5 @@ float interpolatedPeak2x (const float* x, int n, const float* coefficients)
     return interpolatedPeak<Kernels::k2xPhases, Kernels::k2xTaps> (x, n, coefficients);
 }
 
-constexpr Kernels kTable { kWeight, mix, sumOfProducts, chunkPeaks, interpolatedPeak4x, interpolatedPeak2x, kSetName };
+constexpr Kernels kTable { kWeight<float>,     kWeight<double>,    mix,     sumOfProducts, allWithin, chunkPeaks,
+                           interpolatedPeak4x, interpolatedPeak2x, kSetName };

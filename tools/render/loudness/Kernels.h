@@ -11,17 +11,24 @@ struct Kernels
     /** Channels that one filter group holds, side by side in a row. */
     static constexpr int kLanes = 8;
 
-    /** K-weighting coefficients in the kernels' own precision. */
+    /** K-weighting coefficients: the shelf's in float, with the high-pass's numerator gain folded
+        into it, and the high-pass's recursion z = v - a1 z1 - a2 z2 as one on its outputs'
+        differences d = z - z1: d = v - s z2 + p d1, with s = 1 + a1 + a2 and p = -1 - a1. As the
+        rate rises its poles crowd 1 (6e-4 from it at 384 kHz) and s shrinks to 4e-7: a1 and a2
+        in float would misplace them (a 20 Hz tone read 0.28 LU low at 384 kHz), where s and p,
+        each held to a float's relative precision, do not. */
     struct Coefficients
     {
-        float shelfB0, shelfB1, shelfB2, shelfA1, shelfA2, highPassA1, highPassA2;
+        float shelfB0, shelfB1, shelfB2, shelfA1, shelfA2;
+        double highPassS, highPassP;
     };
 
-    /** A group's filter memory, kLanes floats each: the last two inputs, shelf outputs and
-        high-pass outputs. */
+    /** A group's filter memory, kLanes values each: the last two inputs and shelf outputs in
+        float, and the last high-pass output and its difference from the one before in double. */
     struct alignas (32) GroupState
     {
-        float memory[6 * kLanes] {};
+        float inputs[4 * kLanes] {};
+        double outputs[2 * kLanes] {};
     };
 
     /** The polyphase interpolators of the true-peak meter: every phase but the one on the samples. */
@@ -31,14 +38,21 @@ struct Kernels
     /** K-weights `frames` frames of `numChannels` channels, a pointer per channel, and adds each
         channel's sum of squares to `energy`. The channels are read kLanes at a time (a group, with
         its state); pointers past the last channel, up to a whole group, must be readable. */
-    void (*kWeight) (const float* const* channels, int numChannels, int frames, const Coefficients& coefficients,
-                     GroupState* states, double* energy);
+    using KWeight = void (*) (const float* const* channels, int numChannels, int frames,
+                              const Coefficients& coefficients, GroupState* states, double* energy);
+
+    /** The high-pass's recursion in float, its squares summed in float over short runs, or all of
+        it in double, for the rates whose poles crowd 1 (KWeighting::preciseHighPass). */
+    KWeight kWeight, kWeightPrecise;
 
     /** target[i] = the sum of gains[k] * sources[k][i] over `count` sources, for n samples. */
     void (*mix) (float* target, const float* const* sources, const float* gains, int count, int n);
 
     /** The sum of a[i] * b[i] over n samples, carried in double. */
     double (*sumOfProducts) (const float* a, const float* b, int n);
+
+    /** Whether all n samples are finite and no larger in magnitude than `limit`. */
+    bool (*allWithin) (const float* x, int n, float limit);
 
     /** The largest magnitude in each `chunk` samples of n (the last chunk may be shorter), one a
         chunk into `peaks`. Adds the samples' squares to `squares`, kLanes running sums whose total

@@ -36,8 +36,12 @@ int countWeighted (const std::vector<std::vector<double>>& channelWeights)
 } // namespace
 
 MeterBank::MeterBank (double sampleRate, const std::vector<std::vector<double>>& channelWeights, Scope scope,
-                      const Kernels& kernels)
-    : statistics (statisticsOf (channelWeights.size(), sampleRate, scope == Scope::full)),
+                      const Kernels& kernelSet)
+    : kernels (kernelSet),
+      measurable (KWeighting::isDefinedAt (sampleRate)),
+      meterOf (meterOfEachChannel (channelWeights)),
+      outOfRange (channelWeights.size(), 0),
+      statistics (statisticsOf (channelWeights.size(), sampleRate, scope == Scope::full)),
       stepFrames (BlockStatistics::stepFrames (sampleRate)),
       filters (KWeighting::forSampleRate (sampleRate), countWeighted (channelWeights),
                (stepFrames + BlockStatistics::kHopsPerStep - 1) / BlockStatistics::kHopsPerStep, kernels)
@@ -55,6 +59,8 @@ MeterBank::MeterBank (double sampleRate, const std::vector<std::vector<double>>&
         peaks = std::make_unique<TruePeakScanner> (sampleRate, meterOfEachChannel (channelWeights),
                                                    (int) channelWeights.size(), kernels);
 
+    guarded.resize (meterOf.size());
+    guardedInputs.resize (meterOf.size());
     filterInputs.resize (weighted.size());
     hopEnergy.assign (weighted.size(), 0.0);
     framesLeftInHop = BlockStatistics::hopFrames (stepFrames, 0);
@@ -63,8 +69,36 @@ MeterBank::MeterBank (double sampleRate, const std::vector<std::vector<double>>&
 void MeterBank::add (const float* const* channels, int frames)
 {
     const ScopedFlushToZero flushToZero;
+    for (int done = 0; done < frames; done += kGuardFrames)
+    {
+        const int n = std::min (kGuardFrames, frames - done);
+        for (size_t c = 0; c < meterOf.size(); ++c)
+        {
+            const float* x = channels[c] + done;
+            guardedInputs[c] = x;
+            if (kernels.allWithin (x, n, kLargestSample))
+                continue;
+
+            auto& copy = guarded[c];
+            copy.resize ((size_t) kGuardFrames); // once, the first time
+            for (int i = 0; i < n; ++i)
+            {
+                const bool inRange = std::abs (x[i]) <= kLargestSample; // false for NaN
+                copy[(size_t) i] = inRange ? x[i] : 0.0f;
+                outOfRange[(size_t) meterOf[c]] += inRange ? 0 : 1;
+            }
+            guardedInputs[c] = copy.data();
+        }
+        addGuarded (guardedInputs.data(), n);
+    }
+}
+
+void MeterBank::addGuarded (const float* const* channels, int frames)
+{
     if (peaks != nullptr)
         peaks->add (channels, frames);
+    if (!measurable)
+        return;
 
     for (int done = 0; done < frames;)
     {
@@ -72,6 +106,7 @@ void MeterBank::add (const float* const* channels, int frames)
         for (size_t i = 0; i < weighted.size(); ++i)
             filterInputs[i] = channels[weighted[i].channel] + done;
         filters.add (filterInputs.data(), n, hopEnergy.data());
+        filters.resetNonFinite (hopEnergy.data());
         done += n;
         framesLeftInHop -= n;
         if (framesLeftInHop == 0)
@@ -98,7 +133,12 @@ void MeterBank::endHop()
 MeterBank::Figures MeterBank::figures (int meter) const
 {
     const auto& s = statistics[(size_t) meter];
-    Figures figures { s.integratedLufs(), s.rangeLu(), std::nullopt, s.maxMomentaryLufs(), s.maxShortTermLufs() };
+    Figures figures;
+    if (measurable)
+        figures = { s.integratedLufs(), s.rangeLu(), std::nullopt, s.maxMomentaryLufs(), s.maxShortTermLufs() };
+    else
+        figures.notMeasurableReason = kRateTooLow;
+    figures.outOfRangeSamples = outOfRange[(size_t) meter];
     if (peaks != nullptr && peaks->truePeak (meter) > 0.0)
         figures.truePeakDbtp = 20.0 * std::log10 (peaks->truePeak (meter));
     return figures;

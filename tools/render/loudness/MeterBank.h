@@ -24,11 +24,24 @@ public:
         integratedOnly
     };
 
-    /** Measured figures; empty where the signal is too short or silent to measure. */
+    /** Measured figures; empty where the signal is too short or silent to measure, or where its
+        loudness cannot be measured at all (`notMeasurableReason` then says why; the true peak is
+        still measured). */
     struct Figures
     {
         std::optional<double> integratedLufs, rangeLu, truePeakDbtp, maxMomentaryLufs, maxShortTermLufs;
+        const char* notMeasurableReason = nullptr;
+        /** Samples of the meter's channels beyond +-kLargestSample or not finite: measured as 0. */
+        long long outOfRangeSamples = 0;
     };
+
+    /** The largest magnitude measured (+300 dBFS): far beyond any programme, and small enough
+        that no square or sum of the meter's overflows. */
+    static constexpr float kLargestSample = 1.0e15f;
+
+    /** Why no loudness is measured at a rate below KWeighting::kMinimumSampleRate. */
+    static constexpr const char* kRateTooLow =
+        "the sample rate is below 2000 Hz, where BS.1770's K-weighting is not defined";
 
     /** Each meter's channels with their BS.1770-4 weights (0 leaves a channel out of the
         loudness, as LFE is, but not out of the true peak). Blocks then hold every meter's
@@ -59,6 +72,18 @@ private:
 
     void endHop();
 
+    /** One stretch of no more than kGuardFrames frames, its out-of-range samples replaced. */
+    void addGuarded (const float* const* channels, int frames);
+
+    /** Frames whose samples are checked, and if need be copied, at a time. */
+    static constexpr int kGuardFrames = 2048;
+
+    const Kernels& kernels;
+    bool measurable;
+    std::vector<int> meterOf; // per channel
+    std::vector<long long> outOfRange; // per meter
+    std::vector<std::vector<float>> guarded; // per channel, made when first needed
+    std::vector<const float*> guardedInputs;
     std::vector<Weighted> weighted;
     std::vector<BlockStatistics> statistics; // per meter
     int stepFrames;

@@ -128,6 +128,25 @@ void TruePeakScanner::add (const float* const* channels, int frames)
     }
 }
 
+double TruePeakScanner::truePeak (int group) const
+{
+    double peak = groupPeaks[(size_t) group];
+    for (size_t c = 0; c < groupOf.size(); ++c)
+        if (groupOf[c] == group)
+            peak = std::max (peak, (double) tailPeak ((int) c));
+    return peak;
+}
+
+float TruePeakScanner::tailPeak (int channel) const
+{
+    // The last `history` samples, then as many zeros: every interpolated value that a last
+    // sample enters is taken.
+    constexpr int kLongestHistory = std::max (Kernels::k4xTaps, Kernels::k2xTaps) - 1;
+    float tail[2 * kLongestHistory] = {};
+    std::memcpy (tail, buffers[(size_t) channel].data(), sizeof (float) * (size_t) history);
+    return interpolate (tail + history, history, coefficients.data());
+}
+
 bool TruePeakScanner::mayRaisePeak (int channel, float chunkPeak, int frames)
 {
     double& peak = groupPeaks[(size_t) groupOf[(size_t) channel]];

@@ -22,8 +22,9 @@ public:
 
     void add (const float* const* channels, int frames);
 
-    /** The group's true peak as a linear magnitude; 0 for silence. */
-    double truePeak (int group) const { return groupPeaks[(std::size_t) group]; }
+    /** The group's true peak as a linear magnitude, 0 for silence: the interpolator flushed with
+        zeros, so that the values between the last samples count too. */
+    double truePeak (int group) const;
 
     /** The channel's sample peak as a linear magnitude. */
     float samplePeak (int channel) const { return samplePeaks[(std::size_t) channel]; }
@@ -38,6 +39,9 @@ public:
 private:
     /** Takes a chunk's sample peak, and tells whether interpolating it could raise its group's peak. */
     bool mayRaisePeak (int channel, float chunkPeak, int frames);
+
+    /** The largest interpolated value that the channel's last samples give as zeros follow them. */
+    float tailPeak (int channel) const;
 
     const Kernels& kernels;
     float (*interpolate) (const float*, int, const float*);

@@ -190,8 +190,16 @@ TEST (AgainstLibebur128, SameFiguresOnATableOfSignals)
     {
         const auto channels = c.make (c.rate, c.numChannels, c.seconds);
         const auto weights = weightsFor (c.numChannels);
-        const auto expected = reference (channels, c.rate, weights);
+        auto expected = reference (channels, c.rate, weights);
         ASSERT_TRUE (expected.integratedLufs && expected.maxMomentaryLufs && expected.truePeakDbtp);
+
+        // libebur128 keeps the high-pass's numerator at 1, -2, 1 at every rate; the meter keeps the
+        // 48 kHz response, whose numerator is that times 1.005 at 48 kHz and 1.005 / 1.0054 of it at
+        // 44.1 kHz: it reads 0.0038 LU lower there and 0.0217 LU higher at 96 kHz.
+        const double offset = 20.0 * std::log10 (orvane::loudness::KWeighting::forSampleRate (c.rate).highPassB0);
+        for (auto* figure : { &expected.integratedLufs, &expected.maxMomentaryLufs, &expected.maxShortTermLufs })
+            if (*figure)
+                **figure += offset;
 
         for (const auto* kernels : kernelSets())
         {

@@ -2,9 +2,9 @@
 #include "ControlStrip.h"
 
 #include "PluginProcessor.h"
-#include "editor/AccessibleName.h"
-#include "editor/ValueText.h"
+#include "editor/keyboard/AccessibleName.h"
 #include "editor/panner/PannerComponent.h"
+#include "editor/strip/ValueText.h"
 #include "lookandfeel/Fonts.h"
 #include "lookandfeel/Theme.h"
 #include "processor/Level.h"
@@ -348,30 +348,30 @@ void ControlStrip::setupGestures()
         {
             wheelStep = slider.getThumbBeingDragged() < 0;
             if (wheelStep)
-                gestures.holdWhileWheeling();
+                gestures.holdForWheel();
             else
-                gestures.holdUntilRelease();
+                gestures.holdForPress();
         };
         slider.onDragEnd = [this, &slider]
         {
             const bool returned =
                 std::abs (slider.getValue() - slider.getDoubleClickReturnValue()) < 0.5 * slider.getInterval();
             if (!wheelStep || returned)
-                gestures.release();
+                gestures.releaseAndRecord();
         };
     }
 
     panner.onDragStart = [this]
     {
-        gestures.holdUntilRelease();
+        gestures.holdForPress();
     };
     panner.onDragEnd = [this]
     {
-        gestures.release();
+        gestures.releaseAndRecord();
     };
     panner.onWheelTurn = [this]
     {
-        gestures.holdWhileWheeling();
+        gestures.holdForWheel();
     };
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include <editor/ValueText.h>
+#include <editor/strip/ValueText.h>
 
 #include <gtest/gtest.h>
 

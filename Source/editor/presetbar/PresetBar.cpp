@@ -2,9 +2,10 @@
 #include "PresetBar.h"
 
 #include "PluginProcessor.h"
-#include "editor/AccessibleName.h"
-#include "editor/SizeMenu.h"
-#include "editor/SizedAlertWindow.h"
+#include "editor/keyboard/AccessibleName.h"
+#include "editor/keyboard/KeyNames.h"
+#include "editor/presetbar/SizeMenu.h"
+#include "editor/presetbar/SizedAlertWindow.h"
 #include "lookandfeel/GlassMenuLnf.h"
 #include "lookandfeel/Theme.h"
 #include "processor/ParameterAccess.h"
@@ -96,7 +97,40 @@ void PresetBar::layOut()
 
 void PresetBar::showLiveSet()
 {
-    abSwitch.setBLive (processorRef.abCompare().live() == ABCompare::Set::b);
+    abSwitch.setRightOn (processorRef.abCompare().live() == ABCompare::Set::b);
+    showPresetChoice (false);
+}
+
+void PresetBar::showPresetChoice (bool always)
+{
+    auto& choice = processorRef.presetChoice();
+    choice.settleMatch (
+        [this]
+        {
+            const auto* matching = findMatchingFactoryPreset (processorRef);
+            return matching != nullptr ? PresetChoice::Choice { matching->name, true } : PresetChoice::Choice {};
+        });
+
+    const auto changes = choice.changeCount();
+    if (!always && changes == shownChoice)
+        return;
+
+    shownChoice = changes;
+    presetBox.setSelectedId (itemIdOf (choice.get()), juce::dontSendNotification);
+}
+
+int PresetBar::itemIdOf (const PresetChoice::Choice& choice) const
+{
+    if (choice.factory)
+    {
+        const auto* preset = findFactoryPreset (choice.name.toRawUTF8());
+        return preset != nullptr ? kFirstFactoryId + (int) (preset - kFactoryPresets) : 0;
+    }
+
+    for (size_t i = 0; i < listedPresets.size(); ++i)
+        if (choice.name.isNotEmpty() && listedPresets[i].getFileNameWithoutExtension() == choice.name)
+            return (int) i + 1;
+    return 0;
 }
 
 //==============================================================================
@@ -108,33 +142,36 @@ void PresetBar::loadPresetList()
     for (int i = 0; i < kNumFactoryPresets; ++i)
         presetBox.addItem (kFactoryPresets[i].name, kFirstFactoryId + i);
 
-    if (const auto* matching = findMatchingFactoryPreset (processorRef))
-        presetBox.setSelectedId (kFirstFactoryId + (int) (matching - kFactoryPresets), juce::dontSendNotification);
-
     listedPresets = presetLibrary.list();
-    if (listedPresets.empty())
-        return;
+    if (!listedPresets.empty())
+    {
+        presetBox.addSeparator();
+        presetBox.addSectionHeading ("User");
+        for (size_t i = 0; i < listedPresets.size(); ++i)
+            presetBox.addItem (listedPresets[i].getFileNameWithoutExtension(), (int) i + 1);
+    }
 
-    presetBox.addSeparator();
-    presetBox.addSectionHeading ("User");
-    for (size_t i = 0; i < listedPresets.size(); ++i)
-        presetBox.addItem (listedPresets[i].getFileNameWithoutExtension(), (int) i + 1);
+    processorRef.presetChoice().set (PresetChoice::Choice::matchAgain());
+    showPresetChoice (true);
 }
 
-const FactoryPreset* PresetBar::selectedFactoryPreset() const
+const FactoryPreset* PresetBar::selectedFactoryPreset()
 {
-    const int selected = presetBox.getSelectedId();
-    return selected >= kFirstFactoryId && selected < kFirstFactoryId + kNumFactoryPresets
-               ? &kFactoryPresets[selected - kFirstFactoryId]
-               : nullptr;
+    // An undo, a switch or a restore since the last tick has moved the choice already.
+    showPresetChoice (false);
+    const auto choice = processorRef.presetChoice().get();
+    return choice.factory ? findFactoryPreset (choice.name.toRawUTF8()) : nullptr;
 }
 
 void PresetBar::loadSelectedPreset()
 {
     auto& history = processorRef.editHistory();
-    processorRef.changeGestures().endAll();
+    processorRef.changeGestures().recordKeepingHold();
     const auto before = ParameterAccess::normalisedValues (processorRef);
+    const auto choiceBefore = processorRef.presetChoice().get();
     const int id = presetBox.getSelectedId();
+    const auto name = presetBox.getText();
+    const bool factory = id >= kFirstFactoryId && id < kFirstFactoryId + kNumFactoryPresets;
     bool applied = false;
 
     // A user preset is the file listed under its ID, never a path made from the item's text.
@@ -144,16 +181,22 @@ void PresetBar::loadSelectedPreset()
         applied = presetLibrary.load (listedPresets[(size_t) id - 1], state) &&
                   processorRef.loadLiveSettings (state.getData(), (int) state.getSize());
     }
-    else if (const auto* preset = selectedFactoryPreset())
+    else if (factory)
     {
-        applyFactoryPreset (*preset, processorRef);
+        applyFactoryPreset (kFactoryPresets[id - kFirstFactoryId], processorRef);
         applied = true;
     }
 
     if (!applied)
+    {
+        // The list goes back to what the live set came from.
+        showPresetChoice (true);
         return;
+    }
 
-    history.recordSince (before, "Preset " + presetBox.getText());
+    processorRef.presetChoice().set ({ name, factory, false });
+    shownChoice = processorRef.presetChoice().changeCount();
+    history.recordSince (before, choiceBefore, "Preset " + name);
     if (onPresetApplied)
         onPresetApplied();
 }
@@ -266,7 +309,7 @@ void PresetBar::addCommand (juce::PopupMenu& menu, int itemId, EditCommands::Com
     item.itemID = itemId;
     item.isEnabled = EditCommands::isAvailable (command, processorRef);
     if (const auto key = EditCommands::keyFor (command); key.isValid())
-        item.shortcutKeyDescription = key.getTextDescriptionWithIcons();
+        item.shortcutKeyDescription = KeyNames::forMenu (key);
     menu.addItem (std::move (item));
 }
 

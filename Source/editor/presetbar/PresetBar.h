@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "editor/EditCommands.h"
-#include "editor/NamedComboBox.h"
-#include "lookandfeel/ABSwitchButton.h"
+#include "editor/keyboard/EditCommands.h"
+#include "editor/keyboard/NamedComboBox.h"
+#include "lookandfeel/SwitchButton.h"
 #include "lookandfeel/ChevronButton.h"
 #include "lookandfeel/DotsButton.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetLibrary.h"
+#include "processor/PresetChoice.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -45,7 +47,8 @@ public:
     /** Places the controls in the window's design space. */
     void layOut();
 
-    /** Rebuilds the preset list: the factory presets (one selected if the parameters match it), then the user's. */
+    /** Rebuilds the preset list, the factory presets and then the user's, with the factory preset
+        selected that the parameters match, if any. */
     void loadPresetList();
 
     /** Opens the dialog that saves the current settings as a user preset. */
@@ -55,11 +58,11 @@ public:
     juce::PopupMenu makePresetMenu();
     void presetMenuChosen (int itemId);
 
-    /** Brings the A | B switch up to date with the set that is live. */
+    /** Brings the A | B switch and the selected preset up to date with the set that is live. */
     void showLiveSet();
 
-    /** The factory preset selected in the list, or nullptr. */
-    const FactoryPreset* selectedFactoryPreset() const;
+    /** The factory preset the live set came from, which a pair's reset returns to, or nullptr. */
+    const FactoryPreset* selectedFactoryPreset();
 
     /** Called after a preset has been applied to the parameters. */
     std::function<void()> onPresetApplied;
@@ -75,7 +78,7 @@ public:
     ChevronButton prevPresetButton { "chevron", ChevronButton::pointsLeft };
     ChevronButton nextPresetButton { "chevron", ChevronButton::pointsRight };
     juce::TextButton saveButton { "Save" };
-    ABSwitchButton abSwitch { "A/B" };
+    SwitchButton abSwitch { "A/B", "A", "B" };
     DotsButton menuButton { "settings" };
     std::unique_ptr<juce::AlertWindow> saveDialog;
 
@@ -86,6 +89,8 @@ private:
     void awaitSaveDialog();
     void saveDialogClosed (int result);
     void addCommand (juce::PopupMenu&, int itemId, EditCommands::Command);
+    void showPresetChoice (bool always);
+    int itemIdOf (const PresetChoice::Choice&) const;
 
     SimpleGainAudioProcessor& processorRef;
     GlassMenuLnf& glassLookAndFeel;
@@ -93,6 +98,7 @@ private:
     juce::File presetDir;
     PresetLibrary presetLibrary;
     std::vector<juce::File> listedPresets; // the file of user preset ID n at index n - 1
+    std::uint32_t shownChoice = 0; // the preset choice's change count when last shown
 
     JUCE_DECLARE_NON_COPYABLE (PresetBar)
 };

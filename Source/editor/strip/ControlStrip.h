@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "editor/NamedComboBox.h"
-#include "editor/NudgeKeys.h"
+#include "editor/keyboard/NamedComboBox.h"
+#include "editor/keyboard/NudgeKeys.h"
 #include "presets/FactoryPresets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -2,8 +2,8 @@
 #include "EditorBackdrop.h"
 
 #include "PluginEditor.h"
-#include "editor/BackgroundTexture.h"
-#include "editor/CardRim.h"
+#include "editor/backdrop/BackgroundTexture.h"
+#include "editor/backdrop/CardRim.h"
 #include "lookandfeel/Fonts.h"
 #include "lookandfeel/Theme.h"
 #include "processor/SpeakerLayout.h"

@@ -12,7 +12,7 @@ class SizedAlertWindow : public juce::AlertWindow
 {
 public:
     SizedAlertWindow (const juce::String& title, const juce::String& message, juce::MessageBoxIconType,
-                      juce::Component* associatedComponent, float size);
+                      juce::Component* window, float size);
 
     float getDesktopScaleFactor() const override;
 

@@ -3,6 +3,7 @@
 #include "EditorRig.h"
 
 #include <MessagePump.h>
+#include <editor/keyboard/KeyNames.h>
 #include <presets/FactoryPresets.h>
 
 #include <gtest/gtest.h>
@@ -100,20 +101,20 @@ TEST (EditCommands, TheABSwitchTheKeyAndTheCopyCommandFollowTheLiveSet)
 {
     EditorRig rig;
     auto& bar = EditorInternals::presets (*rig.editor);
-    EXPECT_FALSE (bar.abSwitch.isBLive());
+    EXPECT_FALSE (bar.abSwitch.isRightOn());
     EXPECT_EQ (menuItem (rig, PresetBar::kCopySetMenuId).text, "Copy A to B");
 
     typeHeight (rig, "-10");
     bar.presetMenuChosen (PresetBar::kCopySetMenuId);
     bar.abSwitch.triggerClick();
     pumpMessages (50);
-    EXPECT_TRUE (bar.abSwitch.isBLive());
+    EXPECT_TRUE (bar.abSwitch.isRightOn());
     EXPECT_EQ (menuItem (rig, PresetBar::kCopySetMenuId).text, "Copy B to A");
 
     typeHeight (rig, "-40");
     rig.clearWrites();
     ASSERT_TRUE (press (rig, 'b', kCommand));
-    EXPECT_FALSE (bar.abSwitch.isBLive());
+    EXPECT_FALSE (bar.abSwitch.isRightOn());
     EXPECT_FLOAT_EQ (rig.param ("height_level"), -10.0f);
     EXPECT_EQ (rig.trace ("height_level"), "[v]");
 
@@ -124,6 +125,44 @@ TEST (EditCommands, TheABSwitchTheKeyAndTheCopyCommandFollowTheLiveSet)
     ASSERT_TRUE (press (rig, 'b', kCommand));
     rig.processor.setStateInformation (state.getData(), (int) state.getSize());
     rig.tick();
-    EXPECT_TRUE (bar.abSwitch.isBLive());
+    EXPECT_TRUE (bar.abSwitch.isRightOn());
     EXPECT_FLOAT_EQ (rig.param ("height_level"), -40.0f);
+}
+
+TEST (EditCommands, AKeyWhoseCommandHasNothingToDoGoesOnToTheHost)
+{
+    EditorRig rig;
+    EXPECT_FALSE (press (rig, 'z', kCommand)) << "nothing to undo";
+    EXPECT_FALSE (press (rig, 'z', kCommand | kShift)) << "nothing to redo";
+
+    typeHeight (rig, "-3");
+    EXPECT_TRUE (press (rig, 'z', kCommand));
+    EXPECT_TRUE (press (rig, 'y', kCommand));
+    EXPECT_FALSE (press (rig, 'y', kCommand));
+    EXPECT_TRUE (press (rig, 'b', kCommand)) << "a switch always has something to do";
+}
+
+TEST (EditCommands, KeysAreNamedAsThePlatformNamesThem)
+{
+    if (orvane::KeyNames::macStyle)
+        GTEST_SKIP() << "macOS keeps its symbols";
+
+    EditorRig rig;
+    EXPECT_EQ (menuItem (rig, PresetBar::kUndoMenuId).shortcutKeyDescription, "Ctrl+Z");
+    EXPECT_EQ (menuItem (rig, PresetBar::kRedoMenuId).shortcutKeyDescription, "Ctrl+Shift+Z");
+
+    using orvane::KeyNames;
+    const std::pair<KeyNames::Parts, const char*> cardRows[] = {
+        { KeyNames::modifier (juce::ModifierKeys (juce::ModifierKeys::altModifier)), "Alt" },
+        { KeyNames::modifier (juce::ModifierKeys (kCommand)), "Ctrl" },
+        { KeyNames::modifier (juce::ModifierKeys (kShift)), "Shift" },
+        { KeyNames::withKey (juce::ModifierKeys (kShift), "Tab"), "Shift+Tab" },
+        { KeyNames::withKey (juce::ModifierKeys (kCommand), "Arrows"), "Ctrl+Arrows" },
+        { KeyNames::withKey ({}, "Tab"), "Tab" },
+    };
+    for (const auto& [names, expected] : cardRows)
+    {
+        EXPECT_EQ (names.whole(), expected);
+        EXPECT_TRUE (names.symbols.isEmpty()) << expected;
+    }
 }

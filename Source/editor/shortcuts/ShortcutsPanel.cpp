@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ShortcutsPanel.h"
 
-#include "CardRim.h"
+#include "editor/backdrop/CardRim.h"
+#include "editor/keyboard/EditCommands.h"
+#include "editor/keyboard/KeyNames.h"
 
 #include "lookandfeel/Fonts.h"
 #include "lookandfeel/Theme.h"
@@ -26,34 +28,52 @@ const juce::Colour kDescriptionColour { 0xff9a9dab };
 const juce::Colour kSeparatorColour { 0x12ffffff };
 
 // Mulish has no modifier-key symbols; those are drawn in the platform's sans-serif font.
+constexpr auto kShift = juce::ModifierKeys::shiftModifier;
+constexpr auto kAlt = juce::ModifierKeys::altModifier;
+constexpr auto kCommand = juce::ModifierKeys::commandModifier;
+
 struct Row
 {
-    const char* symbol; // UTF-8, may be empty
-    const char* key;
+    int modifiers;
+    const char* key; // empty: the modifier alone
     const char* description;
+    EditCommands::Command command = EditCommands::Command::none; // its key, when set
 };
 
 constexpr Row kRows[] = {
-    { "", "Drag", "angle and level" },
-    { "", "Drop at centre", "off" },
-    { "\xe2\x87\xa7", " Shift", "level only" },
-    { "\xe2\x8c\xa5", " Option", "angle only" },
-    { "\xe2\x8c\x98", " Cmd", "fine adjust" },
-    { "", "Wheel",
+    { 0, "Drag", "angle and level" },
+    { 0, "Drop at centre", "off" },
+    { kShift, "", "level only" },
+    { kAlt, "", "angle only" },
+    { kCommand, "", "fine adjust" },
+    { 0, "Wheel",
       "\xc2\xb1"
       "1 dB" },
-    { "", "Double click", "preset value" },
-    { "", "Click a row", "mute / unmute" },
-    { "", "Tab", "next control" },
-    { "\xe2\x87\xa7", " Tab", "previous control" },
-    { "", "Arrows", "nudge; a source's angle" },
-    { "\xe2\x87\xa7", " Arrows", "finer nudge" },
-    { "\xe2\x8c\x98", " Arrows", "a source's level" },
-    { "", "Home / Delete", "default value" },
-    { "\xe2\x8c\x98", " Z", "undo" },
-    { "\xe2\x87\xa7\xe2\x8c\x98", " Z", "redo" },
-    { "\xe2\x8c\x98", " B", "switch A / B" },
+    { 0, "Double click", "preset value" },
+    { 0, "Click a row", "mute / unmute" },
+    { 0, "Tab", "next control" },
+    { kShift, "Tab", "previous control" },
+    { 0, "Arrows", "nudge; a source's angle" },
+    { kShift, "Arrows", "finer nudge" },
+    { kCommand, "Arrows", "a source's level" },
+    { 0, "Home / Delete", "default value" },
+    { 0, "", "undo", EditCommands::Command::undo },
+    { 0, "", "redo", EditCommands::Command::redo },
+    { 0, "", "switch A / B", EditCommands::Command::switchSets },
 };
+
+KeyNames::Parts namesOf (const Row& row)
+{
+    if (row.command != EditCommands::Command::none)
+    {
+        const auto key = EditCommands::keyFor (row.command);
+        return KeyNames::withKey (key.getModifiers(),
+                                  juce::String::charToString ((juce::juce_wchar) key.getKeyCode()).toUpperCase());
+    }
+    if (*row.key == 0)
+        return KeyNames::modifier (juce::ModifierKeys (row.modifiers));
+    return KeyNames::withKey (juce::ModifierKeys (row.modifiers), row.key);
+}
 
 constexpr float kCardHeight = kFirstRowOffset + kRowHeight * (float) std::size (kRows) + kBottomPadding;
 } // namespace
@@ -133,14 +153,15 @@ void ShortcutsPanel::paint (juce::Graphics& g)
 
         auto keyArea = juce::Rectangle<int> (whole (x0 + kPadding), whole (y), 150, (int) kRowHeight);
         g.setColour (kTitleColour);
-        if (const juce::String symbol (juce::CharPointer_UTF8 (row.symbol)); symbol.isNotEmpty())
+        const auto names = namesOf (row);
+        if (names.symbols.isNotEmpty())
         {
             g.setFont (symbolFont);
-            g.drawText (symbol, keyArea, juce::Justification::centredLeft, false);
-            keyArea.removeFromLeft (juce::roundToInt (symbolFont.getStringWidthFloat (symbol)));
+            g.drawText (names.symbols, keyArea, juce::Justification::centredLeft, false);
+            keyArea.removeFromLeft (juce::roundToInt (symbolFont.getStringWidthFloat (names.symbols)));
         }
         g.setFont (keyFont);
-        g.drawText (row.key, keyArea, juce::Justification::centredLeft, true);
+        g.drawText (names.text, keyArea, juce::Justification::centredLeft, true);
 
         g.setColour (kDescriptionColour);
         g.setFont (orvane::mulish (12.0f, juce::Font::plain));

@@ -4,8 +4,8 @@
 namespace orvane
 {
 SizedAlertWindow::SizedAlertWindow (const juce::String& title, const juce::String& message,
-                                    juce::MessageBoxIconType icon, juce::Component* associatedComponent, float s)
-    : juce::AlertWindow (title, message, icon, associatedComponent), size (s)
+                                    juce::MessageBoxIconType icon, juce::Component* window, float s)
+    : juce::AlertWindow (title, message, icon, window), size (s)
 {
 }
 

@@ -1,0 +1,43 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Our own files build without warnings; the test command makes a new one fail the build.
+# Only sources in the source tree are held to it: the framework's modules and the files the
+# build generates keep their warnings as warnings.
+option(ORVANE_WARNINGS_AS_ERRORS "Fail the build on a warning in the project's own files" OFF)
+
+function(orvane_own_sources_in directory out)
+    get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory IN LISTS subdirectories)
+        orvane_own_sources_in("${subdirectory}" more)
+        list(APPEND targets ${more})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(orvane_warnings_as_errors)
+    if(NOT ORVANE_WARNINGS_AS_ERRORS)
+        return()
+    endif()
+
+    orvane_own_sources_in("${PROJECT_SOURCE_DIR}" targets)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(directory ${target} SOURCE_DIR)
+        set(own "")
+        foreach(source IN LISTS sources)
+            get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${directory}")
+            string(FIND "${path}" "${PROJECT_SOURCE_DIR}/" inSource)
+            string(FIND "${path}" "${PROJECT_BINARY_DIR}/" inBuild)
+            if(inSource EQUAL 0 AND NOT inBuild EQUAL 0 AND path MATCHES "\\.(c|cpp|cc)$")
+                list(APPEND own "${path}")
+            endif()
+        endforeach()
+        if(own)
+            set_property(SOURCE ${own} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS -Werror)
+        endif()
+    endforeach()
+endfunction()
