@@ -128,11 +128,12 @@ std::vector<juce::Component*> HalcyraAudioProcessorEditor::focusOrder()
         return { shortcutsPanel.get() };
 
     std::vector<juce::Component*> order {
-        &presetBar.prevPresetButton, &presetBar.presetBox,    &presetBar.nextPresetButton, &presetBar.saveButton,
-        &presetBar.abSwitch,         &presetBar.menuButton,   &controls.keepLRToggle,      &metersToggle,
-        &goniometerToggle,           &controls.spreadSlider,  &controls.tiltSlider,        &controls.heightSlider,
-        &controls.ambianceSlider,    &controls.lfeGainSlider, &controls.lfeModeBox,        &controls.lfeFreqSlider,
-        &controls.outGainSlider,
+        &presetBar.prevPresetButton, &presetBar.presetBox,     &presetBar.nextPresetButton,
+        &presetBar.saveButton,       &presetBar.modeSwitch,    &presetBar.abSwitch,
+        &presetBar.menuButton,       &controls.keepLRToggle,   &metersToggle,
+        &goniometerToggle,           &controls.spreadSlider,   &controls.tiltSlider,
+        &controls.heightSlider,      &controls.ambianceSlider, &controls.lfeGainSlider,
+        &controls.lfeModeBox,        &controls.lfeFreqSlider,  &controls.outGainSlider,
     };
     for (const auto& handle : panner.sourceHandles())
         order.push_back (handle.get());

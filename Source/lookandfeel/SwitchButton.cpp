@@ -16,11 +16,10 @@ void SwitchButton::setRightOn (bool isRightOn)
 
 void SwitchButton::paintButton (juce::Graphics& g, bool highlighted, bool isDown)
 {
-    constexpr float kFontHeight = 14.0f;
     constexpr float kBarHeight = 12.0f;
     constexpr float kWaitingAlpha = 0.55f;
 
-    const auto font = mulish (kFontHeight, juce::Font::bold);
+    const auto font = mulish (fontHeight, juce::Font::bold);
     const auto bounds = getLocalBounds().toFloat();
     // Each word gets its share of the width, so that the bar sits between them whatever their lengths.
     const float leftWidth = font.getStringWidthFloat (left), rightWidth = font.getStringWidthFloat (right);

@@ -25,6 +25,7 @@ public:
 
     juce::Colour normalColour { 0xff888b99 };
     juce::Colour hoverColour { 0xffeeeff4 };
+    float fontHeight = 14.0f;
 
 private:
     const juce::String left, right;

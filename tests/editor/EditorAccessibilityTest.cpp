@@ -58,7 +58,7 @@ TEST (EditorAccessibility, TheTreeReadsTheFocusOrderAndEveryElementHasATitleRole
     for (auto* child : children)
         read.push_back (&child->getComponent());
     EXPECT_EQ (read, editor.focusOrder()) << "the tree reads in Tab's order";
-    EXPECT_EQ (children.size(), 23u);
+    EXPECT_EQ (children.size(), 24u);
 
     for (auto* child : children)
     {

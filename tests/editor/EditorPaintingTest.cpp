@@ -51,11 +51,12 @@ TEST (EditorPainting, WindowShowsHeaderCardsAndValues)
     // The title in white, the layout in the muted grey.
     EXPECT_GT (countPixels (image, pixelsOf (14, 10, 90, 20), nearlyWhite), 40);
     const auto muted = orvane::darkTheme.muted;
-    EXPECT_GT (countPixels (image, pixelsOf (470, 10, 100, 20),
+    EXPECT_GT (countPixels (image, pixelsOf (450, 10, 100, 20),
                             [muted] (juce::Colour c)
                             { return std::abs (c.getRed() - muted.getRed()) < 24 && c.getBlue() > c.getRed(); }),
                20);
-    EXPECT_EQ (countPixels (image, pixelsOf (560, 10, 86, 20), nearlyWhite), 0) << "nothing else in the header";
+    EXPECT_GT (countPixels (image, pixelsOf (558, 10, 36, 20), nearlyWhite), 10) << "the mode switch lights Matrix";
+    EXPECT_EQ (countPixels (image, pixelsOf (600, 10, 44, 20), nearlyWhite), 0) << "and leaves Spectral dim";
     EXPECT_GT (countPixels (image, pixelsOf (650, 10, 22, 20), nearlyWhite), 10) << "the A | B switch lights A";
     EXPECT_EQ (countPixels (image, pixelsOf (672, 10, 22, 20), nearlyWhite), 0) << "and leaves B dim";
 
@@ -78,7 +79,7 @@ TEST (EditorPainting, TheHeaderFollowsALayoutChangeOfTheHost)
 {
     EditorRig rig;
     auto& e = *rig.editor;
-    const auto header = pixelsOf (470, 0, 100, 40);
+    const auto header = pixelsOf (450, 0, 100, 40);
     const auto before = e.createComponentSnapshot (header);
 
     juce::AudioProcessor::BusesLayout layout;

@@ -264,3 +264,30 @@ TEST_F (EditorPresets, APairResetFollowsThePresetOfTheSettingsThatAreLive)
         EXPECT_EQ (box.getSelectedId(), resetDb == 0.0f ? 1002 : matchingDefaults) << "the list shows the same preset";
     }
 }
+
+TEST_F (EditorPresets, TheModeSwitchIsOneEditThatDimsWhatTheModeDoesNotUse)
+{
+    auto rig = open();
+    auto& bar = orvane::EditorInternals::presets (*rig->editor);
+    auto& ambiance = orvane::EditorInternals::controls (*rig->editor).ambianceSlider;
+    ASSERT_FALSE (bar.modeSwitch.isRightOn());
+    EXPECT_EQ (ambiance.getAlpha(), 1.0f);
+
+    bar.modeSwitch.triggerClick();
+    pumpMessages (20);
+    rig->tick();
+    EXPECT_EQ (rig->param ("upmix_mode"), 1.0f);
+    EXPECT_TRUE (bar.modeSwitch.isRightOn());
+    EXPECT_EQ (rig->trace ("upmix_mode"), "[v]");
+    EXPECT_EQ (rig->processor.editHistory().undoName(), "Upmix Mode");
+    EXPECT_LT (ambiance.getAlpha(), 1.0f);
+    EXPECT_TRUE (ambiance.getHelpText().contains ("No effect in Spectral mode")) << ambiance.getHelpText();
+
+    // A preset or the other set brings its own mode, and the window follows.
+    rig->processor.abCompare().switchSets();
+    rig->tick();
+    EXPECT_EQ (rig->param ("upmix_mode"), 0.0f);
+    EXPECT_FALSE (bar.modeSwitch.isRightOn());
+    EXPECT_EQ (ambiance.getAlpha(), 1.0f);
+    EXPECT_FALSE (ambiance.getHelpText().contains ("Spectral"));
+}

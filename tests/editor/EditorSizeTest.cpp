@@ -155,7 +155,7 @@ TEST_F (EditorSize, TheBackdropAndMenusFollowTheSize)
             return c.getRed() > 220 && c.getGreen() > 220 && c.getBlue() > 220;
         };
         EXPECT_GT (countPixels (image, pixelsOf (14, 10, 90, 20), white), 40);
-        EXPECT_EQ (countPixels (image, pixelsOf (560, 10, 86, 20), white), 0) << "nothing else in the header";
+        EXPECT_EQ (countPixels (image, pixelsOf (600, 10, 44, 20), white), 0) << "the mode switch's Spectral is dim";
         const auto inCard = pixelsOf (12, 540, 1, 1).getPosition();
         const auto outside = pixelsOf (2.5f, 540, 1, 1).getPosition();
         EXPECT_GT (image.getPixelAt (inCard.x, inCard.y).getBrightness(),

@@ -154,6 +154,7 @@ TEST (EditorWindow, TabWalksTheControlsInOrderAndRealKeysNudgeTheFocusedOne)
                                        "Preset",
                                        "Next preset",
                                        "Save preset",
+                                       "Upmix mode",
                                        "A/B compare",
                                        "Menu",
                                        "Keep L/R",

@@ -38,7 +38,7 @@ juce::String EditorBackdrop::layoutName (int numOutputChannels)
 void EditorBackdrop::drawLayoutCaption (juce::Graphics& g, int numOutputChannels) const
 {
     // "Stereo → 7.1.4": Mulish has no arrow glyph, so the arrow is drawn.
-    constexpr float kLeft = 470.0f, kWidth = 100.0f, kHeight = 40.0f, kArrowWidth = 9.0f, kHead = 3.0f, kGap = 3.0f;
+    constexpr float kLeft = 450.0f, kWidth = 100.0f, kHeight = 40.0f, kArrowWidth = 9.0f, kHead = 3.0f, kGap = 3.0f;
     const auto font = plainFont (12.0f);
     const juce::String input ("Stereo ");
     const float arrowX = kLeft + font.getStringWidthFloat (input) + kGap;

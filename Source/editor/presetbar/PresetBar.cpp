@@ -16,6 +16,11 @@
 
 namespace orvane
 {
+namespace
+{
+constexpr const char* kUpmixModeId = "upmix_mode";
+} // namespace
+
 PresetBar::PresetBar (SimpleGainAudioProcessor& p, GlassMenuLnf& menuLookAndFeel)
     : processorRef (p),
       glassLookAndFeel (menuLookAndFeel),
@@ -45,6 +50,15 @@ PresetBar::PresetBar (SimpleGainAudioProcessor& p, GlassMenuLnf& menuLookAndFeel
         saveCurrentPreset();
     };
 
+    modeSwitch.fontHeight = 12.0f; // beside the layout caption, in its size
+    modeSwitch.onClick = [this]
+    {
+        const float mode = modeSwitch.isRightOn() ? 0.0f : 1.0f;
+        processorRef.changeGestures().write (kUpmixModeId,
+                                             [&] { ParameterAccess::set (processorRef, kUpmixModeId, mode); });
+        showLiveSet();
+    };
+
     abSwitch.onClick = [this]
     {
         EditCommands::perform (EditCommands::Command::switchSets, processorRef);
@@ -64,6 +78,10 @@ PresetBar::PresetBar (SimpleGainAudioProcessor& p, GlassMenuLnf& menuLookAndFeel
     describeControl (presetBox, "Preset", "Chooses a factory or user preset. Up and Down step through the list.");
     describeControl (nextPresetButton, "Next preset", "Loads the preset below in the list.");
     describeControl (saveButton, "Save preset", "Saves the current settings as a user preset.");
+    describeControl (modeSwitch, "Upmix mode",
+                     "Matrix mixes every speaker from L and R by fixed gains. Spectral places each frequency's direct "
+                     "sound where it comes from and sends its ambience to the surrounds, with about 45 ms of latency, "
+                     "which hosts make up for.");
     describeControl (abSwitch, "A/B compare", "Switches between two complete sets of settings, A and B.");
     describeControl (menuButton, "Menu",
                      "Undo and redo, copying between A and B, the shortcuts card, the window's size, and deleting "
@@ -81,7 +99,8 @@ void PresetBar::addTo (juce::Component& w)
     window = &w;
     for (juce::Component* control :
          { (juce::Component*) &presetBox, (juce::Component*) &prevPresetButton, (juce::Component*) &nextPresetButton,
-           (juce::Component*) &saveButton, (juce::Component*) &abSwitch, (juce::Component*) &menuButton })
+           (juce::Component*) &saveButton, (juce::Component*) &modeSwitch, (juce::Component*) &abSwitch,
+           (juce::Component*) &menuButton })
         window->addAndMakeVisible (control);
 }
 
@@ -91,12 +110,14 @@ void PresetBar::layOut()
     presetBox.setBounds (126, 8, 182, 24);
     nextPresetButton.setBounds (312, 8, 20, 24);
     saveButton.setBounds (340, 8, 56, 24);
+    modeSwitch.setBounds (558, 8, 86, 24);
     abSwitch.setBounds (650, 8, 44, 24);
     menuButton.setBounds (702, 6, 28, 28);
 }
 
 void PresetBar::showLiveSet()
 {
+    modeSwitch.setRightOn (ParameterAccess::get (processorRef, kUpmixModeId) > 0.5f);
     abSwitch.setRightOn (processorRef.abCompare().live() == ABCompare::Set::b);
     showPresetChoice (false);
 }

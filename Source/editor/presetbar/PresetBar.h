@@ -23,7 +23,7 @@ class GlassMenuLnf;
 class SimpleGainAudioProcessor;
 
 /** The row above the panner: the preset list with its arrows, "Save" with its
-    name dialog, the A | B switch, and the dots menu (undo and redo, copying
+    name dialog, the Matrix | Spectral and A | B switches, and the dots menu (undo and redo, copying
     between A and B, the shortcuts card, the window's size, deleting a user
     preset).
     Presets reach the parameters as a host's restore or a user's edits would;
@@ -58,7 +58,7 @@ public:
     juce::PopupMenu makePresetMenu();
     void presetMenuChosen (int itemId);
 
-    /** Brings the A | B switch and the selected preset up to date with the set that is live. */
+    /** Brings the mode and A | B switches and the selected preset up to date with the set that is live. */
     void showLiveSet();
 
     /** The factory preset the live set came from, which a pair's reset returns to, or nullptr. */
@@ -78,6 +78,7 @@ public:
     ChevronButton prevPresetButton { "chevron", ChevronButton::pointsLeft };
     ChevronButton nextPresetButton { "chevron", ChevronButton::pointsRight };
     juce::TextButton saveButton { "Save" };
+    SwitchButton modeSwitch { "Upmix mode", "Matrix", "Spectral" };
     SwitchButton abSwitch { "A/B", "A", "B" };
     DotsButton menuButton { "settings" };
     std::unique_ptr<juce::AlertWindow> saveDialog;

@@ -53,6 +53,10 @@ constexpr float fromAmbianceSlider (double value)
 {
     return ((float) value - (float) kAmbianceOffset) / (float) kAmbianceScale;
 }
+
+constexpr auto kAmbianceHelp = "The height bus's ambiance.";
+constexpr auto kKeysHelp = " Arrows change it, with Shift in finer steps; Home returns it to its default.";
+constexpr float kUnusedAlpha = 0.4f; // a control the upmix mode does not use
 } // namespace
 
 ControlStrip::ControlStrip (SimpleGainAudioProcessor& p, PannerComponent& pannerToDrive, HeldByMouse held)
@@ -375,6 +379,18 @@ void ControlStrip::setupGestures()
     };
 }
 
+void ControlStrip::showWhatTheModeUses (bool spectral)
+{
+    // The spectral mode sends the heights ambience alone, so it has nothing to balance.
+    for (juce::Component* c : { (juce::Component*) &ambianceSlider, (juce::Component*) labelOf (ambianceSlider) })
+        if (c != nullptr)
+            c->setAlpha (spectral ? kUnusedAlpha : 1.0f);
+    describeControl (ambianceSlider, "Ambiance",
+                     juce::String (kAmbianceHelp) +
+                         (spectral ? " No effect in Spectral mode, whose heights carry only ambience already." : "") +
+                         kKeysHelp);
+}
+
 void ControlStrip::setupKeysAndNames()
 {
     struct Control
@@ -389,12 +405,11 @@ void ControlStrip::setupKeysAndNames()
         { spreadSlider, "Divergence", { 1.0, 0.1 }, "A macro that widens or narrows every pair at once, in degrees." },
         { tiltSlider, "Tilt", { 0.05, 0.01 }, "A macro that leans every pair at once." },
         { heightSlider, "Height", { 1.0, 0.1 }, "The level of the height bus." },
-        { ambianceSlider, "Ambiance", { 0.05, 0.01 }, "The height bus's ambiance." },
+        { ambianceSlider, "Ambiance", { 0.05, 0.01 }, kAmbianceHelp },
         { lfeGainSlider, "LFE gain", { 1.0, 0.1 }, "The level of the LFE channel." },
         { lfeFreqSlider, "Cutoff", { 10.0, 1.0 }, "The LFE's crossover frequency." },
         { outGainSlider, "Output", { 1.0, 0.1 }, "The output level." },
     };
-    constexpr auto kKeysHelp = " Arrows change it, with Shift in finer steps; Home returns it to its default.";
 
     for (const auto& [slider, title, steps, help] : strip)
     {
@@ -514,6 +529,12 @@ void ControlStrip::syncInitialValues()
     updateSlider (spreadSlider, parameterValue ("ui_spread"), deferred);
     updateSlider (tiltSlider, parameterValue ("ui_tilt"), deferred);
     updateSlider (outGainSlider, parameterValue ("out_gain"), deferred);
+
+    if (const int mode = (int) std::lround (parameterValue ("upmix_mode")); mode != shownMode)
+    {
+        shownMode = mode;
+        showWhatTheModeUses (mode == 1);
+    }
 
     syncDeferred = deferred;
 }

@@ -99,6 +99,7 @@ private:
     void setupDoubleClickValues();
     void setupGestures();
     void setupKeysAndNames();
+    void showWhatTheModeUses (bool spectral);
     void write (const char* id, float value);
     void writeCorrelation (int index, float effective);
     void writeWeight (int index, float normalisedEffective);
@@ -111,6 +112,7 @@ private:
     PannerComponent& panner;
     HeldByMouse isHeldByMouse;
     ChangeGestures& gestures;
+    int shownMode = -1; // the upmix mode the controls last showed themselves for
     std::vector<juce::Component*> stacking; // every control, in the order it is added to the window
     std::vector<PairControls> pairControls;
     NudgeKeys keys;
