@@ -16,12 +16,8 @@ TEST (AudioThreadAllocation, NoneInTheSteadyStateThroughEitherWrapper)
         {
             SCOPED_TRACE (juce::String (formatName (format)) + " at " + juce::String (blockSize) + ", upmix mode " +
                           juce::String (mode));
-            auto instance = load (format);
+            auto instance = loadInUpmixMode (format, mode, blockSize);
             ASSERT_NE (instance, nullptr);
-            auto* upmixMode = parameterNamed (*instance, "Upmix Mode");
-            ASSERT_NE (upmixMode, nullptr);
-            upmixMode->setValueNotifyingHost (mode);
-            instance->prepareToPlay (kRate, blockSize);
 
             const int width = std::max (instance->getTotalNumOutputChannels(), instance->getTotalNumInputChannels());
             juce::AudioBuffer<float> block (width, blockSize);
@@ -33,11 +29,6 @@ TEST (AudioThreadAllocation, NoneInTheSteadyStateThroughEitherWrapper)
                     block.setSample (0, i, 0.25f * std::sin (0.05f * (float) i));
                 instance->processBlock (block, midi);
             };
-
-            // The mode reaches the plug-in on a block; preparing again starts it in that mode.
-            play();
-            instance->releaseResources();
-            instance->prepareToPlay (kRate, blockSize);
 
             for (int b = 0; b < kWarmUpBlocks; ++b)
                 play();

@@ -94,6 +94,27 @@ inline juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance&
     return nullptr;
 }
 
+/** The built plug-in prepared in upmix mode `mode`, or null if it did not load: the value reaches
+    it on a block, and a host prepares again for the latency that comes with it. */
+inline std::unique_ptr<juce::AudioPluginInstance> loadInUpmixMode (Format format, float mode, int blockSize)
+{
+    auto instance = load (format);
+    auto* upmixMode = instance != nullptr ? parameterNamed (*instance, "Upmix Mode") : nullptr;
+    if (upmixMode == nullptr)
+        return nullptr;
+
+    upmixMode->setValueNotifyingHost (mode);
+    instance->prepareToPlay (kRate, blockSize);
+    juce::AudioBuffer<float> block (
+        std::max (instance->getTotalNumOutputChannels(), instance->getTotalNumInputChannels()), blockSize);
+    block.clear();
+    juce::MidiBuffer midi;
+    instance->processBlock (block, midi);
+    instance->releaseResources();
+    instance->prepareToPlay (kRate, blockSize);
+    return instance;
+}
+
 using programrunner::findProgram;
 using programrunner::Run;
 using programrunner::runProgram;

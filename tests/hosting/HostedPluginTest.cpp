@@ -380,16 +380,8 @@ TEST (HostedPlugin, ReportedLatencyIsTheDelayOfTheAudio)
         for (float mode : { 1.0f, 0.0f })
         {
             SCOPED_TRACE (juce::String (formatName (format)) + ", upmix mode " + juce::String (mode));
-            auto instance = load (format);
+            auto instance = loadInUpmixMode (format, mode, kBlock);
             ASSERT_NE (instance, nullptr);
-            auto* upmixMode = parameterNamed (*instance, "Upmix Mode");
-            ASSERT_NE (upmixMode, nullptr);
-            upmixMode->setValueNotifyingHost (mode);
-            // The value reaches the plug-in on a block; a host prepares again for a new latency.
-            instance->prepareToPlay (kRate, kBlock);
-            play (*instance, testSignal (kBlock));
-            instance->releaseResources();
-            instance->prepareToPlay (kRate, kBlock);
 
             const auto output = play (*instance, click);
             const int left =
