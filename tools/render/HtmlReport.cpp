@@ -269,7 +269,8 @@ juce::String HtmlReport::loudnessPanel (const char* member, const juce::String& 
     for (double t = 0.0; t <= span + 1e-9; t += tick)
         text << "<line class=\"grid\" x1=\"" << num (xOf (t), 1) << "\" x2=\"" << num (xOf (t), 1) << "\" y1=\""
              << kPlotTop << "\" y2=\"" << (kPlotTop + kPlotHeight) << "\"/><text x=\"" << num (xOf (t), 1) << "\" y=\""
-             << (kPlotTop + kPlotHeight + 18) << "\" text-anchor=\"middle\">" << clock (t, tick < 1.0) << "</text>\n";
+             << (kPlotTop + kPlotHeight + 18) << "\" text-anchor=\"" << (xOf (t) > kRight - 20 ? "end" : "middle")
+             << "\">" << clock (t, tick < 1.0) << "</text>\n";
     text << "<text x=\"6\" y=\"" << (kPlotTop + 10) << "\">LUFS</text>\n";
 
     // The data in seconds and LUFS (y is -LUFS), mapped onto the plot by one transform.
