@@ -4,10 +4,11 @@
 # times (user + sys, best of $ORVANE_BENCH_RUNS rounds, default 3, each into a fresh file):
 # orvane-upmix with --quiet (nothing measured), with its summary (loudness of the input, the output
 # and the fold-down) and with --target-lufs (a measuring pass, then the render with its summary),
-# all on pink noise and on the same noise clipped hard, a spectral render with its summary on the
-# noise, and ffmpeg's surround filter. The bars: the summary costs at most 1.25x the --quiet render
-# on noise and 1.6x on clipped noise, a render with its summary is at least 10x cheaper than ffmpeg,
-# and the spectral render costs at most two thirds of ffmpeg.
+# all on pink noise and on the same noise clipped hard, with --report-html (the summary and the
+# web page) on pink noise, a spectral render with its summary on the noise, and ffmpeg's surround
+# filter. The bars: the summary costs at most 1.25x the --quiet render on noise and 1.6x on clipped
+# noise, the page adds at most 5 % to the render with its summary, a render with its summary is at
+# least 10x cheaper than ffmpeg, and the spectral render costs at most two thirds of ffmpeg.
 #
 #   bench/render-vs-ffmpeg.sh [seconds]      (build dir: $ORVANE_BUILD_DIR or ./build)
 set -euo pipefail
@@ -52,11 +53,12 @@ least() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; 
 declare -A best
 for _ in $(seq "$runs"); do
     for signal in noise clipped; do
-        for mode in quiet summary goal; do
+        for mode in quiet summary goal page; do
             case "$mode" in
                 quiet) extra=(--quiet) ;;
                 summary) extra=() ;;
                 goal) extra=(--target-lufs -23) ;;
+                page) [ "$signal" = noise ] || continue; extra=(--report-html "$work/page.html") ;;
             esac
             t="$(cpu_seconds "$work/out.wav" "$tool" render "$work/$signal.wav" "$work/out.wav" --layout 7.1 "${extra[@]}")" || exit 1
             best[$signal.$mode]="$(least "$t" "${best[$signal.$mode]:-}")"
@@ -78,6 +80,10 @@ for signal in noise clipped; do
         "$signal" "$quiet" "$summary" "$r" "$bar" "$goal" "$(ratio "$goal" "$quiet")"
     awk -v r="$r" -v b="$bar" 'BEGIN { exit (r <= b ? 0 : 1) }' || fail=1
 done
+
+r="$(ratio "${best[noise.page]}" "${best[noise.summary]}")"
+printf 'page     --report-html %7s against the summary %7s: %sx (bar 1.05x)\n' "${best[noise.page]}" "${best[noise.summary]}" "$r"
+awk -v r="$r" 'BEGIN { exit (r <= 1.05 ? 0 : 1) }' || fail=1
 
 r="$(ratio "${best[ffmpeg]}" "${best[noise.summary]}")"
 printf 'ffmpeg   %7s (-af surround=chl_out=7.1): %sx the render with its summary (bar: at least 10x)\n' "${best[ffmpeg]}" "$r"

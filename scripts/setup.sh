@@ -17,6 +17,8 @@ packages=(
     libebur128-dev
     clang-14 libclang-rt-14-dev
     lilv-utils lv2-dev sordi python3 ffmpeg sox xvfb xauth xdotool x11-utils imagemagick
+    # The web page report's screenshot test.
+    chromium-headless-shell
     dpkg-dev help2man lintian
     # The EBU ADM Renderer in shared/tools/ear, which the --adm tests render with.
     python3-numpy python3-scipy python3-lxml python3-attr python3-yaml

@@ -219,6 +219,16 @@ void CommandLine::renderOption (ArgumentWalker& walker)
             options.report = value.isEmpty() || options.reportIsStdout ? juce::File() : resolvePath (value);
         }
     }
+    else if (option == "--report-html")
+    {
+        // A page is a file to open in a browser, so there is no standard output to write it to.
+        if (walker.singleValue (value))
+        {
+            if (value.isEmpty() || value == "-")
+                walker.fail ("--report-html needs a file name, not '" + value + "'");
+            options.page = value.isEmpty() || value == "-" ? juce::File() : resolvePath (value);
+        }
+    }
     else if (option == "--output-dir")
     {
         if (walker.singleValue (value))
@@ -294,6 +304,8 @@ bool CommandLine::finishBatch (const juce::StringArray& inputs)
 
     if (renderOptions.reportIsStdout)
         return fail ("with --output-dir, --report names a folder, not '-'");
+    if (renderOptions.page != juce::File())
+        return fail ("with --output-dir, --report DIR writes each output's page beside its JSON; drop --report-html");
 
     for (const auto& input : inputs)
     {
@@ -372,7 +384,10 @@ juce::String CommandLine::usage()
            "  --report FILE.json             write levels, loudness and the stereo fold-down check\n"
            "                                 as JSON ('-': standard output, the summary then goes\n"
            "                                 to stderr); with --output-dir it names a folder that\n"
-           "                                 gets one report per output, NAME.LAYOUT.json\n"
+           "                                 gets one report per output, NAME.LAYOUT.json, and\n"
+           "                                 its web page, NAME.LAYOUT.html\n"
+           "  --report-html FILE.html        write the report as a web page: loudness over time,\n"
+           "                                 true peaks, channels, fold-down and the figures\n"
            "  --match-loudness               make the output's integrated loudness the input's\n"
            "  --target-lufs N                make the output's integrated loudness N LUFS\n"
            "                                 (-70 to 0); both measure INPUT first, then render\n"

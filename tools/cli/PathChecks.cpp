@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <map>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -104,8 +105,17 @@ bool PathChecks::checkRender (const RenderOptions& options)
     if (hasReport && !options.inputIsStdin && sameFile (options.report, options.input))
         return fail ("--report must not be the same file as INPUT");
 
+    const bool hasPage = options.page != juce::File();
+    if (hasPage)
+        for (const auto& [other, name, applies] : { std::tuple (options.output, "OUTPUT", !options.outputIsStdout),
+                                                    std::tuple (options.input, "INPUT", !options.inputIsStdin),
+                                                    std::tuple (options.report, "--report", hasReport) })
+            if (applies && sameFile (options.page, other))
+                return fail ("--report-html must not be the same file as " + juce::String (name));
+
     return checkTarget (options.outputIsStdout ? juce::String ("-") : options.output.getFullPathName()) &&
-           (!hasReport || checkTarget (options.report.getFullPathName()));
+           (!hasReport || checkTarget (options.report.getFullPathName())) &&
+           (!hasPage || checkTarget (options.page.getFullPathName()));
 }
 
 bool PathChecks::checkTarget (const juce::String& argument)
@@ -134,7 +144,8 @@ bool PathChecks::checkBatch (const BatchOptions& options)
         const auto output = BatchRender::outputFor (input, options.outputDir, options.settings.layoutKind);
         std::vector<juce::File> targets { output };
         if (options.reportDir != juce::File())
-            targets.push_back (BatchRender::reportFor (output, options.reportDir));
+            for (const auto* extension : { BatchRender::kReportExtension, BatchRender::kPageExtension })
+                targets.push_back (BatchRender::reportFor (output, options.reportDir, extension));
 
         for (const auto& target : targets)
         {

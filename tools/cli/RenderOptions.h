@@ -27,6 +27,7 @@ struct ParameterAssignment
 struct RenderOptions
 {
     juce::File input, output, report;
+    juce::File page; // --report-html: the report as a web page; none if empty
     bool inputIsStdin = false, outputIsStdout = false, reportIsStdout = false; // "-" on the command line
     int layoutKind = 0; // orvane::LayoutKind
     juce::String preset; // factory name or file path; empty: none

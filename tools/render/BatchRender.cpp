@@ -56,9 +56,9 @@ juce::File BatchRender::outputFor (const juce::File& input, const juce::File& ou
                                    ".wav");
 }
 
-juce::File BatchRender::reportFor (const juce::File& output, const juce::File& reportDir)
+juce::File BatchRender::reportFor (const juce::File& output, const juce::File& reportDir, const char* extension)
 {
-    return reportDir.getChildFile (output.getFileNameWithoutExtension() + ".json");
+    return reportDir.getChildFile (output.getFileNameWithoutExtension() + extension);
 }
 
 bool BatchRender::checkFolder (const juce::File& folder, const juce::String& option)
@@ -111,8 +111,9 @@ bool BatchRender::run()
             auto settings = options.settings;
             settings.input = options.inputs[(size_t) i];
             settings.output = outputFor (settings.input, options.outputDir, settings.layoutKind);
-            settings.report =
-                options.reportDir != juce::File() ? reportFor (settings.output, options.reportDir) : juce::File();
+            const bool reported = options.reportDir != juce::File();
+            settings.report = reported ? reportFor (settings.output, options.reportDir) : juce::File();
+            settings.page = reported ? reportFor (settings.output, options.reportDir, kPageExtension) : juce::File();
             settings.quiet = true; // this class draws the only bar
 
             RenderJob job (settings, cancelled);

@@ -21,8 +21,12 @@ public:
         extension, as a WAV ("song.flac" becomes "song.7.1.4.wav"). */
     static juce::File outputFor (const juce::File& input, const juce::File& outputDir, int layoutKind);
 
-    /** The report of an output, in `reportDir` ("song.7.1.4.json"). */
-    static juce::File reportFor (const juce::File& output, const juce::File& reportDir);
+    static constexpr const char* kReportExtension = ".json";
+    static constexpr const char* kPageExtension = ".html";
+
+    /** The report of an output, in `reportDir` ("song.7.1.4.json"), or its page ("song.7.1.4.html"). */
+    static juce::File reportFor (const juce::File& output, const juce::File& reportDir,
+                                 const char* extension = kReportExtension);
 
     /** Checks that the folders can be written, then renders every input; false
         if anything failed, with one line per failure in errors(). */

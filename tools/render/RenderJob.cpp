@@ -6,6 +6,7 @@
 #include "output/AdmBed.h"
 #include "output/ExtensibleWavWriter.h"
 #include "output/OutputFile.h"
+#include "render/HtmlReport.h"
 #include "render/LoudnessWeights.h"
 #include "render/PresetSource.h"
 #include "render/RenderReport.h"
@@ -16,6 +17,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <tuple>
 
 namespace orvane::cli
 {
@@ -231,13 +233,18 @@ bool RenderJob::run()
 
     const bool hasReport = options.reportIsStdout || options.report != juce::File();
     const auto reportName = options.reportIsStdout ? juce::String ("-") : options.report.getFullPathName();
-    std::unique_ptr<OutputFile> reportFile;
-    if (hasReport)
-    {
-        reportFile = OutputFile::forTarget (OutputTarget::forArgument (reportName));
-        if (!reportFile->open())
-            return fail (cancelled.load() ? juce::String ("interrupted; OUTPUT was not written") : reportFile->error());
-    }
+    const bool hasPage = options.page != juce::File();
+    const auto pageName = options.page.getFullPathName();
+    std::unique_ptr<OutputFile> reportFile, pageFile;
+    for (const auto& [file, wanted, name] :
+         { std::tuple (&reportFile, hasReport, reportName), std::tuple (&pageFile, hasPage, pageName) })
+        if (wanted)
+        {
+            *file = OutputFile::forTarget (OutputTarget::forArgument (name));
+            if (!(*file)->open())
+                return fail (cancelled.load() ? juce::String ("interrupted; OUTPUT was not written")
+                                              : (*file)->error());
+        }
 
     // A loudness goal renders twice; the bar covers both passes.
     passCount = options.hasLoudnessGoal() ? 2 : 1;
@@ -265,7 +272,7 @@ bool RenderJob::run()
     }
     SignalReport signal (layout, inputChannels, sampleRate);
     // Nobody sees the figures otherwise.
-    const bool measuring = !options.quiet || hasReport || options.hasLoudnessGoal();
+    const bool measuring = !options.quiet || hasReport || hasPage || options.hasLoudnessGoal();
     const auto writeFailed = [&]
     {
         return fail (cancelled.load() ? "interrupted; OUTPUT was not written"
@@ -307,23 +314,31 @@ bool RenderJob::run()
     summaryText = report.summary();
     warningLines = report.warnings();
 
-    // Everything is written and closed before anything is put in place: both files or neither.
-    if (reportFile != nullptr)
+    // Everything is written and closed before anything is put in place: all files or none.
+    juce::var document;
+    if (hasReport || hasPage)
+        document = report.document (*pass.processor);
+    const auto writeReport = [&] (OutputFile& file, const juce::String& name, const juce::String& text)
     {
-        const auto utf8 = report.json (*pass.processor).toStdString();
+        const auto utf8 = text.toStdString();
         errno = 0;
-        if (std::fwrite (utf8.data(), 1, utf8.size(), reportFile->stream()) != utf8.size())
-            return fail ("cannot write '" + reportName + "': " + systemError());
-        if (!reportFile->complete())
-            return fail (reportFile->error());
-    }
+        if (std::fwrite (utf8.data(), 1, utf8.size(), file.stream()) != utf8.size())
+            return fail ("cannot write '" + name + "': " + systemError());
+        return file.complete() || fail (file.error());
+    };
+    if (reportFile != nullptr && !writeReport (*reportFile, reportName, RenderReport::json (document)))
+        return false;
+    if (pageFile != nullptr &&
+        !writeReport (*pageFile, pageName, HtmlReport (document, JucePlugin_VersionString).page()))
+        return false;
 
     if (!output->complete())
         return fail (output->error());
     if (!output->publish())
         return fail (output->error());
-    if (reportFile != nullptr && !reportFile->publish())
-        return fail (reportFile->error());
+    for (auto* file : { reportFile.get(), pageFile.get() })
+        if (file != nullptr && !file->publish())
+            return fail (file->error());
 
     return true;
 }

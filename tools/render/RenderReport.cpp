@@ -19,7 +19,7 @@ RenderReport::RenderReport (Details d, const OutputLayout& l, const SignalReport
 {
 }
 
-juce::String RenderReport::json (juce::AudioProcessor& processor) const
+juce::var RenderReport::document (juce::AudioProcessor& processor) const
 {
     auto* json = new juce::DynamicObject();
     const juce::var jsonHolder (json);
@@ -71,7 +71,12 @@ juce::String RenderReport::json (juce::AudioProcessor& processor) const
     json->setProperty ("settings", settings);
 
     signal.addToJson (*json);
-    return juce::JSON::toString (jsonHolder) + "\n";
+    return jsonHolder;
+}
+
+juce::String RenderReport::json (const juce::var& document)
+{
+    return juce::JSON::toString (document) + "\n";
 }
 
 juce::String RenderReport::summary() const

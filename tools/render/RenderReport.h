@@ -46,8 +46,12 @@ public:
 
     RenderReport (Details details, const OutputLayout& layout, const SignalReport& signal);
 
-    /** The report file's text, with the parameter values `processor` rendered with. */
-    juce::String json (juce::AudioProcessor& processor) const;
+    /** The report, with the parameter values `processor` rendered with: what the JSON file
+        and the web page both show. */
+    juce::var document (juce::AudioProcessor& processor) const;
+
+    /** The report file's text. */
+    static juce::String json (const juce::var& document);
 
     /** The text printed after the render. */
     juce::String summary() const;

@@ -4,6 +4,7 @@
 #include "render/LoudnessWeights.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace orvane::cli
 {
@@ -34,6 +35,17 @@ juce::var loudnessJson (const SignalReport::Loudness& figures)
                                                     : juce::var());
     object->setProperty ("outOfRangeSamples", (juce::int64) figures.outOfRangeSamples);
     return object;
+}
+
+/** A series in LUFS to a hundredth of a LU, far finer than any reading of it, which keeps a long
+    programme's report small; null where a value is not defined. */
+juce::var seriesJson (const std::vector<float>& series)
+{
+    juce::Array<juce::var> values;
+    values.ensureStorageAllocated ((int) series.size());
+    for (const float value : series)
+        values.add (std::isfinite (value) ? juce::var (std::round (value * 100.0) / 100.0) : juce::var());
+    return values;
 }
 
 juce::String formatDb (const juce::var& db)
@@ -203,6 +215,27 @@ void SignalReport::addToJson (juce::DynamicObject& report) const
     report.setProperty ("inputChannels", in);
     report.setProperty ("outputChannels", out);
     report.setProperty ("foldDown", fold);
+    report.setProperty ("loudnessOverTime", overTimeJson());
+}
+
+juce::var SignalReport::overTimeJson() const
+{
+    auto* object = new juce::DynamicObject();
+    const juce::var holder (object);
+    object->setProperty ("stepSeconds", meters.stepSeconds());
+    for (const auto& [member, meter, figures] :
+         { std::tuple ("input", kInputMeter, inputLoudness()), std::tuple ("output", kOutputMeter, outputLoudness()),
+           std::tuple ("foldDown", kFoldMeter, foldDownLoudness()) })
+    {
+        auto* series = new juce::DynamicObject();
+        series->setProperty ("momentaryLufs", seriesJson (meters.momentarySeries (meter)));
+        series->setProperty ("shortTermLufs", seriesJson (meters.shortTermSeries (meter)));
+        series->setProperty ("truePeakSeconds", toVar (figures.truePeakSeconds));
+        series->setProperty ("rangeLowLufs", toVar (figures.rangeLowLufs));
+        series->setProperty ("rangeHighLufs", toVar (figures.rangeHighLufs));
+        object->setProperty (member, series);
+    }
+    return holder;
 }
 
 juce::String SignalReport::summaryText() const

@@ -24,8 +24,8 @@ public:
     /** One block: the stereo signal the processor was fed and the file channels it produced. */
     void add (const float* inputLeft, const float* inputRight, const float* const* outputs, int numSamples);
 
-    /** "inputChannels", "outputChannels" and "foldDown" members for the report, and a
-        "loudness" member in each of its "input", "output" and "foldDown" objects. */
+    /** "inputChannels", "outputChannels", "foldDown" and "loudnessOverTime" members for the
+        report, and a "loudness" member in each of its "input", "output" and "foldDown" objects. */
     void addToJson (juce::DynamicObject& report) const;
 
     /** The same figures as lines of text. */
@@ -59,6 +59,8 @@ private:
     static constexpr int kInputMeter = 0, kOutputMeter = 1, kFoldMeter = 2;
 
     juce::var levelJson (const Level& level) const;
+    /** The meters' series every 100 ms, the true peaks' times and the ranges' ends. */
+    juce::var overTimeJson() const;
     static juce::var sideJson (const Side& side);
     std::array<Side, 2> sides() const;
 

@@ -212,6 +212,16 @@ const ErrorCase kErrorCases[] = {
     { { "render", "@in.wav", "--output-dir", "@folder", "--report", "-" },
       2,
       "with --output-dir, --report names a folder, not '-'" },
+    { { "render", "@in.wav", "@out.wav", "--report-html", "-" }, 2, "--report-html needs a file name, not '-'" },
+    { { "render", "@in.wav", "@out.wav", "--report-html", "@out.wav" },
+      2,
+      "--report-html must not be the same file as OUTPUT" },
+    { { "render", "@in.wav", "@out.wav", "--report", "@r.json", "--report-html", "@r.json" },
+      2,
+      "--report-html must not be the same file as --report" },
+    { { "render", "@in.wav", "--output-dir", "@folder", "--report-html", "@page.html" },
+      2,
+      "with --output-dir, --report DIR writes each output's page beside its JSON" },
 
     // The command line is fine but the files are not: 1.
     { { "render", "@missing.wav", "@out.wav" }, 1, "missing.wav' does not exist" },
@@ -257,6 +267,9 @@ const ErrorCase kErrorCases[] = {
     { { "render", "@in.wav", "@out.wav", "--report", "@nowhere/report.json" },
       1,
       "report.json': the folder does not exist" },
+    { { "render", "@in.wav", "@out.wav", "--report-html", "@nowhere/page.html" },
+      1,
+      "page.html': the folder does not exist" },
 };
 
 TEST (CommandErrors, OneLineMessageExitCodeAndOutputUntouched)

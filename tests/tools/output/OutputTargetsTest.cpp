@@ -324,23 +324,30 @@ TEST (OutputTargets, AReplacedFileIsOnDiskBeforeTheRename)
 TEST (OutputTargets, FailedReportLeavesOutputAsItWas)
 {
     Fixture f;
-    const auto in = f.dir.getChildFile ("short.wav"), out = f.dir.getChildFile ("out.wav"),
-               report = f.dir.getChildFile ("r.json");
+    const auto in = f.dir.getChildFile ("short.wav"), out = f.dir.getChildFile ("out.wav");
     writeAudio (in, testSignal (10));
-    out.replaceWithText (kSentinel);
 
-    // A file size limit of 1 KiB lets the tiny OUTPUT through but not the report.
-    const auto run =
-        runProgram ("/bin/sh",
-                    { "-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" render \"$1\" \"$2\" --report \"$3\" --quiet",
-                      ORVANE_UPMIX_TOOL, in.getFullPathName(), out.getFullPathName(), report.getFullPathName() },
-                    f.dir);
+    for (const auto& [option, name] : { std::pair ("--report", "r.json"), std::pair ("--report-html", "r.html") })
+    {
+        SCOPED_TRACE (option);
+        const auto report = f.dir.getChildFile (name);
+        out.replaceWithText (kSentinel);
 
-    EXPECT_EQ (run.exitCode, 1);
-    EXPECT_TRUE (run.err.contains ("r.json'")) << run.err;
-    EXPECT_EQ (out.loadFileAsString(), kSentinel);
-    EXPECT_FALSE (report.exists());
-    EXPECT_EQ (strayFiles (f.dir, { "in.wav", "reference.wav", "short.wav", "out.wav" }).joinIntoString (", "), "");
+        // A file size limit of 1 KiB lets the tiny OUTPUT through but not the report.
+        const auto run =
+            runProgram ("/bin/sh",
+                        { "-c",
+                          juce::String ("trap '' XFSZ; ulimit -f 2; exec \"$0\" render \"$1\" \"$2\" ") + option +
+                              " \"$3\" --quiet",
+                          ORVANE_UPMIX_TOOL, in.getFullPathName(), out.getFullPathName(), report.getFullPathName() },
+                        f.dir);
+
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.err.contains (juce::String (name) + "'")) << run.err;
+        EXPECT_EQ (out.loadFileAsString(), kSentinel);
+        EXPECT_FALSE (report.exists());
+        EXPECT_EQ (strayFiles (f.dir, { "in.wav", "reference.wav", "short.wav", "out.wav" }).joinIntoString (", "), "");
+    }
 }
 
 TEST (OutputTargets, NamesThatAreNotUtf8AreRefusedAtOnce)

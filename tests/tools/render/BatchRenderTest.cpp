@@ -100,6 +100,7 @@ TEST (BatchRender, EveryOutputAndReportEqualsASingleRenderOfItsInput)
             fixture.dir.getChildFile ("single").getChildFile (name + ".wav").getFullPathName(),
             output.getFullPathName());
         EXPECT_EQ (report.loadFileAsString(), single);
+        EXPECT_TRUE (reports.getChildFile (name + ".7.1.html").loadFileAsString().contains (output.getFileName()));
     }
     EXPECT_EQ (strayFiles (fixture.out, expected).joinIntoString (", "), "");
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orvane::loudness
 {
@@ -25,6 +26,11 @@ const double kAbsoluteGate = meanSquareOf (kAbsoluteGateLufs);
 std::optional<double> loudness (double meanSquare)
 {
     return meanSquare > 0.0 ? std::optional<double> (lufsOf (meanSquare)) : std::nullopt;
+}
+
+float seriesValue (double meanSquare, bool defined)
+{
+    return defined && meanSquare > 0.0 ? (float) lufsOf (meanSquare) : std::numeric_limits<float>::quiet_NaN();
 }
 
 /** The mean of the blocks at or above `gate`. */
@@ -61,7 +67,11 @@ BlockStatistics::BlockStatistics (double sampleRate, bool measureAll)
 {
     gatingBlocks.reserve (kReservedBlocks);
     if (full)
+    {
         shortTermBlocks.reserve (kReservedBlocks);
+        momentarySteps.reserve (kReservedBlocks);
+        shortTermSteps.reserve (kReservedBlocks);
+    }
 }
 
 double BlockStatistics::windowSum (int count) const
@@ -115,6 +125,11 @@ void BlockStatistics::addHop (double energy)
             shortTermBlocks.push_back (shortTerm);
         maxShortTerm = std::max (maxShortTerm, shortTerm);
     }
+    if (full && stepEnds)
+    {
+        momentarySteps.push_back (seriesValue (momentary, hops >= kMomentaryHops));
+        shortTermSteps.push_back (seriesValue (shortTerm, hops >= kShortTermHops));
+    }
 }
 
 std::optional<double> BlockStatistics::integratedLufs() const
@@ -127,6 +142,12 @@ std::optional<double> BlockStatistics::integratedLufs() const
 
 std::optional<double> BlockStatistics::rangeLu() const
 {
+    const auto ends = rangePercentilesLufs();
+    return ends ? std::optional<double> (ends->second - ends->first) : std::nullopt;
+}
+
+std::optional<std::pair<double, double>> BlockStatistics::rangePercentilesLufs() const
+{
     if (shortTermBlocks.empty())
         return std::nullopt;
     const double relativeGate = gatedMean (shortTermBlocks, 0.0) * ratioOf (kRangeRelativeGateLu);
@@ -138,7 +159,7 @@ std::optional<double> BlockStatistics::rangeLu() const
 
     // Tech 3342's percentiles: the nearest rank, counted from 0.
     const auto percentile = [&gated] (double p) { return gated[(size_t) ((double) (gated.size() - 1) * p + 0.5)]; };
-    return lufsOf (percentile (kRangeHighPercentile)) - lufsOf (percentile (kRangeLowPercentile));
+    return std::pair (lufsOf (percentile (kRangeLowPercentile)), lufsOf (percentile (kRangeHighPercentile)));
 }
 
 std::optional<double> BlockStatistics::maxMomentaryLufs() const

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvane::loudness
@@ -31,8 +32,16 @@ public:
 
     std::optional<double> integratedLufs() const;
     std::optional<double> rangeLu() const;
+
+    /** The loudness range's ends: the gated short-term loudness's 10th and 95th percentiles, in LUFS. */
+    std::optional<std::pair<double, double>> rangePercentilesLufs() const;
     std::optional<double> maxMomentaryLufs() const;
     std::optional<double> maxShortTermLufs() const;
+
+    /** The momentary and short-term loudness at the end of every step, in LUFS (full scope only):
+        element i is the value at (i + 1) steps, NaN where the window is not yet filled or is silent. */
+    const std::vector<float>& momentarySeries() const { return momentarySteps; }
+    const std::vector<float>& shortTermSeries() const { return shortTermSteps; }
 
 private:
     static constexpr int kMomentarySteps = 4, kShortTermSteps = 30;
@@ -47,5 +56,6 @@ private:
     double momentarySum = 0.0, shortTermSum = 0.0; // running, made exact again every step
     double maxMomentary = 0.0, maxShortTerm = 0.0; // mean squares
     std::vector<double> gatingBlocks, shortTermBlocks; // mean squares above the absolute gate
+    std::vector<float> momentarySteps, shortTermSteps;
 };
 } // namespace orvane::loudness

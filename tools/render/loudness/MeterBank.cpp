@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace orvane::loudness
 {
@@ -35,9 +36,10 @@ int countWeighted (const std::vector<std::vector<double>>& channelWeights)
 }
 } // namespace
 
-MeterBank::MeterBank (double sampleRate, const std::vector<std::vector<double>>& channelWeights, Scope scope,
+MeterBank::MeterBank (double rate, const std::vector<std::vector<double>>& channelWeights, Scope scope,
                       const Kernels& kernelSet)
     : kernels (kernelSet),
+      sampleRate (rate),
       measurable (KWeighting::isDefinedAt (sampleRate)),
       meterOf (meterOfEachChannel (channelWeights)),
       outOfRange (channelWeights.size(), 0),
@@ -135,12 +137,19 @@ MeterBank::Figures MeterBank::figures (int meter) const
     const auto& s = statistics[(size_t) meter];
     Figures figures;
     if (measurable)
+    {
         figures = { s.integratedLufs(), s.rangeLu(), std::nullopt, s.maxMomentaryLufs(), s.maxShortTermLufs() };
+        if (const auto ends = s.rangePercentilesLufs())
+            std::tie (figures.rangeLowLufs, figures.rangeHighLufs) = *ends;
+    }
     else
         figures.notMeasurableReason = kRateTooLow;
     figures.outOfRangeSamples = outOfRange[(size_t) meter];
     if (peaks != nullptr && peaks->truePeak (meter) > 0.0)
+    {
         figures.truePeakDbtp = 20.0 * std::log10 (peaks->truePeak (meter));
+        figures.truePeakSeconds = (double) peaks->truePeakFrame (meter) / sampleRate;
+    }
     return figures;
 }
 

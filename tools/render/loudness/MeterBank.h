@@ -33,6 +33,10 @@ public:
         const char* notMeasurableReason = nullptr;
         /** Samples of the meter's channels beyond +-kLargestSample or not finite: measured as 0. */
         long long outOfRangeSamples = 0;
+        /** Where the true peak lies, from the start. */
+        std::optional<double> truePeakSeconds;
+        /** The loudness range's ends: its 10th and 95th percentiles. */
+        std::optional<double> rangeLowLufs, rangeHighLufs;
     };
 
     /** The largest magnitude measured (+300 dBFS): far beyond any programme, and small enough
@@ -53,6 +57,14 @@ public:
     void add (const float* const* channels, int frames);
 
     Figures figures (int meter) const;
+
+    /** The meter's momentary and short-term loudness every 100 ms step, in full scope: see
+        BlockStatistics::momentarySeries(). */
+    const std::vector<float>& momentarySeries (int meter) const { return statistics[(size_t) meter].momentarySeries(); }
+    const std::vector<float>& shortTermSeries (int meter) const { return statistics[(size_t) meter].shortTermSeries(); }
+
+    /** The series' step: 100 ms in whole frames. */
+    double stepSeconds() const { return stepFrames / sampleRate; }
 
     /** A channel's sample peak as a linear magnitude, and its plain (unweighted) sum of squares;
         measured in full scope only. */
@@ -79,6 +91,7 @@ private:
     static constexpr int kGuardFrames = 2048;
 
     const Kernels& kernels;
+    double sampleRate;
     bool measurable;
     std::vector<int> meterOf; // per channel
     std::vector<long long> outOfRange; // per meter

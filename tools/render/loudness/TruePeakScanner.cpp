@@ -74,6 +74,7 @@ TruePeakScanner::TruePeakScanner (double sampleRate, std::vector<int> groupOfCha
     squares.assign ((size_t) numChannels, {});
     historyBounds.assign ((size_t) numChannels, 0.0f);
     groupPeaks.assign ((size_t) numGroups, 0.0);
+    groupPeakFrames.assign ((size_t) numGroups, -1);
 }
 
 double TruePeakScanner::sumOfSquares (int channel) const
@@ -97,22 +98,30 @@ void TruePeakScanner::add (const float* const* channels, int frames)
             for (int k = 0, done = sliceStart; done < sliceStart + sliceFrames; ++k, done += kChunk)
             {
                 const int n = std::min (kChunk, frames - done);
+                double& peak = groupPeaks[(size_t) groupOf[c]];
+                const double before = peak;
                 if (!mayRaisePeak ((int) c, chunkPeaks[k], n))
-                {
                     skipped += n;
-                    continue;
+                else
+                {
+                    // A chunk after the first has its history in the block itself.
+                    const float* samples = x + done;
+                    if (done < history)
+                    {
+                        std::memcpy (buffer + history, samples, sizeof (float) * (size_t) n);
+                        samples = buffer + history;
+                    }
+                    peak = std::max (peak, (double) interpolate (samples, n, coefficients.data()));
+                    interpolated += n;
                 }
 
-                // A chunk after the first has its history in the block itself.
-                const float* samples = x + done;
-                if (done < history)
+                // Rare after the first chunks, so finding the loudest sample costs nothing measurable.
+                if (peak > before)
                 {
-                    std::memcpy (buffer + history, samples, sizeof (float) * (size_t) n);
-                    samples = buffer + history;
+                    const auto loudest = std::max_element (x + done, x + done + n, [] (float a, float b)
+                                                           { return std::abs (a) < std::abs (b); });
+                    groupPeakFrames[(size_t) groupOf[c]] = framesSeen + (loudest - x);
                 }
-                double& peak = groupPeaks[(size_t) groupOf[c]];
-                peak = std::max (peak, (double) interpolate (samples, n, coefficients.data()));
-                interpolated += n;
             }
         }
 
@@ -126,6 +135,7 @@ void TruePeakScanner::add (const float* const* channels, int frames)
             std::memcpy (buffer + history - frames, x, sizeof (float) * (size_t) frames);
         }
     }
+    framesSeen += frames;
 }
 
 double TruePeakScanner::truePeak (int group) const
@@ -135,6 +145,12 @@ double TruePeakScanner::truePeak (int group) const
         if (groupOf[c] == group)
             peak = std::max (peak, (double) tailPeak ((int) c));
     return peak;
+}
+
+long long TruePeakScanner::truePeakFrame (int group) const
+{
+    // A peak only the flush reaches lies among the last samples.
+    return truePeak (group) > groupPeaks[(size_t) group] ? framesSeen - 1 : groupPeakFrames[(size_t) group];
 }
 
 float TruePeakScanner::tailPeak (int channel) const

@@ -26,6 +26,10 @@ public:
         zeros, so that the values between the last samples count too. */
     double truePeak (int group) const;
 
+    /** Where the group's true peak lies, as a frame from the start: its chunk's loudest sample,
+        within a few milliseconds of the interpolated peak; -1 for silence. */
+    long long truePeakFrame (int group) const;
+
     /** The channel's sample peak as a linear magnitude. */
     float samplePeak (int channel) const { return samplePeaks[(std::size_t) channel]; }
 
@@ -54,6 +58,8 @@ private:
     std::vector<std::array<double, Kernels::kLanes>> squares; // per channel, lane by lane
     std::vector<float> historyBounds; // per channel: at least the largest magnitude in its history
     std::vector<double> groupPeaks;
+    std::vector<long long> groupPeakFrames;
+    long long framesSeen = 0;
     long long interpolated = 0, skipped = 0;
 };
 } // namespace orvane::loudness
