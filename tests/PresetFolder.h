@@ -45,7 +45,12 @@ class PresetFolderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvane-home", {});
+        // Inside the run's own home, which no other test process shares: in the system's temporary
+        // folder two processes could both pick the same free name.
+        static int made = 0;
+        home = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                   .getChildFile ("preset-test-home-" + juce::String (++made));
+        home.deleteRecursively();
         ASSERT_TRUE (home.createDirectory());
         scopedHome = std::make_unique<ScopedHome> (home);
         folder = orvane::PresetLibrary::defaultFolder();
