@@ -72,6 +72,13 @@ bool PathChecks::check (const CommandLine& commandLine)
         case CommandLine::Command::renderBatch:
             return checkPreset (commandLine.batch().settings.preset) && checkBatch (commandLine.batch());
         case CommandLine::Command::demo: return checkTarget (commandLine.demo().output.getFullPathName());
+        case CommandLine::Command::binaural:
+        {
+            const auto& options = commandLine.render();
+            if (sameFile (options.input, options.binaural.preview))
+                return fail ("PREVIEW must not be the same file as BED");
+            return checkTarget (options.binaural.preview.getFullPathName());
+        }
         case CommandLine::Command::params:
         case CommandLine::Command::presets:
         case CommandLine::Command::help:
@@ -104,6 +111,18 @@ bool PathChecks::checkRender (const RenderOptions& options)
     if (hasReport && !options.inputIsStdin && sameFile (options.report, options.input))
         return fail ("--report must not be the same file as INPUT");
 
+    const auto& preview = options.binaural.preview;
+    if (preview != juce::File())
+    {
+        const bool clash = (!options.inputIsStdin && sameFile (preview, options.input)) ||
+                           (!options.outputIsStdout && sameFile (preview, options.output)) ||
+                           (hasReport && sameFile (preview, options.report));
+        if (clash)
+            return fail ("--binaural must name a file of its own, not INPUT, OUTPUT or --report");
+        if (!checkTarget (preview.getFullPathName()))
+            return false;
+    }
+
     return checkTarget (options.outputIsStdout ? juce::String ("-") : options.output.getFullPathName()) &&
            (!hasReport || checkTarget (options.report.getFullPathName()));
 }
@@ -135,6 +154,8 @@ bool PathChecks::checkBatch (const BatchOptions& options)
         std::vector<juce::File> targets { output };
         if (options.reportDir != juce::File())
             targets.push_back (BatchRender::reportFor (output, options.reportDir));
+        if (options.settings.binaural.wanted)
+            targets.push_back (BatchRender::previewFor (input, options.outputDir));
 
         for (const auto& target : targets)
         {

@@ -56,6 +56,11 @@ juce::File BatchRender::outputFor (const juce::File& input, const juce::File& ou
                                    ".wav");
 }
 
+juce::File BatchRender::previewFor (const juce::File& input, const juce::File& outputDir)
+{
+    return outputDir.getChildFile (input.getFileNameWithoutExtension() + ".binaural.wav");
+}
+
 juce::File BatchRender::reportFor (const juce::File& output, const juce::File& reportDir)
 {
     return reportDir.getChildFile (output.getFileNameWithoutExtension() + ".json");
@@ -113,6 +118,8 @@ bool BatchRender::run()
             settings.output = outputFor (settings.input, options.outputDir, settings.layoutKind);
             settings.report =
                 options.reportDir != juce::File() ? reportFor (settings.output, options.reportDir) : juce::File();
+            if (settings.binaural.wanted)
+                settings.binaural.preview = previewFor (settings.input, options.outputDir);
             settings.quiet = true; // this class draws the only bar
 
             RenderJob job (settings, cancelled);

@@ -21,6 +21,9 @@ public:
         extension, as a WAV ("song.flac" becomes "song.7.1.4.wav"). */
     static juce::File outputFor (const juce::File& input, const juce::File& outputDir, int layoutKind);
 
+    /** Where --binaural puts an input's preview: "song.flac" becomes "song.binaural.wav". */
+    static juce::File previewFor (const juce::File& input, const juce::File& outputDir);
+
     /** The report of an output, in `reportDir` ("song.7.1.4.json"). */
     static juce::File reportFor (const juce::File& output, const juce::File& reportDir);
 
