@@ -19,14 +19,16 @@ namespace orvane
 {
 namespace
 {
-// Longer responses than this are no HRIRs: a room's response wants another tool.
-constexpr int kMaxTaps = 8192;
-
 // The equalisation filter's length: enough to resolve third octaves down to 200 Hz.
 constexpr double kEqSeconds = 0.012;
 
 // Spectra analysed for the equalisation and the level: 5 Hz bins at 44.1 kHz reach down to 20 Hz.
 constexpr int kAnalysisPoints = 8192;
+
+int equaliserTaps (double rate)
+{
+    return std::max (16, (int) std::lround (kEqSeconds * rate));
+}
 
 int powerOfTwoAtLeast (int n)
 {
@@ -240,7 +242,7 @@ void HrirSet::equalise()
     for (auto& db : correctionDb)
         db = std::clamp (db - reference, -kEqLimitDb, kEqLimitDb);
 
-    const int eqTaps = std::max (16, (int) std::lround (kEqSeconds * rate));
+    const int eqTaps = equaliserTaps (rate);
     const auto eq = minimumPhase (analysis, correctionDb, eqTaps);
 
     // Folded into every response once, here, so playing costs nothing more.

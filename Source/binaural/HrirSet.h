@@ -15,6 +15,9 @@ public:
     /** Debian's libmysofa ships the MIT KEMAR set here (Gardner and Martin, MIT Media Lab). */
     static constexpr const char* kDefaultPath = "/usr/share/libmysofa/default.sofa";
 
+    /** Longer responses than this are no HRIRs: a room's response wants another tool. */
+    static constexpr int kMaxTaps = 8192;
+
     /** The equalisation's correction never goes beyond this either way. */
     static constexpr double kEqLimitDb = 12.0;
 
