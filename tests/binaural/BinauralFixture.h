@@ -30,7 +30,7 @@ inline bool haveDefaultSet()
     {                                                                                                                  \
         if (!binauraltest::haveDefaultSet())                                                                           \
         {                                                                                                              \
-            GTEST_SKIP() << orvane::HrirSet::kDefaultPath << " is missing (Debian's libmysofa-data)";                  \
+            GTEST_SKIP() << orvane::HrirSet::kDefaultPath << " is missing (Debian ships it in libmysofa1)";                  \
         }                                                                                                              \
     } while (false)
 
