@@ -55,7 +55,10 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
     {
         if (const auto saved = settings.headphones())
             monitor->choose (saved);
-        presetBar.headphonesState = [monitor] { return std::optional (monitor->isOn()); };
+        presetBar.headphonesState = [monitor]
+        {
+            return std::optional (monitor->isOn());
+        };
         presetBar.onHeadphonesChosen = [this, monitor] (bool on)
         {
             monitor->choose (on);

@@ -44,9 +44,8 @@ void standaloneBlock (benchmark::State& state, bool headphones)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     // Seconds per block over the block's duration, in percent.
-    state.counters["core_percent"] = benchmark::Counter (kBlock / (100.0 * kSampleRate),
-                                                         benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+    state.counters["core_percent"] = benchmark::Counter (
+        kBlock / (100.0 * kSampleRate), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 } // namespace
 

@@ -31,8 +31,9 @@ bool BinauralFilters::build (const HrirSet& set, const std::vector<BinauralChann
         if (nearest.degreesOff > kMaxDegreesOff)
         {
             char where[96];
-            std::snprintf (where, sizeof where, " (azimuth %g, elevation %g): its nearest direction is %.1f degrees off",
-                           position.azimuth, position.elevation, nearest.degreesOff);
+            std::snprintf (where, sizeof where,
+                           " (azimuth %g, elevation %g): its nearest direction is %.1f degrees off", position.azimuth,
+                           position.elevation, nearest.degreesOff);
             message = "the HRIR set has no direction within " + std::to_string ((int) kMaxDegreesOff) +
                       " degrees of speaker " + channelList[c].name + where;
             return false;
@@ -61,7 +62,8 @@ bool BinauralFilters::build (const HrirSet& set, const std::vector<BinauralChann
                 for (int i = start; i < end; ++i)
                     fft.time()[i - start] = ir[i] * scale;
                 fft.forward();
-                std::copy (fft.spectrum(), fft.spectrum() + bins, spectra.begin() + (std::ptrdiff_t) offset ((int) c, ear, p));
+                std::copy (fft.spectrum(), fft.spectrum() + bins,
+                           spectra.begin() + (std::ptrdiff_t) offset ((int) c, ear, p));
             }
         }
     }

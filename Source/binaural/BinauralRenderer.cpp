@@ -76,7 +76,8 @@ bool BinauralRenderer::process (const float* const* channels, int frames, float*
     {
         const int take = std::min (frames - done, points - filled);
         for (int c = 0; c < numChannels; ++c)
-            std::memcpy (history[(size_t) c].data() + points + filled, channels[c] + done, sizeof (float) * (size_t) take);
+            std::memcpy (history[(size_t) c].data() + points + filled, channels[c] + done,
+                         sizeof (float) * (size_t) take);
         std::memcpy (left + done, heard[0].data() + filled, sizeof (float) * (size_t) take);
         std::memcpy (right + done, heard[1].data() + filled, sizeof (float) * (size_t) take);
         filled += take;
@@ -118,7 +119,8 @@ void BinauralRenderer::convolveBlock() noexcept
             for (int p = 0; p < filters.partitions(); ++p)
             {
                 const int slot = (head - p + capacity) % capacity;
-                const auto* x = reinterpret_cast<const float*> (delayLine[(size_t) c].data() + (size_t) slot * (size_t) bins);
+                const auto* x =
+                    reinterpret_cast<const float*> (delayLine[(size_t) c].data() + (size_t) slot * (size_t) bins);
                 const auto* f = reinterpret_cast<const float*> (filters.spectrum (c, ear, p));
                 // Written out: std::complex's operator* guards infinities and does not vectorise.
                 for (int b = 0; b < 2 * bins; b += 2)

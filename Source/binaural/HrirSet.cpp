@@ -135,7 +135,8 @@ bool HrirSet::load (const std::string& path, double sampleRate, bool diffuseFiel
         return fail ("SOFA file " + quoted (path) + " has " + std::to_string (hrtf->R) +
                      " receiver; a binaural set needs 2, one per ear");
     if (mysofa_check (hrtf.get()) != MYSOFA_OK || hrtf->R != 2)
-        return fail ("SOFA file " + quoted (path) + " is not a head-related impulse response set (SimpleFreeFieldHRIR)");
+        return fail ("SOFA file " + quoted (path) +
+                     " is not a head-related impulse response set (SimpleFreeFieldHRIR)");
     if (hrtf->N == 0 || hrtf->M == 0 || hrtf->N > (unsigned) kMaxTaps)
         return fail ("SOFA file " + quoted (path) + " has responses of " + std::to_string (hrtf->N) +
                      " taps; an HRIR set has from 1 to " + std::to_string (kMaxTaps));
@@ -144,21 +145,24 @@ bool HrirSet::load (const std::string& path, double sampleRate, bool diffuseFiel
     if (!(fileRate > 0.0))
         return fail ("SOFA file " + quoted (path) + " gives no sampling rate");
     if (std::abs (fileRate - sampleRate) > 0.5 && mysofa_resample (hrtf.get(), (float) sampleRate) != MYSOFA_OK)
-        return fail ("SOFA file " + quoted (path) + " cannot be resampled to " + std::to_string ((int) sampleRate) + " Hz");
+        return fail ("SOFA file " + quoted (path) + " cannot be resampled to " + std::to_string ((int) sampleRate) +
+                     " Hz");
     mysofa_tospherical (hrtf.get());
 
     const int m = (int) hrtf->M, n = (int) hrtf->N;
     const auto& delays = hrtf->DataDelay;
     const auto delayOf = [&] (int direction, int ear)
     {
-        const unsigned index = delays.elements >= (unsigned) (2 * m) ? (unsigned) (direction * 2 + ear) : (unsigned) ear;
+        const unsigned index =
+            delays.elements >= (unsigned) (2 * m) ? (unsigned) (direction * 2 + ear) : (unsigned) ear;
         return index < delays.elements ? (int) std::lround (std::max (0.0f, delays.values[index])) : 0;
     };
     int longestDelay = 0;
     for (int d = 0; d < m; ++d)
         longestDelay = std::max ({ longestDelay, delayOf (d, 0), delayOf (d, 1) });
     if (longestDelay > kMaxTaps)
-        return fail ("SOFA file " + quoted (path) + " has delays longer than " + std::to_string (kMaxTaps) + " samples");
+        return fail ("SOFA file " + quoted (path) + " has delays longer than " + std::to_string (kMaxTaps) +
+                     " samples");
 
     taps = n + longestDelay;
     irs.assign ((size_t) m * 2 * (size_t) taps, 0.0f);
@@ -173,7 +177,9 @@ bool HrirSet::load (const std::string& path, double sampleRate, bool diffuseFiel
             const float* source = hrtf->DataIR.values + ((size_t) d * 2 + (size_t) ear) * (size_t) n;
             if (!std::all_of (source, source + n, [] (float x) { return std::isfinite (x); }))
                 return fail ("SOFA file " + quoted (path) + " holds samples that are not finite numbers");
-            std::copy (source, source + n, irs.begin() + (std::ptrdiff_t) (((size_t) d * 2 + (size_t) ear) * (size_t) taps + (size_t) delayOf (d, ear)));
+            std::copy (source, source + n,
+                       irs.begin() + (std::ptrdiff_t) (((size_t) d * 2 + (size_t) ear) * (size_t) taps +
+                                                       (size_t) delayOf (d, ear)));
         }
     }
 

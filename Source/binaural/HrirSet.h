@@ -36,7 +36,10 @@ public:
     double elevation (int direction) const { return elevations[(size_t) direction]; }
 
     /** A direction's response at one ear (0 left, 1 right): length() taps. */
-    const float* response (int direction, int ear) const { return irs.data() + ((size_t) direction * 2 + (size_t) ear) * (size_t) taps; }
+    const float* response (int direction, int ear) const
+    {
+        return irs.data() + ((size_t) direction * 2 + (size_t) ear) * (size_t) taps;
+    }
 
     /** The measured direction nearest to a position, and how far off it is in degrees. */
     struct Nearest

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <map>
 #include <numeric>
-#include <tuple>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace binauraltest
@@ -30,7 +30,7 @@ inline bool haveDefaultSet()
     {                                                                                                                  \
         if (!binauraltest::haveDefaultSet())                                                                           \
         {                                                                                                              \
-            GTEST_SKIP() << orvane::HrirSet::kDefaultPath << " is missing (Debian ships it in libmysofa1)";                  \
+            GTEST_SKIP() << orvane::HrirSet::kDefaultPath << " is missing (Debian ships it in libmysofa1)";            \
         }                                                                                                              \
     } while (false)
 
@@ -149,7 +149,8 @@ inline std::vector<Signal> alone (size_t channels, size_t channel, const Signal&
 
 /** The mean power per bin in the third-octave bands centred from `lowHz` to `highHz` (the base-2
     series about 1 kHz), in dB: a flat response gives equal levels. */
-inline std::vector<double> thirdOctaveLevels (const std::vector<double>& power, double binHz, double lowHz, double highHz)
+inline std::vector<double> thirdOctaveLevels (const std::vector<double>& power, double binHz, double lowHz,
+                                              double highHz)
 {
     std::vector<double> levels;
     for (int band = -30; band <= 14; ++band)
@@ -160,7 +161,8 @@ inline std::vector<double> thirdOctaveLevels (const std::vector<double>& power, 
         double sum = 0.0;
         int bins = 0;
         for (size_t k = 1; k < power.size(); ++k)
-            if (const double hz = k * binHz; hz >= centre * std::pow (2.0, -1.0 / 6.0) && hz < centre * std::pow (2.0, 1.0 / 6.0))
+            if (const double hz = k * binHz;
+                hz >= centre * std::pow (2.0, -1.0 / 6.0) && hz < centre * std::pow (2.0, 1.0 / 6.0))
             {
                 sum += power[k];
                 ++bins;
@@ -202,7 +204,10 @@ inline double interauralDelay (const float* left, const float* right, size_t n, 
         a.spectrum()[k] = k * rate / points <= cutoffHz ? b.spectrum()[k] * std::conj (a.spectrum()[k]) : 0.0f;
     a.inverse();
     const int reach = (int) (0.001 * rate); // a head is well under a millisecond wide
-    const auto at = [&] (int lag) { return (double) a.time()[(lag + points) % points]; };
+    const auto at = [&] (int lag)
+    {
+        return (double) a.time()[(lag + points) % points];
+    };
     int best = 0;
     for (int lag = -reach; lag <= reach; ++lag)
         if (at (lag) > at (best))

@@ -16,7 +16,8 @@ constexpr const char* kFfmpegLayout = "FL+FR+FC+LFE+BL+BR+SL+SR+TFL+TFR+TBL+TBR"
 Ears sofalizer (const orvane::HrirSet& set, const orvane::BinauralFilters& filters, const std::vector<Signal>& bed)
 {
     const auto folder = programrunner::testFolder ("binaural");
-    const auto in = folder.getChildFile ("bed.f32").getFullPathName(), out = folder.getChildFile ("ears.f32").getFullPathName();
+    const auto in = folder.getChildFile ("bed.f32").getFullPathName(),
+               out = folder.getChildFile ("ears.f32").getFullPathName();
     {
         std::ofstream file (in.toStdString(), std::ios::binary);
         for (size_t i = 0; i < bed[0].size(); ++i)
@@ -28,14 +29,14 @@ Ears sofalizer (const orvane::HrirSet& set, const orvane::BinauralFilters& filte
         if (const int d = filters.direction (c); d >= 0)
             speakers.add (juce::String (c) + " " + juce::String (std::fmod (set.azimuth (d) + 360.0, 360.0)) + " " +
                           juce::String (set.elevation (d)));
-    const auto run = programrunner::runProgram (
-        programrunner::findProgram ("ffmpeg"),
-        { "-v", "error", "-y", "-f", "f32le", "-ar", juce::String ((int) set.sampleRate()), "-ch_layout", kFfmpegLayout,
-          "-i", in, "-af",
-          juce::String ("sofalizer=sofa=") + orvane::HrirSet::kDefaultPath +
-              ":type=freq:normalize=0:speakers=" + speakers.joinIntoString ("|"),
-          "-ar", juce::String ((int) set.sampleRate()), "-f", "f32le", out },
-        folder);
+    const auto run =
+        programrunner::runProgram (programrunner::findProgram ("ffmpeg"),
+                                   { "-v", "error", "-y", "-f", "f32le", "-ar", juce::String ((int) set.sampleRate()),
+                                     "-ch_layout", kFfmpegLayout, "-i", in, "-af",
+                                     juce::String ("sofalizer=sofa=") + orvane::HrirSet::kDefaultPath +
+                                         ":type=freq:normalize=0:speakers=" + speakers.joinIntoString ("|"),
+                                     "-ar", juce::String ((int) set.sampleRate()), "-f", "f32le", out },
+                                   folder);
     EXPECT_EQ (run.exitCode, 0) << run.err;
 
     juce::MemoryBlock data;
@@ -135,8 +136,10 @@ TEST (BinauralRenderer, MatchesSofalizerThirdOctavesAt48k)
             const auto& a = ear == 0 ? ours.left : ours.right;
             const auto& b = ear == 0 ? theirs.left : theirs.right;
             const int points = powerOfTwoAtLeast (n);
-            const auto mine = thirdOctaveLevels (powerSpectrum (a.data() + from, n, points), kRate / points, 100.0, 16000.0);
-            const auto ref = thirdOctaveLevels (powerSpectrum (b.data() + from, n, points), kRate / points, 100.0, 16000.0);
+            const auto mine =
+                thirdOctaveLevels (powerSpectrum (a.data() + from, n, points), kRate / points, 100.0, 16000.0);
+            const auto ref =
+                thirdOctaveLevels (powerSpectrum (b.data() + from, n, points), kRate / points, 100.0, 16000.0);
             for (size_t band = 0; band < mine.size(); ++band)
                 differences.push_back (mine[band] - ref[band]);
         }
@@ -211,7 +214,8 @@ TEST (BinauralRenderer, LevelRule)
                            Case { true, orvane::LFE, 0.0, -3.0, 0.01 }, Case { true, orvane::LFE, -6.0, -9.0, 0.01 } })
     {
         const auto& signal = c.channel == orvane::C ? pink : white;
-        const auto ears = preview (defaultSet (kRate, c.eq), layout, alone (layout.size(), (size_t) c.channel, signal), c.lfeGainDb);
+        const auto ears =
+            preview (defaultSet (kRate, c.eq), layout, alone (layout.size(), (size_t) c.channel, signal), c.lfeGainDb);
         const size_t settle = 4800; // the responses' onset, where the input had not yet begun
         for (const auto* ear : { &ears.left, &ears.right })
             EXPECT_NEAR (db (rms (*ear, settle) / rms (signal, settle)), c.expectedDb, c.toleranceDb)

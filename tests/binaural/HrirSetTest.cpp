@@ -63,7 +63,8 @@ TEST (HrirSet, SpeakersTakeTheNearestMeasuredDirection)
     const auto& set = defaultSet (44100.0, false);
     EXPECT_EQ (set.directions(), 710);
     // KEMAR measures 30 degrees up every 6 degrees: 45 lies 3 degrees from a measured direction.
-    for (const auto& [azimuth, elevation, off] : { std::tuple { 30.0, 0.0, 0.0 }, { -110.0, 0.0, 0.0 }, { 45.0, 30.0, 2.6 } })
+    for (const auto& [azimuth, elevation, off] :
+         { std::tuple { 30.0, 0.0, 0.0 }, { -110.0, 0.0, 0.0 }, { 45.0, 30.0, 2.6 } })
     {
         const auto nearest = set.nearest (azimuth, elevation);
         EXPECT_NEAR (nearest.degreesOff, off, 0.1) << azimuth << ", " << elevation;

@@ -326,7 +326,8 @@ bool CommandLine::parseBinaural (const juce::StringArray& args)
         return fail (walker.error());
 
     if (positional.size() != 2)
-        return fail (positional.size() < 2 ? "binaural needs BED and PREVIEW" : "unexpected argument '" + positional[2] + "'");
+        return fail (positional.size() < 2 ? "binaural needs BED and PREVIEW"
+                                           : "unexpected argument '" + positional[2] + "'");
     if (positional[0].isEmpty() || positional[1].isEmpty() || positional[0] == "-" || positional[1] == "-")
         return fail ("BED and PREVIEW must be files");
 

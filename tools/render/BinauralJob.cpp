@@ -33,7 +33,8 @@ std::optional<int> BinauralJob::layoutOfFile (const juce::File& file, juce::Stri
     juce::FileInputStream in (file);
     char riff[4], wave[4];
     if (!in.openedOk() || in.read (riff, 4) != 4 || in.readInt() == 0 || in.read (wave, 4) != 4 ||
-        (std::memcmp (riff, "RIFF", 4) != 0 && std::memcmp (riff, "RF64", 4) != 0) || std::memcmp (wave, "WAVE", 4) != 0)
+        (std::memcmp (riff, "RIFF", 4) != 0 && std::memcmp (riff, "RF64", 4) != 0) ||
+        std::memcmp (wave, "WAVE", 4) != 0)
     {
         why = name + " is not a WAV file";
         return std::nullopt;
@@ -79,7 +80,8 @@ bool BinauralJob::run()
         return fail (why);
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (options.input), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (new juce::FileInputStream (options.input), true));
     if (reader == nullptr)
         return fail ("BED '" + options.input.getFullPathName() + "' cannot be read as WAV");
 

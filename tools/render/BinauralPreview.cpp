@@ -42,8 +42,9 @@ bool BinauralPreview::open (juce::int64 expectedFrames)
 
     std::vector<orvane::BinauralChannel> channels;
     for (const auto& channel : layout.channels())
-        channels.push_back ({ channel.speaker, orvane::SpeakerPosition::of (
-                                                   layout.kind(), orvane::SpeakerPosition::speakerNamed (channel.speaker)) });
+        channels.push_back (
+            { channel.speaker,
+              orvane::SpeakerPosition::of (layout.kind(), orvane::SpeakerPosition::speakerNamed (channel.speaker)) });
     auto filters = std::make_unique<orvane::BinauralFilters>();
     if (!filters->build (set, channels, kPartition, options.lfeGainDb))
         return fail ("SOFA file '" + sofa + "': " + filters->error() + "; nothing was written");
@@ -71,8 +72,8 @@ bool BinauralPreview::writeEars (int frames)
     const float* out[2] = { ears[0].data() + skip, ears[1].data() + skip };
     meter.add (out, frames - skip);
     errno = 0;
-    return writer->write (out, frames - skip)
-           || fail ("cannot write '" + options.preview.getFullPathName() + "': " + juce::String (std::strerror (errno)));
+    return writer->write (out, frames - skip) ||
+           fail ("cannot write '" + options.preview.getFullPathName() + "': " + juce::String (std::strerror (errno)));
 }
 
 bool BinauralPreview::write (const float* const* bed, int frames)
@@ -106,7 +107,8 @@ bool BinauralPreview::complete()
     }
     errno = 0;
     if (!writer->finish (file->canSeek()))
-        return fail ("cannot write '" + options.preview.getFullPathName() + "': " + juce::String (std::strerror (errno)));
+        return fail ("cannot write '" + options.preview.getFullPathName() +
+                     "': " + juce::String (std::strerror (errno)));
     return file->complete() || fail (file->error());
 }
 

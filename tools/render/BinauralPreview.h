@@ -20,7 +20,8 @@ namespace orvane::cli
 class BinauralPreview
 {
 public:
-    BinauralPreview (const BinauralOptions& options, const OutputLayout& layout, double sampleRate, SampleFormat format);
+    BinauralPreview (const BinauralOptions& options, const OutputLayout& layout, double sampleRate,
+                     SampleFormat format);
 
     /** Loads the HRIR set, then opens the file; false with a one-line error() and nothing written. */
     bool open (juce::int64 expectedFrames);

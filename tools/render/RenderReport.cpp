@@ -76,7 +76,8 @@ juce::String RenderReport::json (juce::AudioProcessor& processor) const
         auto* object = new juce::DynamicObject();
         previewJson = object;
         object->setProperty ("file", preview->fileName);
-        object->setProperty ("integratedLufs", preview->integratedLufs ? juce::var (*preview->integratedLufs) : juce::var());
+        object->setProperty ("integratedLufs",
+                             preview->integratedLufs ? juce::var (*preview->integratedLufs) : juce::var());
         object->setProperty ("truePeakDbtp", preview->truePeakDbtp ? juce::var (*preview->truePeakDbtp) : juce::var());
     }
     json->setProperty ("binaural", previewJson);
@@ -142,7 +143,9 @@ juce::StringArray RenderReport::warnings() const
 juce::String RenderReport::Preview::summary() const
 {
     const auto figure = [] (const std::optional<double>& value, const char* unit)
-    { return value ? juce::String (*value, 1) + " " + unit : juce::String ("not measurable"); };
+    {
+        return value ? juce::String (*value, 1) + " " + unit : juce::String ("not measurable");
+    };
     return "Headphone preview " + juce::File (fileName).getFileName() + ": " + figure (integratedLufs, "LUFS") +
            " integrated, true peak " + figure (truePeakDbtp, "dBTP") + "\n";
 }

@@ -5,9 +5,9 @@
 
 #include "editor/keyboard/EditCommands.h"
 #include "editor/keyboard/NamedComboBox.h"
-#include "lookandfeel/SwitchButton.h"
 #include "lookandfeel/ChevronButton.h"
 #include "lookandfeel/DotsButton.h"
+#include "lookandfeel/SwitchButton.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetLibrary.h"
 #include "processor/PresetChoice.h"

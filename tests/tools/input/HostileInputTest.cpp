@@ -251,7 +251,8 @@ TEST (HostileInput, BadSofaFilesWriteNothing)
     if (!defaultSofa.existsAsFile())
         GTEST_SKIP() << defaultSofa.getFullPathName() << " is missing";
     const auto dir = testFolder();
-    const auto in = dir.getChildFile ("in.wav"), out = dir.getChildFile ("out.wav"), preview = dir.getChildFile ("p.wav");
+    const auto in = dir.getChildFile ("in.wav"), out = dir.getChildFile ("out.wav"),
+               preview = dir.getChildFile ("p.wav");
     writeAudio (in, testSignal (4800));
 
     juce::MemoryBlock data;
@@ -273,7 +274,8 @@ TEST (HostileInput, BadSofaFilesWriteNothing)
         { "missing.sofa", {}, "no such file" },
         { "truncated.sofa", original.substr (0, original.size() / 3), "cannot be read: it is truncated or damaged" },
         { "noise.sofa", std::string (4096, 'x'), "cannot be read" },
-        { "hrtf.sofa", edited ("SimpleFreeFieldHRIR", "SimpleFreeFieldHRTF"), "is not a head-related impulse response set" },
+        { "hrtf.sofa", edited ("SimpleFreeFieldHRIR", "SimpleFreeFieldHRTF"),
+          "is not a head-related impulse response set" },
         { "one-ear.sofa", edited ("netCDF variable.         2", "netCDF variable.         1"),
           "has 1 receiver; a binaural set needs 2" },
     };
@@ -294,8 +296,9 @@ TEST (HostileInput, BadSofaFilesWriteNothing)
         EXPECT_EQ (out.loadFileAsString(), "old bed");
         EXPECT_EQ (preview.loadFileAsString(), "old preview");
     }
-    EXPECT_TRUE (strayFiles (dir, { "in.wav", "out.wav", "p.wav", "truncated.sofa", "noise.sofa", "hrtf.sofa", "one-ear.sofa" })
-                     .isEmpty());
+    EXPECT_TRUE (
+        strayFiles (dir, { "in.wav", "out.wav", "p.wav", "truncated.sofa", "noise.sofa", "hrtf.sofa", "one-ear.sofa" })
+            .isEmpty());
 }
 
 // The binaural command takes its layout from the bed's channel mask, and nothing else.
@@ -313,7 +316,8 @@ TEST (HostileInput, BedsWithoutAKnownLayoutAreRefused)
     };
     for (const auto& [name, message] : cases)
     {
-        const auto run = runTool ({ "binaural", dir.getChildFile (name).getFullPathName(), preview.getFullPathName() }, dir);
+        const auto run =
+            runTool ({ "binaural", dir.getChildFile (name).getFullPathName(), preview.getFullPathName() }, dir);
         EXPECT_EQ (run.exitCode, 1) << name;
         EXPECT_TRUE (run.err.contains (message)) << run.err;
         EXPECT_EQ (run.err.indexOfChar ('\n'), run.err.length() - 1) << "one line: " << run.err;

@@ -24,8 +24,9 @@ TEST (BinauralRender, PreviewBesideTheBedAndFromTheBedFile)
 {
     SKIP_WITHOUT_SOFA();
     const auto dir = testFolder();
-    const auto in = dir.getChildFile ("in.wav"), bed = dir.getChildFile ("bed.wav"), preview = dir.getChildFile ("p.wav"),
-               again = dir.getChildFile ("again.wav"), report = dir.getChildFile ("r.json");
+    const auto in = dir.getChildFile ("in.wav"), bed = dir.getChildFile ("bed.wav"),
+               preview = dir.getChildFile ("p.wav"), again = dir.getChildFile ("again.wav"),
+               report = dir.getChildFile ("r.json");
     writeAudio (in, testSignal (30000, 44100.0), 44100.0);
 
     const auto run = runTool ({ "render", in.getFullPathName(), bed.getFullPathName(), "--layout", "7.1.2", "--bits",
@@ -49,7 +50,8 @@ TEST (BinauralRender, PreviewBesideTheBedAndFromTheBedFile)
     EXPECT_GT ((double) json["binaural"]["truePeakDbtp"], 0.0);
     EXPECT_TRUE (run.err.contains ("warning: the headphone preview's true peak is ")) << run.err;
 
-    const auto fromFile = runTool ({ "binaural", bed.getFullPathName(), again.getFullPathName(), "--bits", "32f" }, dir);
+    const auto fromFile =
+        runTool ({ "binaural", bed.getFullPathName(), again.getFullPathName(), "--bits", "32f" }, dir);
     ASSERT_EQ (fromFile.exitCode, 0) << fromFile.err;
     EXPECT_TRUE (again.hasIdenticalContentTo (preview));
 }
@@ -62,10 +64,10 @@ TEST (BinauralRender, BatchWritesAPreviewBesideEachBed)
     ASSERT_TRUE (out.createDirectory());
     for (const auto* name : { "a.wav", "b.wav" })
         writeAudio (dir.getChildFile (name), testSignal (4800));
-    const auto run = runTool ({ "render", dir.getChildFile ("a.wav").getFullPathName(),
-                                dir.getChildFile ("b.wav").getFullPathName(), "--output-dir", out.getFullPathName(),
-                                "--binaural", "--layout", "5.1", "--quiet" },
-                              dir);
+    const auto run =
+        runTool ({ "render", dir.getChildFile ("a.wav").getFullPathName(), dir.getChildFile ("b.wav").getFullPathName(),
+                   "--output-dir", out.getFullPathName(), "--binaural", "--layout", "5.1", "--quiet" },
+                 dir);
     ASSERT_EQ (run.exitCode, 0) << run.err;
     EXPECT_TRUE (strayFiles (out, { "a.5.1.wav", "a.binaural.wav", "b.5.1.wav", "b.binaural.wav" }).isEmpty());
     EXPECT_EQ (readAudio (out.getChildFile ("b.binaural.wav")).samples.getNumSamples(), 4800);
