@@ -15,32 +15,12 @@ runs="${ORVANE_BENCH_RUNS:-3}"
 tool="$build/tools/orvane-upmix"
 sofa=/usr/share/libmysofa/default.sofa
 
-for program in sox ffmpeg; do
-    command -v "$program" >/dev/null || { echo "binaural-vs-ffmpeg: $program is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
-done
 [ -f "$sofa" ] || { echo "binaural-vs-ffmpeg: $sofa is missing (Debian's libmysofa1)" >&2; exit 1; }
-
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" --target orvane-upmix >/dev/null
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+name=binaural-vs-ffmpeg
+source "$root/bench/cpu-time.sh"
 
 sox -n -r 48000 -b 24 -c 2 "$work/noise.wav" synth "$seconds" pinknoise pinknoise gain -6
 "$tool" render "$work/noise.wav" "$work/bed.wav" --layout 7.1.4 --quiet
-
-# User + sys CPU seconds of one run of a command writing $out (removed first).
-cpu_seconds() {
-    local out="$1" TIMEFORMAT='%3U %3S' times
-    shift
-    rm -f "$out"
-    times="$( { time "$@" >/dev/null 2>&1; } 2>&1 )"
-    [ -s "$out" ] || { echo "binaural-vs-ffmpeg: $* produced no output" >&2; exit 1; }
-    awk -v t="$times" 'BEGIN { split(t, x, " "); printf "%.3f", x[1] + x[2] }'
-}
-least() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 
 declare -A best
 for _ in $(seq "$runs"); do
@@ -57,6 +37,6 @@ echo "input: ${seconds} s stereo, 48 kHz, 24-bit (sox pink noise), rendered to 7
 printf 'render --quiet                %7s\n' "${best[render]}"
 printf 'render --quiet --binaural     %7s (the preview: %s)\n' "${best[binaural]}" "$preview"
 printf 'ffmpeg sofalizer (type=freq)  %7s on the bed\n' "${best[sofalizer]}"
-r="$(awk -v a="$preview" -v b="${best[sofalizer]}" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }')"
+r="$(ratio "$preview" "${best[sofalizer]}")"
 printf 'the preview costs %sx sofalizer (bar: at most 0.2x)\n' "$r"
 awk -v r="$r" 'BEGIN { exit (r <= 0.2 ? 0 : 1) }'
