@@ -95,7 +95,7 @@ std::vector<float> minimumPhase (RealFft& fft, const std::vector<double>& magnit
     {
         const int intoFade = i - (taps - fade);
         const double window = intoFade < 0 ? 1.0 : 0.5 + 0.5 * std::cos (M_PI * (intoFade + 1) / (fade + 1));
-        response[(size_t) i] = (float) (fft.time()[i] / n * window);
+        response[(size_t) i] = (float) ((double) fft.time()[i] / n * window);
     }
     return response;
 }

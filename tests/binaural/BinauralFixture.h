@@ -161,7 +161,7 @@ inline std::vector<double> thirdOctaveLevels (const std::vector<double>& power, 
         double sum = 0.0;
         int bins = 0;
         for (size_t k = 1; k < power.size(); ++k)
-            if (const double hz = k * binHz;
+            if (const double hz = (double) k * binHz;
                 hz >= centre * std::pow (2.0, -1.0 / 6.0) && hz < centre * std::pow (2.0, 1.0 / 6.0))
             {
                 sum += power[k];
