@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "AllocationCount.h"
 #include "BinauralFixture.h"
 
 #include "PluginProcessor.h"
@@ -149,4 +150,31 @@ TEST (HeadphoneMonitor, FirstTwoOutputsCarryThePreviewOfTheFullBed)
         for (size_t c = 2; c < run->outputs.size(); ++c)
             EXPECT_EQ (rms (run->outputs[c]), 0.0) << "output " << c;
     }
+}
+
+// The preview's block allocates nothing, from the block that takes the set on.
+TEST (HeadphoneMonitor, PreviewBlocksAllocateNothing)
+{
+    SKIP_WITHOUT_DEFAULT_SET();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    orvane::SimpleGainAudioProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    processor.prepareToPlay (48000.0, StubDevice::kBlock);
+    processor.headphoneMonitor()->choose (true);
+    processor.headphoneMonitor()->waitUntilLoaded();
+
+    const auto input = noise (StubDevice::kBlock, 4);
+    juce::AudioBuffer<float> buffer (2, StubDevice::kBlock);
+    juce::MidiBuffer midi;
+    long allocations = 0;
+    for (int block = 0; block < 8; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, input.data(), StubDevice::kBlock);
+        const orvane::testing::ThreadAllocationCount count;
+        processor.processBlock (buffer, midi);
+        allocations += count.count();
+    }
+    EXPECT_TRUE (processor.headphoneMonitor()->isReady());
+    EXPECT_EQ (allocations, 0);
 }

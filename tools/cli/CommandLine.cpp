@@ -310,7 +310,7 @@ bool CommandLine::parseBinaural (const juce::StringArray& args)
         [this] (ArgumentWalker& w)
         {
             const auto option = w.optionName();
-            if (option == "--binaural" || option == "--bits" || option == "--quiet" || option == "--block-size")
+            if (option == "--binaural" || option == "--bits" || option == "--quiet")
             {
                 if (option != "--binaural")
                     renderOption (w);
