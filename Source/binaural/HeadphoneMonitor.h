@@ -2,6 +2,7 @@
 #pragma once
 
 #include "binaural/BinauralRenderer.h"
+#include "processor/SpeakerLayout.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -52,7 +53,8 @@ private:
     std::thread loader;
     int channels = 0;
     std::atomic<int> choice { -1 }; // -1 follows the device, 0 off, 1 on
-    std::atomic<int> deviceOutputs { 0 }, layoutChannels { 0 };
+    std::atomic<int> deviceOutputs { 0 }; // none until a device has played
+    std::atomic<int> layoutChannels { kLayoutChannels[Layout714] }; // the processor's own until prepared
     std::atomic<bool> ready { false };
 };
 } // namespace orvane
