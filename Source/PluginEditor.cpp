@@ -51,6 +51,20 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
     {
         chooseSize (percent);
     };
+    if (auto* monitor = processorRef.headphoneMonitor())
+    {
+        if (const auto saved = settings.headphones())
+            monitor->choose (saved);
+        presetBar.headphonesState = [monitor]
+        {
+            return std::optional (monitor->isOn());
+        };
+        presetBar.onHeadphonesChosen = [this, monitor] (bool on)
+        {
+            monitor->choose (on);
+            settings.setHeadphones (on);
+        };
+    }
     presetBar.addTo (*this);
     panner.paintsUnderlay = false; // the frame cache holds it
     addAndMakeVisible (panner);

@@ -74,6 +74,10 @@ SimpleGainAudioProcessor::SimpleGainAudioProcessor()
 
     for (auto& level : speakerLevels)
         level.store (0.0f);
+
+    // A preview left on in a host would end up in the delivered bed.
+    if (wrapperType == wrapperType_Standalone)
+        headphones = std::make_unique<HeadphoneMonitor>();
 }
 
 SimpleGainAudioProcessor::~SimpleGainAudioProcessor() = default;
@@ -341,6 +345,9 @@ void SimpleGainAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
     spectralRunning = false;
     snapPaths = true;
     followUpmixMode();
+
+    if (headphones != nullptr)
+        headphones->prepare (route.layoutKind, engine.sampleRate);
 }
 
 void SimpleGainAudioProcessor::releaseResources()
@@ -419,6 +426,14 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     applyOutputGain (n);
     buffer.clear();
     publishAndCopyOut (buffer, n);
+
+    if (headphones != nullptr)
+    {
+        const float* speakers[kNumSpeakers];
+        for (int k = 0; k < kNumSpeakers; ++k)
+            speakers[k] = speakerBuffers[(size_t) k].data();
+        headphones->process (speakers, buffer, n);
+    }
 }
 
 void SimpleGainAudioProcessor::followUpmixMode() noexcept

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "binaural/HeadphoneMonitor.h"
 #include "processor/ABCompare.h"
 #include "processor/ChangeGestures.h"
 #include "processor/ChannelRouting.h"
@@ -98,6 +99,9 @@ public:
     /** A speaker's decaying linear peak level, for the meters. */
     float speakerLevel (int speaker) const noexcept { return speakerLevels[speaker].load (std::memory_order_relaxed); }
 
+    /** The Standalone's headphone preview; null in the plug-ins, where monitoring is the host's. */
+    HeadphoneMonitor* headphoneMonitor() noexcept { return headphones.get(); }
+
     /** The goniometer's input points, written by the audio thread. */
     ScopeRing& scopeRing() noexcept { return scope; }
 
@@ -142,6 +146,7 @@ private:
     bool anyBlockProcessed = false;
 
     std::atomic<float> speakerLevels[kNumSpeakers];
+    std::unique_ptr<HeadphoneMonitor> headphones;
     ScopeRing scope;
     ChangeGestures gestures { *this };
     RestoreFence fence;

@@ -18,35 +18,13 @@ seconds="${1:-600}"
 runs="${ORVANE_BENCH_RUNS:-3}"
 tool="$build/tools/orvane-upmix"
 
-for program in sox ffmpeg; do
-    command -v "$program" >/dev/null || { echo "render-vs-ffmpeg: $program is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
-done
-
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" --target orvane-upmix >/dev/null
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+name=render-vs-ffmpeg
+source "$root/bench/cpu-time.sh"
 
 # Independent pink noise on each side, 24-bit, 48 kHz; and the same 24 dB hotter, clipped at full
 # scale, so that no stretch of it can skip the true-peak interpolation.
 sox -n -r 48000 -b 24 -c 2 "$work/noise.wav" synth "$seconds" pinknoise pinknoise gain -6
 sox -V1 "$work/noise.wav" "$work/clipped.wav" gain 24
-
-# User + sys CPU seconds of one run of a command writing $out (removed first).
-cpu_seconds() {
-    local out="$1" TIMEFORMAT='%3U %3S' times
-    shift
-    rm -f "$out"
-    times="$( { time "$@" >/dev/null 2>&1; } 2>&1 )"
-    [ -s "$out" ] || { echo "render-vs-ffmpeg: $* produced no output" >&2; exit 1; }
-    awk -v t="$times" 'BEGIN { split(t, x, " "); printf "%.3f", x[1] + x[2] }'
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-least() { awk -v a="$1" -v b="$2" 'BEGIN { print (b == "" || a < b) ? a : b }'; }
 
 # The renders of one signal take turns, $runs rounds, so that a slow spell of a shared machine
 # weighs on all of them alike; each keeps its best.

@@ -147,6 +147,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ORVANE_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Named as well as computed: libmysofa1 also ships the headphone preview's default HRIR set.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmysofa1")
 # The editor and the Standalone window load the X libraries at run time, which the
 # computed dependencies cannot see; the renderer and audio processing run without them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1")

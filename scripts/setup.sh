@@ -13,6 +13,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # The spectral upmix's FFT; bench/separation.py's speech.
     libfftw3-dev espeak-ng
+    # The headphone preview's SOFA reader and its default HRIR set.
+    libmysofa-dev
     # The loudness tests' reference meter.
     libebur128-dev
     clang-14 libclang-rt-14-dev

@@ -5,6 +5,7 @@
 #include "cli/Listings.h"
 #include "cli/PathChecks.h"
 #include "render/BatchRender.h"
+#include "render/BinauralJob.h"
 #include "render/DemoSignal.h"
 #include "render/RenderJob.h"
 
@@ -94,6 +95,20 @@ int main (int argc, char** argv)
             const auto& options = parsed.render();
             if (!options.quiet)
                 print (job.summary(), options.outputIsStdout || options.reportIsStdout ? stderr : stdout);
+            return exitSuccess;
+        }
+
+        case CommandLine::Command::binaural:
+        {
+            orvane::cli::CancelSignals::install();
+            orvane::cli::BinauralJob job (parsed.render(), orvane::cli::CancelSignals::flag());
+            const bool rendered = job.run();
+            for (const auto& warning : job.warnings())
+                print ("orvane-upmix: warning: " + warning + "\n", stderr);
+            if (!rendered)
+                return reportError (job.error(), exitFailure);
+            if (!parsed.render().quiet)
+                print (job.summary());
             return exitSuccess;
         }
 

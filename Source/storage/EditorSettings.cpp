@@ -13,6 +13,7 @@ namespace
 {
 constexpr const char* kRootTag = "OrvaneUpmixSettings";
 constexpr const char* kSizeAttribute = "editorSize";
+constexpr const char* kHeadphonesAttribute = "standaloneHeadphones";
 
 // A settings file is a few hundred bytes; anything far larger is not one and is not read.
 constexpr juce::int64 kMaxFileBytes = 64 * 1024;
@@ -59,11 +60,29 @@ juce::Result EditorSettings::setSize (int percent) const
 {
     if (!isSize (percent))
         return juce::Result::fail ("There is no window size of " + juce::String (percent) + " %.");
+    return write (kSizeAttribute, percent);
+}
 
+std::optional<bool> EditorSettings::headphones() const
+{
+    const auto xml = read();
+    const auto text = xml != nullptr ? xml->getStringAttribute (kHeadphonesAttribute) : juce::String();
+    if (text == "on" || text == "off")
+        return text == "on";
+    return std::nullopt;
+}
+
+juce::Result EditorSettings::setHeadphones (bool on) const
+{
+    return write (kHeadphonesAttribute, on ? "on" : "off");
+}
+
+juce::Result EditorSettings::write (const char* attribute, const juce::var& value) const
+{
     auto xml = read();
     if (xml == nullptr)
         xml = std::make_unique<juce::XmlElement> (kRootTag);
-    xml->setAttribute (kSizeAttribute, percent);
+    xml->setAttribute (attribute, value.toString());
 
     if (!file.getParentDirectory().createDirectory())
         return juce::Result::fail ("The settings folder cannot be created.");

@@ -5,11 +5,12 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace orvane
 {
 /** The user's editor settings, kept in one small XML file beside the preset folder:
-    for now the window size, in percent of the standard window. Reading never
+    the window size, in percent of the standard window, and the Standalone's headphone switch. Reading never
     creates anything, and anything missing, unreadable or unknown reads as the
     default; writing keeps the file's other settings and replaces the file only
     once the new one is complete. */
@@ -32,9 +33,18 @@ public:
     /** Remembers `percent`, one of kSizes. A file that holds no settings is replaced. */
     juce::Result setSize (int percent) const;
 
+    /** The Standalone's headphone preview as the user last switched it; none if never. */
+    std::optional<bool> headphones() const;
+
+    /** Remembers the headphone switch. */
+    juce::Result setHeadphones (bool on) const;
+
     const juce::File file;
 
 private:
     std::unique_ptr<juce::XmlElement> read() const;
+
+    /** Sets one attribute, keeping the others, and replaces the file. */
+    juce::Result write (const char* attribute, const juce::var& value) const;
 };
 } // namespace orvane

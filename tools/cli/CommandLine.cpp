@@ -19,6 +19,7 @@ constexpr int kMaxJobs = 256;
 constexpr double kMaxDemoSeconds = 3600.0;
 constexpr double kMinTargetLufs = -70.0, kMaxTargetLufs = 0.0; // -70: the absolute gate
 constexpr double kMinTruePeakDbtp = -30.0, kMaxTruePeakDbtp = 0.0;
+constexpr double kMinLfeGainDb = -40.0, kMaxLfeGainDb = 20.0;
 
 juce::File resolvePath (const juce::String& path)
 {
@@ -118,14 +119,17 @@ bool CommandLine::parse (const juce::StringArray& args)
     if (command == "demo")
         return parseDemo (args);
 
+    if (command == "binaural")
+        return parseBinaural (args);
+
     if (command == "params" || command == "presets")
     {
         parsedCommand = command == "params" ? Command::params : Command::presets;
         return args.size() <= 1 || fail (command + " takes no arguments");
     }
 
-    return fail (command.isEmpty() ? juce::String ("missing command (render, params, presets or demo)")
-                                   : "unknown command '" + command + "' (render, params, presets or demo)");
+    return fail (command.isEmpty() ? juce::String ("missing command (render, binaural, params, presets or demo)")
+                                   : "unknown command '" + command + "' (render, binaural, params, presets or demo)");
 }
 
 void CommandLine::renderOption (ArgumentWalker& walker)
@@ -248,10 +252,99 @@ void CommandLine::renderOption (ArgumentWalker& walker)
                              "'");
         }
     }
-    else
+    else if (!binauralOption (walker))
     {
         walker.fail ("unknown option '" + option + "' for render");
     }
+}
+
+bool CommandLine::binauralOption (ArgumentWalker& walker)
+{
+    auto& binaural = renderOptions.binaural;
+    const auto option = walker.optionName();
+    juce::String value;
+
+    if (option == "--binaural" && batchGiven)
+    {
+        if (walker.hasInlineValue())
+            walker.fail ("with --output-dir, --binaural takes no file: each preview goes beside its bed");
+        binaural.wanted = true;
+    }
+    else if (option == "--binaural")
+    {
+        if (walker.singleValue (value))
+        {
+            if (value.isEmpty() || value == "-")
+                walker.fail ("--binaural needs a file name for the preview, not standard output");
+            binaural.wanted = true;
+            binaural.preview = value.isEmpty() ? juce::File() : resolvePath (value);
+        }
+    }
+    else if (option == "--sofa")
+    {
+        if (walker.singleValue (value))
+        {
+            if (value.isEmpty())
+                walker.fail ("--sofa needs a SOFA file");
+            binaural.sofa = value.isEmpty() ? juce::String() : resolvePath (value).getFullPathName();
+        }
+    }
+    else if (option == "--hrtf-eq")
+    {
+        if (walker.singleValue (value))
+        {
+            if (value != "none" && value != "diffuse-field")
+                walker.fail ("--hrtf-eq must be diffuse-field or none, got '" + value + "'");
+            binaural.equalise = value != "none";
+        }
+    }
+    else if (option == "--lfe-gain")
+    {
+        if (walker.singleValue (value))
+            parseLevel (walker, value, kMinLfeGainDb, kMaxLfeGainDb, binaural.lfeGainDb);
+    }
+    else
+    {
+        return false;
+    }
+    return true;
+}
+
+bool CommandLine::parseBinaural (const juce::StringArray& args)
+{
+    parsedCommand = Command::binaural;
+    auto& options = renderOptions;
+
+    ArgumentWalker walker (args);
+    const auto positional = walker.walk (
+        [this] (ArgumentWalker& w)
+        {
+            const auto option = w.optionName();
+            if (option == "--binaural" || option == "--bits" || option == "--quiet")
+            {
+                if (option != "--binaural")
+                    renderOption (w);
+                else
+                    w.fail ("binaural takes the preview as its second argument, not --binaural");
+            }
+            else if (!binauralOption (w))
+            {
+                w.fail ("unknown option '" + option + "' for binaural");
+            }
+        });
+    if (walker.error().isNotEmpty())
+        return fail (walker.error());
+
+    if (positional.size() != 2)
+        return fail (positional.size() < 2 ? "binaural needs BED and PREVIEW"
+                                           : "unexpected argument '" + positional[2] + "'");
+    if (positional[0].isEmpty() || positional[1].isEmpty() || positional[0] == "-" || positional[1] == "-")
+        return fail ("BED and PREVIEW must be files");
+
+    options.input = resolvePath (positional[0]);
+    options.binaural.wanted = true;
+    options.binaural.preview = resolvePath (positional[1]);
+    return true;
 }
 
 bool CommandLine::parseRender (const juce::StringArray& args)
@@ -259,10 +352,17 @@ bool CommandLine::parseRender (const juce::StringArray& args)
     parsedCommand = Command::render;
     auto& options = renderOptions;
 
+    // A batch is known before its options are read: there --binaural names no file.
+    for (const auto& arg : args)
+        batchGiven = batchGiven || arg == "--output-dir" || arg.startsWith ("--output-dir=");
+
     ArgumentWalker walker (args);
     const auto positional = walker.walk ([this] (ArgumentWalker& w) { renderOption (w); });
     if (walker.error().isNotEmpty())
         return fail (walker.error());
+    const auto& binaural = options.binaural;
+    if (!binaural.wanted && (binaural.sofa.isNotEmpty() || !binaural.equalise || binaural.lfeGainDb != 0.0))
+        return fail ("--sofa, --hrtf-eq and --lfe-gain shape the preview, so they need --binaural");
 
     // The EBU ADM Renderer decodes any 32-bit file as integers, so a float bed would play as noise.
     if (options.adm && options.format == SampleFormat::float32)
@@ -363,12 +463,15 @@ juce::String CommandLine::usage()
            "  or:  orvane-upmix render INPUT... --output-dir DIR [--jobs N] [options]\n"
            "  or:  orvane-upmix params\n"
            "  or:  orvane-upmix presets\n"
+           "  or:  orvane-upmix binaural BED PREVIEW [--sofa FILE] [--hrtf-eq none] [--lfe-gain DB]\n"
            "  or:  orvane-upmix demo OUTPUT [--seconds N]\n"
            "\n"
            "Commands:\n"
            "  render     upmix mono or stereo WAV, AIFF or FLAC files\n"
            "  params     list the parameters for --set\n"
            "  presets    list the factory and user presets\n"
+           "  binaural   write the headphone preview of a bed (a WAVE_FORMAT_EXTENSIBLE file whose\n"
+           "             channel mask is 5.1, 7.1, 7.1.2 or 7.1.4)\n"
            "  demo       write a stereo demo WAV (default 20 s)\n"
            "\n"
            "Render options:\n"
@@ -400,6 +503,15 @@ juce::String CommandLine::usage()
            "  --jobs N                       with --output-dir, files rendered at once\n"
            "                                 (default: one per core)\n"
            "  --quiet                        no progress and no summary\n"
+           "\n"
+           "Headphone preview (render and binaural):\n"
+           "  --binaural PREVIEW.wav         also write the bed as heard on headphones: every\n"
+           "                                 speaker through the HRIRs of its direction; with\n"
+           "                                 --output-dir, no file: NAME.binaural.wav beside each bed\n"
+           "  --sofa FILE                    the HRIR set (SOFA); default: MIT KEMAR,\n"
+           "                                 /usr/share/libmysofa/default.sofa\n"
+           "  --hrtf-eq diffuse-field|none   the set's diffuse-field equalisation (default on)\n"
+           "  --lfe-gain DB                  the LFE's trim; it reaches both ears at -3 dB\n"
            "\n"
            "INPUT may be '-' for a WAV on standard input, OUTPUT '-' for standard output.\n"
            "OUTPUT is a WAVE_FORMAT_EXTENSIBLE file with a channel mask, in WAV speaker order.\n"

@@ -20,6 +20,7 @@ public:
         params,
         presets,
         demo,
+        binaural, // a preview of an existing bed: render() holds it, the bed as its input
         help,
         version
     };
@@ -42,6 +43,8 @@ public:
 private:
     bool parseRender (const juce::StringArray& args);
     void renderOption (ArgumentWalker& walker);
+    bool binauralOption (ArgumentWalker& walker);
+    bool parseBinaural (const juce::StringArray& args);
     bool finishBatch (const juce::StringArray& inputs);
     bool parseDemo (const juce::StringArray& args);
     bool fail (const juce::String& why);
@@ -51,5 +54,6 @@ private:
     BatchOptions batchOptions;
     DemoOptions demoOptions;
     juce::String message;
+    bool batchGiven = false; // --output-dir is among the arguments: --binaural takes no file
 };
 } // namespace orvane::cli

@@ -73,6 +73,13 @@ bool PathChecks::check (const CommandLine& commandLine)
         case CommandLine::Command::renderBatch:
             return checkPreset (commandLine.batch().settings.preset) && checkBatch (commandLine.batch());
         case CommandLine::Command::demo: return checkTarget (commandLine.demo().output.getFullPathName());
+        case CommandLine::Command::binaural:
+        {
+            const auto& options = commandLine.render();
+            if (sameFile (options.input, options.binaural.preview))
+                return fail ("PREVIEW must not be the same file as BED");
+            return checkTarget (options.binaural.preview.getFullPathName());
+        }
         case CommandLine::Command::params:
         case CommandLine::Command::presets:
         case CommandLine::Command::help:
@@ -112,6 +119,18 @@ bool PathChecks::checkRender (const RenderOptions& options)
                                                     std::tuple (options.report, "--report", hasReport) })
             if (applies && sameFile (options.page, other))
                 return fail ("--report-html must not be the same file as " + juce::String (name));
+    const auto& preview = options.binaural.preview;
+    if (preview != juce::File())
+    {
+        const bool clash = (!options.inputIsStdin && sameFile (preview, options.input)) ||
+                           (!options.outputIsStdout && sameFile (preview, options.output)) ||
+                           (hasReport && sameFile (preview, options.report)) ||
+                           (hasPage && sameFile (preview, options.page));
+        if (clash)
+            return fail ("--binaural must name a file of its own, not INPUT, OUTPUT, --report or --report-html");
+        if (!checkTarget (preview.getFullPathName()))
+            return false;
+    }
 
     return checkTarget (options.outputIsStdout ? juce::String ("-") : options.output.getFullPathName()) &&
            (!hasReport || checkTarget (options.report.getFullPathName())) &&
@@ -146,6 +165,8 @@ bool PathChecks::checkBatch (const BatchOptions& options)
         if (options.reportDir != juce::File())
             for (const auto* extension : { BatchRender::kReportExtension, BatchRender::kPageExtension })
                 targets.push_back (BatchRender::reportFor (output, options.reportDir, extension));
+        if (options.settings.binaural.wanted)
+            targets.push_back (BatchRender::previewFor (input, options.outputDir));
 
         for (const auto& target : targets)
         {

@@ -23,6 +23,16 @@ struct ParameterAssignment
     float value = 0.0f;
 };
 
+/** The headphone preview of a bed: --binaural and the options that shape it. */
+struct BinauralOptions
+{
+    bool wanted = false; // --binaural
+    juce::File preview; // where it goes; in a batch, beside each bed
+    juce::String sofa; // --sofa; empty: the default set
+    bool equalise = true; // --hrtf-eq none turns it off
+    double lfeGainDb = 0.0; // --lfe-gain, on top of the LFE's -3 dB
+};
+
 /** Everything a render needs, as the command line gave it. */
 struct RenderOptions
 {
@@ -39,6 +49,7 @@ struct RenderOptions
     bool matchLoudness = false; // the output as loud as the input
     std::optional<double> targetLufs; // the output's integrated loudness
     double truePeakMaxDbtp = -1.0; // the ceiling a true-peak warning is given above
+    BinauralOptions binaural;
 
     bool hasLoudnessGoal() const { return matchLoudness || targetLufs.has_value(); }
 };

@@ -26,7 +26,8 @@ const WavChannel kSevenOne[] = {
 OutputLayout OutputLayout::forKind (int layoutKind)
 {
     OutputLayout layout;
-    layout.layoutName = orvane::kLayoutNames[juce::jlimit (0, orvane::kNumLayoutKinds - 1, layoutKind)];
+    layout.layoutKind = juce::jlimit (0, orvane::kNumLayoutKinds - 1, layoutKind);
+    layout.layoutName = orvane::kLayoutNames[layout.layoutKind];
     layout.wavChannels.assign (std::begin (kSevenOne), std::end (kSevenOne));
     auto& c = layout.wavChannels;
 

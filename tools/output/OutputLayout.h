@@ -27,6 +27,7 @@ public:
     static OutputLayout forKind (int layoutKind);
 
     const char* name() const { return layoutName; }
+    int kind() const { return layoutKind; } // orvane::LayoutKind
     const juce::AudioChannelSet& channelSet() const { return set; }
     const std::vector<WavChannel>& channels() const { return wavChannels; }
     std::uint32_t channelMask() const;
@@ -36,6 +37,7 @@ public:
 
 private:
     const char* layoutName = "";
+    int layoutKind = 0;
     juce::AudioChannelSet set;
     std::vector<WavChannel> wavChannels;
 };

@@ -56,6 +56,11 @@ juce::File BatchRender::outputFor (const juce::File& input, const juce::File& ou
                                    ".wav");
 }
 
+juce::File BatchRender::previewFor (const juce::File& input, const juce::File& outputDir)
+{
+    return outputDir.getChildFile (input.getFileNameWithoutExtension() + ".binaural.wav");
+}
+
 juce::File BatchRender::reportFor (const juce::File& output, const juce::File& reportDir, const char* extension)
 {
     return reportDir.getChildFile (output.getFileNameWithoutExtension() + extension);
@@ -114,6 +119,8 @@ bool BatchRender::run()
             const bool reported = options.reportDir != juce::File();
             settings.report = reported ? reportFor (settings.output, options.reportDir) : juce::File();
             settings.page = reported ? reportFor (settings.output, options.reportDir, kPageExtension) : juce::File();
+            if (settings.binaural.wanted)
+                settings.binaural.preview = previewFor (settings.input, options.outputDir);
             settings.quiet = true; // this class draws the only bar
 
             RenderJob job (settings, cancelled);

@@ -21,6 +21,9 @@ public:
         extension, as a WAV ("song.flac" becomes "song.7.1.4.wav"). */
     static juce::File outputFor (const juce::File& input, const juce::File& outputDir, int layoutKind);
 
+    /** Where --binaural puts an input's preview: "song.flac" becomes "song.binaural.wav". */
+    static juce::File previewFor (const juce::File& input, const juce::File& outputDir);
+
     static constexpr const char* kReportExtension = ".json";
     static constexpr const char* kPageExtension = ".html";
 

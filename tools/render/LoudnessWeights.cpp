@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/LoudnessWeights.h"
 
-#include <juce_core/juce_core.h>
+#include "processor/SpeakerPositions.h"
+
+#include <cmath>
 
 namespace orvane::cli
 {
@@ -14,6 +16,14 @@ constexpr double kSideWeight = 1.41, kFrontWeight = 1.0;
 
 // A mono file plays on both front speakers: twice its energy.
 constexpr double kDualMonoWeight = 2.0;
+
+double weightAt (const orvane::SpeakerPosition& position)
+{
+    const double off = std::abs (position.azimuth);
+    if (position.lfe)
+        return 0.0;
+    return off >= 60.0 && off <= 120.0 && position.elevation < 30.0 ? kSideWeight : kFrontWeight;
+}
 } // namespace
 
 std::vector<double> LoudnessWeights::forInput (int inputChannels)
@@ -25,10 +35,8 @@ std::vector<double> LoudnessWeights::forLayout (const OutputLayout& layout)
 {
     std::vector<double> weights;
     for (const auto& channel : layout.channels())
-    {
-        const juce::String name (channel.wavName);
-        weights.push_back (name == "LFE" ? 0.0 : name == "SL" || name == "SR" ? kSideWeight : kFrontWeight);
-    }
+        weights.push_back (weightAt (
+            orvane::SpeakerPosition::of (layout.kind(), orvane::SpeakerPosition::speakerNamed (channel.speaker))));
     return weights;
 }
 

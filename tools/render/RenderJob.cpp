@@ -6,6 +6,7 @@
 #include "output/AdmBed.h"
 #include "output/ExtensibleWavWriter.h"
 #include "output/OutputFile.h"
+#include "render/BinauralPreview.h"
 #include "render/HtmlReport.h"
 #include "render/LoudnessWeights.h"
 #include "render/PresetSource.h"
@@ -246,6 +247,14 @@ bool RenderJob::run()
                                               : (*file)->error());
         }
 
+    std::unique_ptr<BinauralPreview> preview;
+    if (options.binaural.wanted)
+    {
+        preview = std::make_unique<BinauralPreview> (options.binaural, layout, sampleRate, options.format);
+        if (!preview->open (declaredFrames))
+            return fail (preview->error());
+    }
+
     // A loudness goal renders twice; the bar covers both passes.
     passCount = options.hasLoudnessGoal() ? 2 : 1;
     const juce::int64 passFrames = juce::jmax ((juce::int64) 0, declaredFrames);
@@ -294,7 +303,9 @@ bool RenderJob::run()
                                            signal.add (in[0], in[1], out, n);
                                        totalFrames += n;
                                        errno = 0;
-                                       return writer.write (out, n) || writeFailed();
+                                       if (!writer.write (out, n))
+                                           return writeFailed();
+                                       return preview == nullptr || preview->write (out, n) || fail (preview->error());
                                    });
     progress.finish();
     if (!rendered)
@@ -304,12 +315,15 @@ bool RenderJob::run()
     if (!writer.finish (output->canSeek()))
         return writeFailed();
     clipped = writer.clippedSamples();
+    if (preview != nullptr && !preview->complete())
+        return fail (preview->error());
 
     const RenderReport report (
         { pass.input->name(), outputName, inputChannels, sampleRate, totalFrames, pass.input->nonFiniteSamples(),
           clipped, options.format, options.blockSize, preset != nullptr ? preset->description() : juce::String(),
           measuring, orvane::ParameterAccess::get (*pass.processor, kOutGain), options.truePeakMaxDbtp, goal,
-          upmixModeName (*pass.processor), juce::jmax (0, pass.processor->getLatencySamples()) },
+          upmixModeName (*pass.processor), juce::jmax (0, pass.processor->getLatencySamples()),
+          preview != nullptr ? std::optional (preview->figures()) : std::nullopt },
         layout, signal);
     summaryText = report.summary();
     warningLines = report.warnings();
@@ -339,6 +353,8 @@ bool RenderJob::run()
     for (auto* file : { reportFile.get(), pageFile.get() })
         if (file != nullptr && !file->publish())
             return fail (file->error());
+    if (preview != nullptr && !preview->publish())
+        return fail (preview->error());
 
     return true;
 }

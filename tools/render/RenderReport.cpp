@@ -70,6 +70,18 @@ juce::var RenderReport::document (juce::AudioProcessor& processor) const
     settings->setProperty ("parameters", values);
     json->setProperty ("settings", settings);
 
+    juce::var previewJson;
+    if (const auto& preview = details.preview)
+    {
+        auto* object = new juce::DynamicObject();
+        previewJson = object;
+        object->setProperty ("file", preview->fileName);
+        object->setProperty ("integratedLufs",
+                             preview->integratedLufs ? juce::var (*preview->integratedLufs) : juce::var());
+        object->setProperty ("truePeakDbtp", preview->truePeakDbtp ? juce::var (*preview->truePeakDbtp) : juce::var());
+    }
+    json->setProperty ("binaural", previewJson);
+
     signal.addToJson (*json);
     return jsonHolder;
 }
@@ -96,6 +108,9 @@ juce::String RenderReport::summary() const
              << " dB (" << (goal->outGainOffsetDb >= 0.0 ? "+" : "") << juce::String (goal->outGainOffsetDb, 2)
              << " dB)" << (goal->clamped ? ", clamped to out_gain's range" : "") << "\n";
 
+    if (details.preview)
+        text << details.preview->summary();
+
     if (details.clippedSamples > 0)
     {
         text << "Warning: " << juce::String (details.clippedSamples) << " samples clipped";
@@ -121,10 +136,31 @@ juce::StringArray RenderReport::warnings() const
         lines.add ("out_gain stops at " + juce::String (details.outGainDb, 1) + " dB, so the output reaches " +
                    juce::String (*reached, 1) + " LUFS, not " + juce::String (goal->targetLufs, 1) + " LUFS");
 
+    if (details.preview && details.preview->warning().isNotEmpty())
+        lines.add (details.preview->warning());
+
     if (const auto peak = truePeakAboveMax(); goal && peak)
         lines.add ("the output's true peak is " + juce::String (*peak, 1) + " dBTP, above --true-peak-max " +
                    juce::String (details.truePeakMaxDbtp, 1) + " dBTP; nothing was limited");
     return lines;
+}
+
+juce::String RenderReport::Preview::summary() const
+{
+    const auto figure = [] (const std::optional<double>& value, const char* unit)
+    {
+        return value ? juce::String (*value, 1) + " " + unit : juce::String ("not measurable");
+    };
+    return "Headphone preview " + juce::File (fileName).getFileName() + ": " + figure (integratedLufs, "LUFS") +
+           " integrated, true peak " + figure (truePeakDbtp, "dBTP") + "\n";
+}
+
+juce::String RenderReport::Preview::warning() const
+{
+    if (!truePeakDbtp || *truePeakDbtp <= 0.0)
+        return {};
+    return "the headphone preview's true peak is " + juce::String (*truePeakDbtp, 1) +
+           " dBTP, above 0 dBTP; its gain was left as it is";
 }
 
 std::optional<double> RenderReport::truePeakAboveMax() const

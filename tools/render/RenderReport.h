@@ -26,6 +26,19 @@ public:
         bool clamped = false; // out_gain's range kept the offset short of the target
     };
 
+    /** The headphone preview written beside the bed, as measured. */
+    struct Preview
+    {
+        juce::String fileName;
+        std::optional<double> integratedLufs, truePeakDbtp;
+
+        /** Its summary line. */
+        juce::String summary() const;
+
+        /** A warning when its true peak is above 0 dBTP; empty otherwise. */
+        juce::String warning() const;
+    };
+
     /** The figures of one finished render. */
     struct Details
     {
@@ -42,6 +55,7 @@ public:
         std::optional<LoudnessGoal> loudnessGoal;
         juce::String upmixMode; // the choice's name: "Matrix" or "Spectral"
         int compensatedLatency = 0; // samples of the processor's latency taken out of the output
+        std::optional<Preview> preview; // --binaural
     };
 
     RenderReport (Details details, const OutputLayout& layout, const SignalReport& signal);

@@ -318,6 +318,8 @@ juce::PopupMenu PresetBar::makePresetMenu()
     addCommand (menu, kCopySetMenuId, EditCommands::Command::copyLiveSet);
     menu.addSeparator();
     menu.addItem (kShortcutsMenuId, juce::CharPointer_UTF8 ("Shortcuts\xe2\x80\xa6"));
+    if (const auto on = headphonesState ? headphonesState() : std::nullopt)
+        menu.addItem (kHeadphonesMenuId, "Headphones", true, *on);
     SizeMenu::addTo (menu, currentSize ? currentSize() : 0);
     menu.addSeparator();
     menu.addItem (kDeleteMenuId, "Delete preset", id >= 1 && id <= PresetLibrary::kMaxListed);
@@ -346,6 +348,14 @@ void PresetBar::presetMenuChosen (int itemId)
             showLiveSet();
             return;
         }
+
+    if (itemId == kHeadphonesMenuId)
+    {
+        if (onHeadphonesChosen && headphonesState)
+            if (const auto on = headphonesState())
+                onHeadphonesChosen (!*on);
+        return;
+    }
 
     if (itemId == kShortcutsMenuId)
     {

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
+
 #include "editor/keyboard/EditCommands.h"
 #include "editor/keyboard/NamedComboBox.h"
-#include "lookandfeel/SwitchButton.h"
 #include "lookandfeel/ChevronButton.h"
 #include "lookandfeel/DotsButton.h"
+#include "lookandfeel/SwitchButton.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetLibrary.h"
 #include "processor/PresetChoice.h"
@@ -37,6 +39,7 @@ public:
     static constexpr int kUndoMenuId = 10;
     static constexpr int kRedoMenuId = 11;
     static constexpr int kCopySetMenuId = 12;
+    static constexpr int kHeadphonesMenuId = 13;
 
     PresetBar (SimpleGainAudioProcessor&, GlassMenuLnf& menuLookAndFeel);
     ~PresetBar();
@@ -73,6 +76,10 @@ public:
 
     /** Called when the menu asks for the shortcuts card. */
     std::function<void()> onShowShortcuts;
+
+    /** The Standalone's headphone switch as the menu ticks it; none hides the item (the plug-ins). */
+    std::function<std::optional<bool>()> headphonesState;
+    std::function<void (bool on)> onHeadphonesChosen;
 
     NamedComboBox presetBox;
     ChevronButton prevPresetButton { "chevron", ChevronButton::pointsLeft };

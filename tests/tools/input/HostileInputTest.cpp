@@ -244,6 +244,87 @@ TEST (HostileInput, WavFromAPipeIsReadAsAStream)
     EXPECT_TRUE (out.hasIdenticalContentTo (reference));
 }
 
+// A bad HRIR set stops the render before anything is written: OUTPUT and the preview stay as they were.
+TEST (HostileInput, BadSofaFilesWriteNothing)
+{
+    const juce::File defaultSofa ("/usr/share/libmysofa/default.sofa");
+    if (!defaultSofa.existsAsFile())
+        GTEST_SKIP() << defaultSofa.getFullPathName() << " is missing";
+    const auto dir = testFolder();
+    const auto in = dir.getChildFile ("in.wav"), out = dir.getChildFile ("out.wav"),
+               preview = dir.getChildFile ("p.wav");
+    writeAudio (in, testSignal (4800));
+
+    juce::MemoryBlock data;
+    defaultSofa.loadFileAsData (data);
+    const std::string original (static_cast<const char*> (data.getData()), data.getSize());
+    const auto edited = [&] (const std::string& from, const std::string& to)
+    {
+        auto bytes = original;
+        const auto at = bytes.find (from);
+        EXPECT_NE (at, std::string::npos) << from;
+        return at == std::string::npos ? bytes : bytes.replace (at, from.size(), to);
+    };
+    const struct
+    {
+        const char* name;
+        std::string bytes; // empty: the file is not made
+        const char* message;
+    } cases[] = {
+        { "missing.sofa", {}, "no such file" },
+        { "truncated.sofa", original.substr (0, original.size() / 3), "cannot be read: it is truncated or damaged" },
+        { "noise.sofa", std::string (4096, 'x'), "cannot be read" },
+        { "hrtf.sofa", edited ("SimpleFreeFieldHRIR", "SimpleFreeFieldHRTF"),
+          "is not a head-related impulse response set" },
+        { "one-ear.sofa", edited ("netCDF variable.         2", "netCDF variable.         1"),
+          "has 1 receiver; a binaural set needs 2" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto sofa = dir.getChildFile (c.name);
+        if (!c.bytes.empty())
+            writeBytes (sofa, c.bytes);
+        ASSERT_TRUE (out.replaceWithText ("old bed") && preview.replaceWithText ("old preview"));
+
+        const auto run = runTool ({ "render", in.getFullPathName(), out.getFullPathName(), "--quiet", "--binaural",
+                                    preview.getFullPathName(), "--sofa", sofa.getFullPathName() },
+                                  dir);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.err.contains (c.message) && run.err.contains (c.name)) << run.err;
+        EXPECT_EQ (run.err.indexOfChar ('\n'), run.err.length() - 1) << "one line: " << run.err;
+        EXPECT_EQ (out.loadFileAsString(), "old bed");
+        EXPECT_EQ (preview.loadFileAsString(), "old preview");
+    }
+    EXPECT_TRUE (
+        strayFiles (dir, { "in.wav", "out.wav", "p.wav", "truncated.sofa", "noise.sofa", "hrtf.sofa", "one-ear.sofa" })
+            .isEmpty());
+}
+
+// The binaural command takes its layout from the bed's channel mask, and nothing else.
+TEST (HostileInput, BedsWithoutAKnownLayoutAreRefused)
+{
+    const auto dir = testFolder();
+    const auto preview = dir.getChildFile ("p.wav");
+    writeBytes (dir.getChildFile ("stereo.wav"), riff ({ fmt (0xfffe, 2, 16, 2, 1), kData16 }));
+    writeBytes (dir.getChildFile ("plain.wav"), kClean);
+    writeBytes (dir.getChildFile ("text.wav"), "not a wav file at all");
+    const std::pair<const char*, const char*> cases[] = {
+        { "stereo.wav", "has the channel mask 0x3 with 2 channels, which is not 5.1, 7.1, 7.1.2 or 7.1.4" },
+        { "plain.wav", "has no channel mask (it is not WAVE_FORMAT_EXTENSIBLE)" },
+        { "text.wav", "is not a WAV file" },
+    };
+    for (const auto& [name, message] : cases)
+    {
+        const auto run =
+            runTool ({ "binaural", dir.getChildFile (name).getFullPathName(), preview.getFullPathName() }, dir);
+        EXPECT_EQ (run.exitCode, 1) << name;
+        EXPECT_TRUE (run.err.contains (message)) << run.err;
+        EXPECT_EQ (run.err.indexOfChar ('\n'), run.err.length() - 1) << "one line: " << run.err;
+        EXPECT_FALSE (preview.exists()) << name;
+    }
+}
+
 TEST (HostileInput, NonFiniteSamplesBecomeZeroAndAreCounted)
 {
     const auto dir = testFolder();

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "binaural/BinauralRenderer.h"
+#include "processor/SpeakerLayout.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+namespace orvane
+{
+/** The Standalone's headphone preview: the bed the processor renders, heard through the default
+    HRIR set on the device's first two outputs, the others silent. The set loads on a thread of
+    its own whenever the layout or rate changes; until it is ready the first two outputs carry the
+    plain L and R. On by default when the device has fewer outputs than the layout has channels. */
+class HeadphoneMonitor
+{
+public:
+    /** Partitions of this many samples: the preview lags the bed by as much. */
+    static constexpr int kPartition = 512;
+
+    /** Sets longer than this many partitions are not played; KEMAR needs three at 48 kHz. */
+    static constexpr int kMaxPartitions = 16;
+
+    ~HeadphoneMonitor();
+
+    static bool onByDefault (int deviceOutputs, int layoutChannels) { return deviceOutputs < layoutChannels; }
+
+    /** Off the audio thread, with it stopped: sizes everything for a layout and starts loading the set. */
+    void prepare (int layoutKind, double sampleRate);
+
+    /** The user's switch; none follows the device. Any thread. */
+    void choose (std::optional<bool> on);
+
+    /** Whether the preview plays, by the user's switch or the device's outputs. */
+    bool isOn() const noexcept;
+
+    /** Whether the set has arrived on the audio thread. */
+    bool isReady() const noexcept { return ready.load (std::memory_order_relaxed); }
+
+    /** The audio thread's block: `speakers` by speaker index. When on, writes the ears to the
+        buffer's first two channels and silences the rest; when off, notes the outputs and does nothing. */
+    void process (const float* const* speakers, juce::AudioBuffer<float>& buffer, int frames) noexcept;
+
+    /** Waits for a load under way; for tests and teardown. */
+    void waitUntilLoaded();
+
+private:
+    BinauralRenderer renderer;
+    std::thread loader;
+    int channels = 0;
+    std::atomic<int> choice { -1 }; // -1 follows the device, 0 off, 1 on
+    std::atomic<int> deviceOutputs { 0 }; // none until a device has played
+    std::atomic<int> layoutChannels { kLayoutChannels[Layout714] }; // the processor's own until prepared
+    std::atomic<bool> ready { false };
+};
+} // namespace orvane
