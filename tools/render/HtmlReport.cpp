@@ -196,6 +196,10 @@ juce::String HtmlReport::header() const
                                   figure (goal["targetLufs"], "LUFS") + ", out_gain moved by " +
                                   figure (goal["outGainOffsetDb"], "dB", 2) +
                                   ((bool) goal["clamped"] ? " (clamped to out_gain's range)" : ""));
+    if (const auto& preview = report["binaural"]; preview.isObject())
+        row ("Headphone preview", escape (fileNameOf (preview["file"])) + ", " +
+                                      figure (preview["integratedLufs"], "LUFS") + ", true peak " +
+                                      figure (preview["truePeakDbtp"], "dBTP"));
     row ("Renderer", "orvane-upmix " + escape (version));
     text << "</dl>\n</header>\n";
     return text;
