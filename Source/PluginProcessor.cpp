@@ -36,21 +36,21 @@ static_assert (kSpread >= 0 && kTilt >= 0 && kKeepLR >= 0 && kAmbiance >= 0 && k
 constexpr double kModeCrossfadeSeconds = 0.02;
 
 /** The spectral upmix's settings from the matrix engine's effective inputs. */
-SpectralUpmix::Settings spectralSettingsOf (const UpmixEngine& e) noexcept
+SteeredUpmix::Settings spectralSettingsOf (const UpmixEngine& e) noexcept
 {
-    SpectralUpmix::Settings s;
+    SteeredUpmix::Settings s;
     const double height = level::gainOf (e.heightDb);
     s.layout = e.layout;
     s.frontGain = level::gainOf (e.weightLR);
     s.centreShare = level::gainOf (e.weightC);
-    s.pairGain[SpectralUpmix::SidePair] = level::gainOf (e.weightLsRs);
-    s.pairGain[SpectralUpmix::RearPair] = level::gainOf (e.weightLrsRrs);
-    s.pairGain[SpectralUpmix::TopFrontPair] = level::gainOf (e.weightLtfRtf) * height;
-    s.pairGain[SpectralUpmix::TopBackPair] = level::gainOf (e.weightLtbRtb) * height;
-    s.pairCorrelation[SpectralUpmix::SidePair] = e.correlLsRs;
-    s.pairCorrelation[SpectralUpmix::RearPair] = e.correlLrsRrs;
-    s.pairCorrelation[SpectralUpmix::TopFrontPair] = e.correlLtfRtf;
-    s.pairCorrelation[SpectralUpmix::TopBackPair] = e.correlLtbRtb;
+    s.pairGain[SteeredUpmix::SidePair] = level::gainOf (e.weightLsRs);
+    s.pairGain[SteeredUpmix::RearPair] = level::gainOf (e.weightLrsRrs);
+    s.pairGain[SteeredUpmix::TopFrontPair] = level::gainOf (e.weightLtfRtf) * height;
+    s.pairGain[SteeredUpmix::TopBackPair] = level::gainOf (e.weightLtbRtb) * height;
+    s.pairCorrelation[SteeredUpmix::SidePair] = e.correlLsRs;
+    s.pairCorrelation[SteeredUpmix::RearPair] = e.correlLrsRrs;
+    s.pairCorrelation[SteeredUpmix::TopFrontPair] = e.correlLtfRtf;
+    s.pairCorrelation[SteeredUpmix::TopBackPair] = e.correlLtbRtb;
     s.keepFrontAmbience = e.keepLR;
     return s;
 }

@@ -13,8 +13,8 @@
 #include "processor/ScopeRing.h"
 #include "processor/SpeakerLayout.h"
 #include "processor/UpmixEngine.h"
-#include "spectral/SampleDelay.h"
-#include "spectral/SpectralUpmix.h"
+#include "steered/SampleDelay.h"
+#include "steered/SteeredUpmix.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -129,7 +129,7 @@ private:
     // The spectral path: its own crossover, the upmix, and the crossover's other signals
     // delayed to line up with it.
     UpmixEngine spectralFeed;
-    SpectralUpmix spectral;
+    SteeredUpmix spectral;
     SampleDelay keptLeftDelay, keptRightDelay, lfeDelay;
     std::vector<std::vector<float>> spectralBuffers;
     std::vector<float> feedBuffers[5];

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "binaural/BinauralFilters.h"
 
-#include "spectral/RealFft.h"
+#include "steered/RealFft.h"
 
 #include <algorithm>
 #include <cmath>

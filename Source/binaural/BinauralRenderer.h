@@ -2,7 +2,7 @@
 #pragma once
 
 #include "binaural/BinauralFilters.h"
-#include "spectral/RealFft.h"
+#include "steered/RealFft.h"
 
 #include <atomic>
 #include <complex>

@@ -3,7 +3,7 @@
 
 #include "binaural/BinauralRenderer.h"
 #include "processor/SpeakerPositions.h"
-#include "spectral/RealFft.h"
+#include "steered/RealFft.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "spectral/SpectralUpmix.h"
+#include "steered/SteeredUpmix.h"
 
 #include <cmath>
 #include <random>
@@ -15,7 +15,7 @@ struct SpectralRun
     int latency = 0;
 
     /** Runs `engine` (prepared) over the whole input in blocks of `blockSize`. */
-    void render (orvane::SpectralUpmix& engine, int blockSize)
+    void render (orvane::SteeredUpmix& engine, int blockSize)
     {
         latency = engine.latency();
         const size_t n = left.size();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "spectral/RealFft.h"
+#include "steered/RealFft.h"
 
 #include <gtest/gtest.h>
 

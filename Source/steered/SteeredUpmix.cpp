@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SpectralUpmix.h"
+#include "SteeredUpmix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,9 +64,9 @@ inline bool layoutHasPair (int layout, int pair) noexcept
 {
     switch (pair)
     {
-        case SpectralUpmix::SidePair: return true;
-        case SpectralUpmix::RearPair: return layout != Layout51;
-        case SpectralUpmix::TopFrontPair: return layout == Layout714 || layout == Layout712;
+        case SteeredUpmix::SidePair: return true;
+        case SteeredUpmix::RearPair: return layout != Layout51;
+        case SteeredUpmix::TopFrontPair: return layout == Layout714 || layout == Layout712;
         default: return layout == Layout714;
     }
 }
@@ -77,14 +77,14 @@ inline double erbHz (double hz) noexcept
 }
 } // namespace
 
-int SpectralUpmix::fftSizeFor (double rate) noexcept
+int SteeredUpmix::fftSizeFor (double rate) noexcept
 {
     const double ratio = (rate > 0.0 ? rate : kReferenceRate) / kReferenceRate;
     const int octaves = (int) std::lround (std::log2 (ratio));
     return kReferenceSize << std::clamp (octaves, 0, 3);
 }
 
-void SpectralUpmix::prepare (double rate)
+void SteeredUpmix::prepare (double rate)
 {
     sampleRate = rate > 0.0 ? rate : kReferenceRate;
     fftSize = fftSizeFor (sampleRate);
@@ -161,7 +161,7 @@ void SpectralUpmix::prepare (double rate)
     reset();
 }
 
-void SpectralUpmix::reset() noexcept
+void SteeredUpmix::reset() noexcept
 {
     std::fill (inputLeft.begin(), inputLeft.end(), 0.0f);
     std::fill (inputRight.begin(), inputRight.end(), 0.0f);
@@ -176,7 +176,7 @@ void SpectralUpmix::reset() noexcept
     snapPending = true;
 }
 
-void SpectralUpmix::process (const float* left, const float* right, float* const* speakers, int numSamples) noexcept
+void SteeredUpmix::process (const float* left, const float* right, float* const* speakers, int numSamples) noexcept
 {
     if (hop == 0) // not prepared
     {
@@ -212,7 +212,7 @@ void SpectralUpmix::process (const float* left, const float* right, float* const
     }
 }
 
-SpectralUpmix::Mix SpectralUpmix::mixFor (const Settings& s) const noexcept
+SteeredUpmix::Mix SteeredUpmix::mixFor (const Settings& s) const noexcept
 {
     Mix m;
     m.front = std::max (0.0, s.frontGain);
@@ -243,7 +243,7 @@ SpectralUpmix::Mix SpectralUpmix::mixFor (const Settings& s) const noexcept
     return m;
 }
 
-bool SpectralUpmix::speakerActive (int speaker, const Mix& mix) const noexcept
+bool SteeredUpmix::speakerActive (int speaker, const Mix& mix) const noexcept
 {
     if (speaker == L || speaker == R)
         return mix.front > 0.0;
@@ -254,7 +254,7 @@ bool SpectralUpmix::speakerActive (int speaker, const Mix& mix) const noexcept
     return layoutHasPair (settings.layout, pairOf (speaker)) && mix.amplitude[pairOf (speaker)] > 0.0;
 }
 
-void SpectralUpmix::processFrame() noexcept
+void SteeredUpmix::processFrame() noexcept
 {
     double energy = 0.0;
     for (int n = fftSize - hop; n < fftSize; ++n)
@@ -315,7 +315,7 @@ void SpectralUpmix::processFrame() noexcept
     std::memmove (inputRight.data(), inputRight.data() + hop, sizeof (float) * (size_t) (fftSize - hop));
 }
 
-int SpectralUpmix::onsetIndex() const noexcept
+int SteeredUpmix::onsetIndex() const noexcept
 {
     const int step = fftSize / kOnsetSteps;
     double before = 0.0;
@@ -332,7 +332,7 @@ int SpectralUpmix::onsetIndex() const noexcept
     return 0;
 }
 
-void SpectralUpmix::analyse() noexcept
+void SteeredUpmix::analyse() noexcept
 {
     const auto transform = [this] (const std::vector<float>& input, std::vector<double>& re, std::vector<double>& im)
     {
@@ -381,7 +381,7 @@ void SpectralUpmix::analyse() noexcept
     }
 }
 
-void SpectralUpmix::estimate() noexcept
+void SteeredUpmix::estimate() noexcept
 {
     const double centre = current.centre;
     for (int b = 0; b < bins; ++b)
@@ -426,7 +426,7 @@ void SpectralUpmix::estimate() noexcept
     }
 }
 
-void SpectralUpmix::synthesise (int speaker, const Mix& mix) noexcept
+void SteeredUpmix::synthesise (int speaker, const Mix& mix) noexcept
 {
     auto* y = fft.spectrum();
     constexpr double halfRoot = 0.70710678118654752;

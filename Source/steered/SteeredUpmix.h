@@ -16,7 +16,7 @@ namespace orvane
     input in every bin, and the direct part's pan law gives it back on the
     standard fold-down. Plain C++: prepare() allocates and plans, process()
     works at any block size with a fixed latency of latency() samples. */
-class SpectralUpmix
+class SteeredUpmix
 {
 public:
     /** The surround and height pairs that carry the ambience. */

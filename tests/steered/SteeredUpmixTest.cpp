@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SpectralFixture.h"
+#include "SteeredFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-using orvane::SpectralUpmix;
+using orvane::SteeredUpmix;
 using namespace orvane;
 
 namespace
@@ -14,9 +14,9 @@ constexpr double kRate = 48000.0;
 constexpr size_t kLength = 24000;
 constexpr double kRootHalf = 0.7071067811865476;
 
-std::unique_ptr<SpectralUpmix> preparedEngine (int layout, double rate = kRate)
+std::unique_ptr<SteeredUpmix> preparedEngine (int layout, double rate = kRate)
 {
-    auto e = std::make_unique<SpectralUpmix>();
+    auto e = std::make_unique<SteeredUpmix>();
     e->settings.layout = layout;
     e->prepare (rate);
     return e;
@@ -82,7 +82,7 @@ TEST_P (SpectralLatency, ImpulseComesOutLatencySamplesLaterAtAnyBlockSize)
 {
     const auto [rate, blockSize] = GetParam();
     auto engine = preparedEngine (Layout51, rate);
-    engine->settings.pairGain[SpectralUpmix::SidePair] = 0.0;
+    engine->settings.pairGain[SteeredUpmix::SidePair] = 0.0;
     const int latency = engine->latency();
     if (rate == 48000.0)
     {
@@ -138,7 +138,7 @@ class SpectralReconstruction : public ::testing::TestWithParam<SceneCase>
 TEST_P (SpectralReconstruction, FrontsAndCentreFoldBackExactly)
 {
     auto engine = preparedEngine (Layout51);
-    engine->settings.pairGain[SpectralUpmix::SidePair] = 0.0;
+    engine->settings.pairGain[SteeredUpmix::SidePair] = 0.0;
     auto run = GetParam().scene();
     run.render (*engine, 512);
     EXPECT_LT (foldDownError (run, 0, { C }), -90.0);
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P (Scenes, SpectralReconstruction,
                                                          } }),
                           [] (const auto& test) { return std::string (test.param.what); });
 
-TEST (SpectralUpmix, FoldDownWithTheSurroundsStaysCloseToTheInput)
+TEST (SteeredUpmix, FoldDownWithTheSurroundsStaysCloseToTheInput)
 {
     for (int layout : { Layout51, Layout714 })
     {
@@ -188,7 +188,7 @@ TEST (SpectralUpmix, FoldDownWithTheSurroundsStaysCloseToTheInput)
     }
 }
 
-TEST (SpectralUpmix, PlacesACentreSourceOnCAndAHardLeftOneOnL)
+TEST (SteeredUpmix, PlacesACentreSourceOnCAndAHardLeftOneOnL)
 {
     auto engine = preparedEngine (Layout714);
     for (auto& gain : engine->settings.pairGain)
@@ -219,7 +219,7 @@ TEST (SpectralUpmix, PlacesACentreSourceOnCAndAHardLeftOneOnL)
                -20.0);
 }
 
-TEST (SpectralUpmix, RecoversFromNonFiniteInput)
+TEST (SteeredUpmix, RecoversFromNonFiniteInput)
 {
     auto engine = preparedEngine (Layout51);
     auto run = centreOverAmbience();
@@ -233,9 +233,9 @@ TEST (SpectralUpmix, RecoversFromNonFiniteInput)
     EXPECT_GT (run.energyOf ({ L, C, Ls }, 9000 + 2 * (size_t) run.latency), 1.0);
 }
 
-TEST (SpectralUpmix, BeforePrepareItOutputsSilence)
+TEST (SteeredUpmix, BeforePrepareItOutputsSilence)
 {
-    SpectralUpmix engine;
+    SteeredUpmix engine;
     auto run = panned (0.5);
     run.left.resize (100);
     run.right.resize (100);

@@ -83,7 +83,7 @@ TEST (SpectralMode, SwitchingWhilePlayingCrossfadesWithoutAClick)
 
     rig.processor.setJuceParam ("upmix_mode", kSpectral);
     const float intoSpectral = largestStep (rig, 40, last);
-    EXPECT_EQ (rig.processor.getLatencySamples(), orvane::SpectralUpmix::fftSizeFor (48000.0) - 1);
+    EXPECT_EQ (rig.processor.getLatencySamples(), orvane::SteeredUpmix::fftSizeFor (48000.0) - 1);
     const float spectralStep = largestStep (rig, 20, last);
 
     rig.processor.setJuceParam ("upmix_mode", 0.0f);
