@@ -9,10 +9,7 @@
 #   bench/binaural-vs-ffmpeg.sh [seconds]      (build dir: $ORVANE_BUILD_DIR or ./build)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${ORVANE_BUILD_DIR:-$root/build}"
 seconds="${1:-600}"
-runs="${ORVANE_BENCH_RUNS:-3}"
-tool="$build/tools/orvane-upmix"
 sofa=/usr/share/libmysofa/default.sofa
 
 [ -f "$sofa" ] || { echo "binaural-vs-ffmpeg: $sofa is missing (Debian's libmysofa1)" >&2; exit 1; }

@@ -1,6 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sourced by the renderer's bench scripts: checks the tools they need, builds orvane-upmix, makes
-# a work folder removed on exit ($work), and times commands. Needs $root, $build and $name.
+# Sourced by the renderer's bench scripts: checks the tools they need, builds orvane-upmix ($tool,
+# in $ORVANE_BUILD_DIR or ./build), makes a work folder removed on exit ($work), and times commands,
+# best of $runs ($ORVANE_BENCH_RUNS, default 3). Needs $root and $name.
+
+build="${ORVANE_BUILD_DIR:-$root/build}"
+runs="${ORVANE_BENCH_RUNS:-3}"
+tool="$build/tools/orvane-upmix"
 
 for program in sox ffmpeg; do
     command -v "$program" >/dev/null || { echo "$name: $program is not installed (scripts/setup.sh installs it)" >&2; exit 1; }

@@ -13,10 +13,7 @@
 #   bench/render-vs-ffmpeg.sh [seconds]      (build dir: $ORVANE_BUILD_DIR or ./build)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${ORVANE_BUILD_DIR:-$root/build}"
 seconds="${1:-600}"
-runs="${ORVANE_BENCH_RUNS:-3}"
-tool="$build/tools/orvane-upmix"
 
 name=render-vs-ffmpeg
 source "$root/bench/cpu-time.sh"
