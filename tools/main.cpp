@@ -33,6 +33,19 @@ int reportError (const juce::String& message, int code)
     return code;
 }
 
+/** Runs one render or preview to its end: its warnings, then its error, or its summary unless quiet. */
+template <typename Job>
+int runToTheEnd (Job& job, bool quiet, std::FILE* summaryTo)
+{
+    const bool done = job.run();
+    for (const auto& warning : job.warnings())
+        print ("orvane-upmix: warning: " + warning + "\n", stderr);
+    if (!done)
+        return reportError (job.error(), exitFailure);
+    if (!quiet)
+        print (job.summary(), summaryTo);
+    return exitSuccess;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -85,31 +98,17 @@ int main (int argc, char** argv)
             orvane::cli::CancelSignals::install();
 
             orvane::cli::RenderJob job (parsed.render(), orvane::cli::CancelSignals::flag());
-            const bool rendered = job.run();
-            for (const auto& warning : job.warnings())
-                print ("orvane-upmix: warning: " + warning + "\n", stderr);
-            if (!rendered)
-                return reportError (job.error(), exitFailure);
 
             // When the audio or the report goes to standard output, the summary must not.
             const auto& options = parsed.render();
-            if (!options.quiet)
-                print (job.summary(), options.outputIsStdout || options.reportIsStdout ? stderr : stdout);
-            return exitSuccess;
+            return runToTheEnd (job, options.quiet, options.outputIsStdout || options.reportIsStdout ? stderr : stdout);
         }
 
         case CommandLine::Command::binaural:
         {
             orvane::cli::CancelSignals::install();
             orvane::cli::BinauralJob job (parsed.render(), orvane::cli::CancelSignals::flag());
-            const bool rendered = job.run();
-            for (const auto& warning : job.warnings())
-                print ("orvane-upmix: warning: " + warning + "\n", stderr);
-            if (!rendered)
-                return reportError (job.error(), exitFailure);
-            if (!parsed.render().quiet)
-                print (job.summary());
-            return exitSuccess;
+            return runToTheEnd (job, parsed.render().quiet, stdout);
         }
 
         case CommandLine::Command::renderBatch:
