@@ -419,8 +419,10 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     if (n > 0 && spectralRunning)
     {
-        renderSpectral (n);
-        blendPaths (n);
+        // Alone, the spectral path renders straight into the speakers; beside the matrix, it is blended in.
+        renderSpectral (matrixRunning ? spectralBuffers : speakerBuffers, n);
+        if (matrixRunning)
+            blendPaths (n);
     }
 
     applyOutputGain (n);
@@ -477,7 +479,7 @@ void SimpleGainAudioProcessor::followUpmixMode() noexcept
     matrixRunning = needMatrix;
 }
 
-void SimpleGainAudioProcessor::renderSpectral (int n) noexcept
+void SimpleGainAudioProcessor::renderSpectral (std::vector<std::vector<float>>& into, int n) noexcept
 {
     spectralFeed.target = engine.target;
     spectralFeed.lfeFreq = engine.lfeFreq;
@@ -491,7 +493,7 @@ void SimpleGainAudioProcessor::renderSpectral (int n) noexcept
 
     float* speakers[kNumSpeakers];
     for (int k = 0; k < kNumSpeakers; ++k)
-        speakers[k] = spectralBuffers[(size_t) k].data();
+        speakers[k] = into[(size_t) k].data();
 
     spectral.settings = spectralSettingsOf (engine);
     spectral.process (feeds.mainLeft, feeds.mainRight, speakers, n);
@@ -506,14 +508,6 @@ void SimpleGainAudioProcessor::renderSpectral (int n) noexcept
 
 void SimpleGainAudioProcessor::blendPaths (int n) noexcept
 {
-    if (spectralWanted && blend >= 1.0f && spectralWarmup == 0)
-    {
-        for (int k = 0; k < kNumSpeakers; ++k)
-            juce::FloatVectorOperations::copy (speakerBuffers[(size_t) k].data(), spectralBuffers[(size_t) k].data(),
-                                               n);
-        return;
-    }
-
     for (int i = 0; i < n; ++i)
     {
         if (!spectralWanted)

@@ -117,7 +117,7 @@ private:
     void applyOutputGain (int numSamples) noexcept;
     void publishAndCopyOut (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void followUpmixMode() noexcept;
-    void renderSpectral (int numSamples) noexcept;
+    void renderSpectral (std::vector<std::vector<float>>& speakers, int numSamples) noexcept;
     void blendPaths (int numSamples) noexcept;
 
     UpmixEngine engine;
