@@ -23,6 +23,7 @@ constexpr const char* kUpmixModeId = "upmix_mode";
 
 PresetBar::PresetBar (SimpleGainAudioProcessor& p, GlassMenuLnf& menuLookAndFeel)
     : processorRef (p),
+      upmixMode (ParameterAccess::find (p, kUpmixModeId)),
       glassLookAndFeel (menuLookAndFeel),
       presetDir (PresetLibrary::defaultFolder()),
       presetLibrary (presetDir)
@@ -117,7 +118,7 @@ void PresetBar::layOut()
 
 void PresetBar::showLiveSet()
 {
-    modeSwitch.setRightOn (ParameterAccess::get (processorRef, kUpmixModeId) > 0.5f);
+    modeSwitch.setRightOn (upmixMode != nullptr && upmixMode->getValue() > 0.5f);
     abSwitch.setRightOn (processorRef.abCompare().live() == ABCompare::Set::b);
     showPresetChoice (false);
 }

@@ -12,6 +12,7 @@
 #include "presets/PresetLibrary.h"
 #include "processor/PresetChoice.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
@@ -101,6 +102,7 @@ private:
     int itemIdOf (const PresetChoice::Choice&) const;
 
     SimpleGainAudioProcessor& processorRef;
+    juce::RangedAudioParameter* const upmixMode; // looked up once: the switch follows it every tick
     GlassMenuLnf& glassLookAndFeel;
     juce::Component* window = nullptr;
     juce::File presetDir;
