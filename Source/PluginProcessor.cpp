@@ -5,6 +5,7 @@
 
 #include "processor/ChannelRouting.h"
 #include "processor/Level.h"
+#include "processor/NonFiniteSamples.h"
 #include "processor/ParameterAccess.h"
 #include "processor/ParameterTable.h"
 #include "processor/PeakMagnitude.h"
@@ -29,31 +30,8 @@ constexpr int kLfeMode = parameterIndex ("lfe_mode");
 constexpr int kLfeFreq = parameterIndex ("lfe_freq");
 constexpr int kLfeGain = parameterIndex ("lfe_gain");
 constexpr int kOutGain = parameterIndex ("out_gain");
-constexpr int kUpmixMode = parameterIndex ("upmix_mode");
 static_assert (kSpread >= 0 && kTilt >= 0 && kKeepLR >= 0 && kAmbiance >= 0 && kHeightLevel >= 0 && kLfeMode >= 0 &&
-               kLfeFreq >= 0 && kLfeGain >= 0 && kOutGain >= 0 && kUpmixMode >= 0);
-
-constexpr double kModeCrossfadeSeconds = 0.02;
-
-/** The spectral upmix's settings from the matrix engine's effective inputs. */
-SteeredUpmix::Settings spectralSettingsOf (const UpmixEngine& e) noexcept
-{
-    SteeredUpmix::Settings s;
-    const double height = level::gainOf (e.heightDb);
-    s.layout = e.layout;
-    s.frontGain = level::gainOf (e.weightLR);
-    s.centreShare = level::gainOf (e.weightC);
-    s.pairGain[SteeredUpmix::SidePair] = level::gainOf (e.weightLsRs);
-    s.pairGain[SteeredUpmix::RearPair] = level::gainOf (e.weightLrsRrs);
-    s.pairGain[SteeredUpmix::TopFrontPair] = level::gainOf (e.weightLtfRtf) * height;
-    s.pairGain[SteeredUpmix::TopBackPair] = level::gainOf (e.weightLtbRtb) * height;
-    s.pairCorrelation[SteeredUpmix::SidePair] = e.correlLsRs;
-    s.pairCorrelation[SteeredUpmix::RearPair] = e.correlLrsRrs;
-    s.pairCorrelation[SteeredUpmix::TopFrontPair] = e.correlLtfRtf;
-    s.pairCorrelation[SteeredUpmix::TopBackPair] = e.correlLtbRtb;
-    s.keepFrontAmbience = e.keepLR;
-    return s;
-}
+               kLfeFreq >= 0 && kLfeGain >= 0 && kOutGain >= 0);
 
 constexpr int kCorrelParams[kNumCorrelations] = { parameterIndex (kCorrelIds[0]), parameterIndex (kCorrelIds[1]),
                                                   parameterIndex (kCorrelIds[2]), parameterIndex (kCorrelIds[3]),
@@ -122,7 +100,7 @@ const juce::String SimpleGainAudioProcessor::getName() const
 }
 double SimpleGainAudioProcessor::getTailLengthSeconds() const
 {
-    return 0.0;
+    return paths.tailSecondsOf (latency.toldPath());
 }
 bool SimpleGainAudioProcessor::acceptsMidi() const
 {
@@ -269,6 +247,7 @@ void SimpleGainAudioProcessor::refreshEngineInputs (bool onlyIfChanged) noexcept
     const int lfeMode = juce::jlimit ((int) kParameters[kLfeMode].minimum, (int) kParameters[kLfeMode].maximum,
                                       (int) std::lround (read (kLfeMode)));
 
+    auto& engine = paths.engine;
     bool changed = false;
     const auto update = [&changed] (auto& field, auto value)
     {
@@ -298,64 +277,39 @@ void SimpleGainAudioProcessor::refreshEngineInputs (bool onlyIfChanged) noexcept
     update (engine.lfeFreq, read (kLfeFreq));
     update (engine.lfeGainDb, read (kLfeGain));
 
-    if (!changed && onlyIfChanged)
-        return;
-
-    engine.computeTargets();
-
-    if (engine.snapPending)
-    {
-        engine.current = engine.target;
-        engine.snapPending = false;
-    }
+    if (changed || !onlyIfChanged)
+        engine.computeTargets();
 }
 
 void SimpleGainAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     updateRouting();
 
-    engine.sampleRate = sampleRate > 0.0 ? sampleRate : 48000.0;
-    constexpr double glideTimeSeconds = 0.01;
-    engine.smoothing = 1.0 - std::exp (-1.0 / (engine.sampleRate * glideTimeSeconds));
-    engine.resetFilters();
+    const auto n = (size_t) juce::jmax (1, maximumExpectedSamplesPerBlock);
+    paths.prepare (sampleRate, (int) n);
 
     // Start from the gains of the inputs the engine already holds, then glide to the parameters.
-    engine.snapPending = true;
-    engine.computeTargets();
-    engine.current = engine.target;
-    engine.snapPending = false;
+    paths.engine.computeTargets();
+    paths.snapToTargets();
     refreshEngineInputs (false);
 
-    const auto n = (size_t) juce::jmax (1, maximumExpectedSamplesPerBlock);
     speakerBuffers.assign (kNumSpeakers, std::vector<float> (n, 0.0f));
     inputLeft.assign (n, 0.0f);
     inputRight.assign (n, 0.0f);
-
-    // Both paths are ready whichever mode plays, so a switch allocates nothing.
-    spectral.prepare (engine.sampleRate);
-    for (auto* delay : { &keptLeftDelay, &keptRightDelay, &lfeDelay })
-        delay->prepare (spectral.latency());
-    spectralFeed = engine;
-    spectralBuffers.assign (kNumSpeakers, std::vector<float> (n, 0.0f));
-    for (auto& feed : feedBuffers)
-        feed.assign (n, 0.0f);
-    blendRamp.assign (n, 0.0f);
-    blendStep = (float) (1.0 / (kModeCrossfadeSeconds * engine.sampleRate));
-    spectralPrepared = true;
-    spectralRunning = false;
-    snapPaths = true;
-    followUpmixMode();
+    latency.follow();
 
     if (headphones != nullptr)
-        headphones->prepare (route.layoutKind, engine.sampleRate);
+        headphones->prepare (route.layoutKind, paths.engine.sampleRate);
 }
 
 void SimpleGainAudioProcessor::releaseResources()
 {
-    speakerBuffers.clear();
-    speakerBuffers.shrink_to_fit();
-    spectralBuffers.clear();
-    spectralBuffers.shrink_to_fit();
+    paths.reset();
+}
+
+void SimpleGainAudioProcessor::reset()
+{
+    paths.reset();
 }
 
 void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -384,19 +338,12 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     if (speakerBuffers.size() != (size_t) kNumSpeakers || speakerBuffers[0].size() < (size_t) n)
         speakerBuffers.assign (kNumSpeakers, std::vector<float> ((size_t) n, 0.0f));
-    if (spectralPrepared && (spectralBuffers.size() != (size_t) kNumSpeakers || spectralBuffers[0].size() < (size_t) n))
-    {
-        spectralBuffers.assign (kNumSpeakers, std::vector<float> ((size_t) n, 0.0f));
-        for (auto& feed : feedBuffers)
-            feed.assign ((size_t) n, 0.0f);
-        blendRamp.assign ((size_t) n, 0.0f);
-    }
 
     // The very first block starts at the current settings; only later changes glide.
     if (!anyBlockProcessed)
     {
-        engine.snapPending = true;
         refreshEngineInputs (false);
+        paths.snapToTargets();
         outputGainCurrent = outputGainTarget();
         anyBlockProcessed = true;
     }
@@ -405,127 +352,24 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
         refreshEngineInputs (true);
     }
 
-    followUpmixMode();
-    engine.designCrossover();
+    float* speakers[kNumSpeakers];
+    for (int k = 0; k < kNumSpeakers; ++k)
+        speakers[k] = speakerBuffers[(size_t) k].data();
 
-    if (n > 0 && matrixRunning)
-    {
-        float* speakers[kNumSpeakers];
-        for (int k = 0; k < kNumSpeakers; ++k)
-            speakers[k] = speakerBuffers[(size_t) k].data();
-
-        engine.render (inputLeft.data(), inputRight.data(), speakers, n);
-    }
-
-    if (n > 0 && spectralRunning)
-    {
-        // Alone, the spectral path renders straight into the speakers; beside the matrix, it is blended in.
-        renderSpectral (matrixRunning ? spectralBuffers : speakerBuffers, n);
-        if (matrixRunning)
-            blendPaths (n);
-    }
+    paths.path = latency.toldPath();
+    paths.process (inputLeft.data(), inputRight.data(), speakers, n);
 
     applyOutputGain (n);
+
+    // A bad input sample poisons the filters until the block's end; the host hears silence instead.
+    for (auto* speaker : speakers)
+        silenceNonFinite (speaker, n);
+
     buffer.clear();
     publishAndCopyOut (buffer, n);
 
     if (headphones != nullptr)
-    {
-        const float* speakers[kNumSpeakers];
-        for (int k = 0; k < kNumSpeakers; ++k)
-            speakers[k] = speakerBuffers[(size_t) k].data();
         headphones->process (speakers, buffer, n);
-    }
-}
-
-void SimpleGainAudioProcessor::followUpmixMode() noexcept
-{
-    const bool wanted = spectralPrepared && read (kUpmixMode) > 0.5f;
-    if (wanted != spectralWanted || snapPaths)
-        setLatencySamples (wanted ? spectral.latency() : 0);
-    spectralWanted = wanted;
-
-    if (snapPaths)
-    {
-        // Preparing plays the mode that is set at once; the spectral delay line starts silent.
-        blend = spectralWanted ? 1.0f : 0.0f;
-        spectralWarmup = 0;
-        snapPaths = false;
-    }
-
-    const bool needSpectral = spectralWanted || blend > 0.0f;
-    const bool needMatrix = !spectralWanted || blend < 1.0f;
-
-    if (needSpectral && !spectralRunning)
-    {
-        spectral.reset();
-        spectralFeed.resetFilters();
-        spectralFeed.current = engine.target;
-        for (auto* delay : { &keptLeftDelay, &keptRightDelay, &lfeDelay })
-            delay->reset();
-        // Faded in only once real output comes out of it.
-        if (blend < 1.0f)
-            spectralWarmup = spectral.latency();
-    }
-
-    if (needMatrix && !matrixRunning)
-    {
-        // Its filters stood still while the spectral path played; the fade hides their fresh start.
-        engine.resetFilters();
-        engine.current = engine.target;
-    }
-
-    spectralRunning = needSpectral;
-    matrixRunning = needMatrix;
-}
-
-void SimpleGainAudioProcessor::renderSpectral (std::vector<std::vector<float>>& into, int n) noexcept
-{
-    spectralFeed.target = engine.target;
-    spectralFeed.lfeFreq = engine.lfeFreq;
-    spectralFeed.sampleRate = engine.sampleRate;
-    spectralFeed.smoothing = engine.smoothing;
-    spectralFeed.designCrossover();
-
-    const UpmixEngine::Feeds feeds { feedBuffers[0].data(), feedBuffers[1].data(), feedBuffers[2].data(),
-                                     feedBuffers[3].data(), feedBuffers[4].data() };
-    spectralFeed.renderFeeds (inputLeft.data(), inputRight.data(), feeds, n);
-
-    float* speakers[kNumSpeakers];
-    for (int k = 0; k < kNumSpeakers; ++k)
-        speakers[k] = into[(size_t) k].data();
-
-    spectral.settings = spectralSettingsOf (engine);
-    spectral.process (feeds.mainLeft, feeds.mainRight, speakers, n);
-
-    for (int i = 0; i < n; ++i)
-    {
-        speakers[L][i] += keptLeftDelay.process (feeds.keptLeft[i]);
-        speakers[R][i] += keptRightDelay.process (feeds.keptRight[i]);
-        speakers[LFE][i] = lfeDelay.process (feeds.lfe[i]);
-    }
-}
-
-void SimpleGainAudioProcessor::blendPaths (int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-    {
-        if (!spectralWanted)
-            blend = juce::jmax (0.0f, blend - blendStep);
-        else if (spectralWarmup > 0)
-            --spectralWarmup;
-        else
-            blend = juce::jmin (1.0f, blend + blendStep);
-        blendRamp[(size_t) i] = blend;
-    }
-
-    for (int k = 0; k < kNumSpeakers; ++k)
-    {
-        float* out = speakerBuffers[(size_t) k].data();
-        const float* in = spectralBuffers[(size_t) k].data();
-        for (int i = 0; i < n; ++i)
-            out[i] += (in[i] - out[i]) * blendRamp[(size_t) i];
-    }
 }
 
 float SimpleGainAudioProcessor::outputGainTarget() const noexcept
@@ -601,6 +445,7 @@ void SimpleGainAudioProcessor::setStateInformation (const void* data, int sizeIn
             compare.restore (*xml, [this] (juce::XmlElement& live)
                              { parameters.replaceState (juce::ValueTree::fromXml (live)); });
         });
+    latency.follow();
 }
 
 void SimpleGainAudioProcessor::getLiveSettings (juce::MemoryBlock& destData)

@@ -6,15 +6,14 @@
 #include "processor/ChangeGestures.h"
 #include "processor/ChannelRouting.h"
 #include "processor/EditHistory.h"
+#include "processor/LatencyFollower.h"
 #include "processor/PairValues.h"
 #include "processor/ParameterTable.h"
 #include "processor/PresetChoice.h"
 #include "processor/RestoreFence.h"
 #include "processor/ScopeRing.h"
 #include "processor/SpeakerLayout.h"
-#include "processor/UpmixEngine.h"
-#include "steered/SampleDelay.h"
-#include "steered/SteeredUpmix.h"
+#include "processor/UpmixPaths.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -38,7 +37,11 @@ public:
     const juce::String getName() const override;
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+
+    /** Both silence what they hold: the next block of silence is silence. */
     void releaseResources() override;
+    void reset() override;
+
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
 
@@ -116,30 +119,12 @@ private:
     void refreshEngineInputs (bool onlyIfChanged) noexcept;
     void applyOutputGain (int numSamples) noexcept;
     void publishAndCopyOut (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    void followUpmixMode() noexcept;
-    void renderSpectral (std::vector<std::vector<float>>& speakers, int numSamples) noexcept;
-    void blendPaths (int numSamples) noexcept;
 
-    UpmixEngine engine;
+    UpmixPaths paths;
     Routing route;
 
     std::vector<std::vector<float>> speakerBuffers;
     std::vector<float> inputLeft, inputRight;
-
-    // The spectral path: its own crossover, the upmix, and the crossover's other signals
-    // delayed to line up with it.
-    UpmixEngine spectralFeed;
-    SteeredUpmix spectral;
-    SampleDelay keptLeftDelay, keptRightDelay, lfeDelay;
-    std::vector<std::vector<float>> spectralBuffers;
-    std::vector<float> feedBuffers[5];
-    std::vector<float> blendRamp;
-
-    // A switch of upmix_mode crossfades once the spectral path has filled its delay.
-    bool spectralPrepared = false, spectralWanted = false, spectralRunning = false, matrixRunning = true;
-    bool snapPaths = true;
-    int spectralWarmup = 0;
-    float blend = 0.0f, blendStep = 1.0f; // 0 is the matrix, 1 the spectral path
 
     const std::atomic<float>* rawValues[kNumParameters] {}; // in the order of kParameters
     float outputGainCurrent = 1.0f;
@@ -153,6 +138,7 @@ private:
     PresetChoice choice;
     EditHistory history { *this, gestures, fence, choice };
     ABCompare compare { *this, history, fence, choice };
+    LatencyFollower latency { *this, *parameters.getParameter ("upmix_mode"), paths };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimpleGainAudioProcessor)
 };

@@ -164,10 +164,21 @@ void UpmixEngine::computeTargets() noexcept
     target.lfe = fullNoSub ? 0.0 : lfe;
 }
 
-void UpmixEngine::designCrossover() noexcept
+double UpmixEngine::effectiveCutoff() const noexcept
 {
     constexpr double minCutoff = 10.0, maxCutoffRatio = 0.45;
-    const double fc = lfeFreq < minCutoff ? minCutoff : std::min (maxCutoffRatio * sampleRate, (double) lfeFreq);
+    return lfeFreq < minCutoff ? minCutoff : std::min (maxCutoffRatio * sampleRate, (double) lfeFreq);
+}
+
+double UpmixEngine::ringSeconds() const noexcept
+{
+    // A third-order Butterworth's complex poles decay at half its angular cutoff, pi * fc.
+    return std::log (std::pow (10.0, kRingDepthDb / 20.0)) / (3.14159265358979323846 * effectiveCutoff());
+}
+
+void UpmixEngine::designCrossover() noexcept
+{
+    const double fc = effectiveCutoff();
 
     if (fc == designedCutoff)
         return;

@@ -63,7 +63,6 @@ struct UpmixEngine
     double sampleRate = 48000.0;
     double smoothing = 0.002;
     double designedCutoff = -1.0;
-    bool snapPending = true;
 
     /** Recomputes every field of `target` from the inputs. */
     void computeTargets() noexcept;
@@ -77,6 +76,13 @@ struct UpmixEngine
 
     /** Renders numSamples into speakers[0..11]; a null input reads as silence. */
     void render (const float* left, const float* right, float* const* speakers, int numSamples) noexcept;
+
+    /** The crossover's cutoff for lfeFreq, kept inside what the sample rate can design. */
+    double effectiveCutoff() const noexcept;
+
+    /** How long the crossover rings on once its input falls silent: its slowest poles' fall
+        by kRingDepthDb at the effective cutoff. */
+    double ringSeconds() const noexcept;
 
     /** Clears every filter state and forces a new design. */
     void resetFilters() noexcept;
@@ -102,6 +108,9 @@ struct UpmixEngine
     /** Largest |target - current| below which a glide counts as finished and
         snaps; far below anything audible, so the output is unchanged. */
     static constexpr double kSettledDifference = 1.0e-9;
+
+    /** How far a ring falls before it counts as over: below any output format's resolution. */
+    static constexpr double kRingDepthDb = 120.0;
 
 private:
     /** One sample through the filters, mixed by the current crossover weights. */

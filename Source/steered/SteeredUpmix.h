@@ -51,6 +51,10 @@ public:
     /** The delay of every output against the input, in samples. */
     int latency() const noexcept { return fftSize - 1; }
 
+    /** How long the output rings on after its latency once the input falls silent, in samples:
+        a frame's gains and decorrelators spread what it holds over the whole frame. */
+    int tailSamples() const noexcept { return fftSize; }
+
     /** Transform points for a sample rate: the same time resolution from 44.1 to 192 kHz. */
     static int fftSizeFor (double sampleRate) noexcept;
 

@@ -5,15 +5,16 @@
 
 namespace orvane
 {
-/** The tests' view of what a processor keeps to itself: the engine, the output
+/** The tests' view of what a processor keeps to itself: the upmix paths, the output
     gain glide, the meters and the scope ring's counters. */
 struct ProcessorInternals
 {
-    static const UpmixEngine& engine (const SimpleGainAudioProcessor& p) { return p.engine; }
+    static const UpmixEngine& engine (const SimpleGainAudioProcessor& p) { return p.paths.engine; }
+    static const UpmixPaths& paths (const SimpleGainAudioProcessor& p) { return p.paths; }
     static float outputGainCurrent (const SimpleGainAudioProcessor& p) { return p.outputGainCurrent; }
 
     /** Whether the spectral path ran in the last block: alone, filling its delay or in a crossfade. */
-    static bool spectralRuns (const SimpleGainAudioProcessor& p) { return p.spectralRunning; }
+    static bool spectralRuns (const SimpleGainAudioProcessor& p) { return p.paths.spectralRuns(); }
     static std::atomic<float>& speakerLevel (SimpleGainAudioProcessor& p, int speaker)
     {
         return p.speakerLevels[speaker];

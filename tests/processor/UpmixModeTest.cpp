@@ -1,15 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "MessagePump.h"
+#include "ProcessorInternals.h"
 #include "ProcessorRig.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
 using Set = juce::AudioChannelSet;
 
 constexpr float kSpectral = 1.0f;
+constexpr float kModes[] = { 0.0f, kSpectral };
+
+const char* nameOfMode (float mode)
+{
+    return mode == kSpectral ? "spectral" : "matrix";
+}
 
 struct LatencyCase
 {
@@ -130,26 +139,222 @@ TEST (SpectralMode, StateWithoutTheModeLoadsAsMatrixAndWithItRoundTrips)
     EXPECT_EQ (b.getJuceParam ("upmix_mode"), 0.0f);
 }
 
-TEST (SpectralMode, NonFiniteInputIsRecoveredFrom)
+TEST (SpectralMode, ANonFiniteInputSampleNeverReachesTheHostAndEitherModeRecovers)
 {
-    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
-    {
-        ProcessorRig rig (Set::create5point1(), 48000.0, 512);
-        rig.processor.setJuceParam ("upmix_mode", kSpectral);
-        rig.processor.prepareToPlay (48000.0, 512);
-        rig.run (0.1, 512, testSine);
-        rig.process (512, [bad] (int ch, juce::int64 i) { return i % 512 == 100 ? bad : testSine (ch, i); });
-
-        float loudest = 0.0f;
-        for (int b = 0; b < 20; ++b)
+    for (const float mode : kModes)
+        for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
         {
-            const auto& out = rig.process (512, testSine);
+            ProcessorRig rig (Set::create5point1(), 48000.0, 512);
+            rig.processor.setJuceParam ("upmix_mode", mode);
+            rig.processor.prepareToPlay (48000.0, 512);
+            rig.run (0.1, 512, testSine);
+
+            float loudest = 0.0f;
+            for (int b = 0; b < 20; ++b)
+            {
+                const auto& out = rig.process (512, [bad, b] (int ch, juce::int64 i)
+                                               { return b == 0 && i % 512 == 100 ? bad : testSine (ch, i); });
+                for (int ch = 0; ch < out.getNumChannels(); ++ch)
+                    for (int i = 0; i < 512; ++i)
+                        ASSERT_TRUE (std::isfinite (out.getSample (ch, i)))
+                            << nameOfMode (mode) << ", channel " << ch << ", block " << b << " after " << bad;
+                loudest = out.getMagnitude (0, 0, 512);
+            }
+            EXPECT_GT (loudest, 0.05f) << nameOfMode (mode) << ": it plays again";
+        }
+}
+/** Independent noise in L and R at half scale, the same for every run. */
+float testNoise (int channel, juce::int64 i)
+{
+    auto x = (std::uint32_t) (i * 2 + channel) * 2654435761u;
+    x ^= x >> 15;
+    x *= 2246822519u;
+    x ^= x >> 13;
+    return 0.5f * ((float) (x >> 8) / (float) (1u << 23) - 1.0f);
+}
+
+float silence (int, juce::int64)
+{
+    return 0.0f;
+}
+
+/** The loudest sample of every channel over `blocks` blocks of `signal`. */
+float loudestOver (ProcessorRig& rig, int blocks, int blockSize, const std::function<float (int, juce::int64)>& signal)
+{
+    float loudest = 0.0f;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const auto& out = rig.process (blockSize, signal);
+        for (int ch = 0; ch < out.getNumChannels(); ++ch)
+            loudest = std::max (loudest, out.getMagnitude (ch, 0, out.getNumSamples()));
+    }
+    return loudest;
+}
+
+TEST (SpectralMode, AResetOrAReleaseLeavesNothingOfTheOldProgrammeInEitherMode)
+{
+    const std::pair<const char*, std::function<void (juce::AudioProcessor&)>> stops[] = {
+        { "reset",
+          [] (juce::AudioProcessor& p)
+          {
+              p.reset();
+          } },
+        { "releaseResources",
+          [] (juce::AudioProcessor& p)
+          {
+              p.releaseResources();
+          } },
+    };
+    for (const float mode : kModes)
+        for (const auto& [name, stop] : stops)
+        {
+            ProcessorRig rig (Set::create7point1point4(), 48000.0, 512);
+            rig.processor.setJuceParam ("upmix_mode", mode);
+            rig.run (1.0, 512, testNoise);
+            stop (rig.processor);
+            EXPECT_EQ (loudestOver (rig, 20, 512, silence), 0.0f) << nameOfMode (mode) << " after " << name;
+        }
+}
+
+TEST (SpectralMode, BothModesStartAtTheSettingsOfTheFirstBlock)
+{
+    // Set after prepareToPlay, as a host's first changes come, they play from the first sample
+    // as if they had been set before it.
+    const auto square = [] (int channel, juce::int64 i)
+    {
+        return channel == 0 ? (i / 100 % 2 == 0 ? 1.0f : -1.0f) : 0.0f;
+    };
+    for (const float mode : kModes)
+        for (const float lfeMode : { 1.0f, 2.0f })
+        {
+            orvane::SimpleGainAudioProcessor before, after;
+            for (auto* p : { &before, &after })
+                p->setJuceParam ("upmix_mode", mode);
+            before.setJuceParam ("lfe_mode", lfeMode);
+            for (auto* p : { &before, &after })
+                p->prepareToPlay (48000.0, 512);
+            after.setJuceParam ("lfe_mode", lfeMode);
+
+            juce::MidiBuffer midi;
+            float largest = 0.0f;
+            for (int b = 0; b < 10; ++b)
+            {
+                juce::AudioBuffer<float> outputs[2] { { 12, 512 }, { 12, 512 } };
+                for (auto& out : outputs)
+                {
+                    out.clear();
+                    for (int i = 0; i < 512; ++i)
+                        out.setSample (0, i, square (0, b * 512 + i));
+                }
+                before.processBlock (outputs[0], midi);
+                after.processBlock (outputs[1], midi);
+                for (int ch = 0; ch < 12; ++ch)
+                    for (int i = 0; i < 512; ++i)
+                        largest =
+                            std::max (largest, std::abs (outputs[0].getSample (ch, i) - outputs[1].getSample (ch, i)));
+            }
+            EXPECT_EQ (largest, 0.0f) << nameOfMode (mode) << ", LFE mode " << lfeMode;
+        }
+}
+TEST (SpectralMode, TheReportedTailCoversWhatRingsOnAfterTheLatency)
+{
+    constexpr float kInaudible = 1.0e-6f; // -120 dBFS
+    for (const float mode : kModes)
+    {
+        ProcessorRig rig (Set::create7point1point4(), 48000.0, 512);
+        rig.processor.setJuceParam ("upmix_mode", mode);
+        rig.processor.prepareToPlay (48000.0, 512);
+        const int latency = rig.processor.getLatencySamples();
+        const auto tail = (juce::int64) std::ceil (rig.processor.getTailLengthSeconds() * rig.rate);
+
+        rig.run (1.0, 512, testNoise);
+        const auto inputEnd = rig.position;
+        juce::int64 lastHeard = -1;
+        while (rig.position < inputEnd + latency + tail + 9600)
+        {
+            const auto start = rig.position;
+            const auto& out = rig.process (512, silence);
             for (int ch = 0; ch < out.getNumChannels(); ++ch)
                 for (int i = 0; i < 512; ++i)
-                    ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << "channel " << ch << " after " << bad;
-            loudest = out.getMagnitude (0, 0, 512);
+                    if (std::abs (out.getSample (ch, i)) > kInaudible)
+                        lastHeard = std::max (lastHeard, start + i);
         }
-        EXPECT_GT (loudest, 0.05f) << "it plays again";
+        EXPECT_GT (lastHeard, inputEnd + latency) << nameOfMode (mode) << ": it rings on after its latency";
+        EXPECT_LE (lastHeard, inputEnd + latency + tail) << nameOfMode (mode) << ", tail " << tail;
+        EXPECT_GT (lastHeard, inputEnd + latency + tail / 3)
+            << nameOfMode (mode) << ", tail " << tail << ": not far longer";
     }
+}
+
+TEST (SpectralMode, TheHostIsToldTheLatencyBeforeTheAudioSwitchesHoweverTheModeChanges)
+{
+    using Change = std::function<void (orvane::SimpleGainAudioProcessor&, float mode)>;
+    struct Case
+    {
+        const char* name;
+        Change change;
+        bool toldAtOnce;
+    };
+    const Case cases[] = {
+        { "the editor", [] (auto& p, float mode) { p.setJuceParam ("upmix_mode", mode); }, true },
+        { "a host on its audio thread",
+          [] (auto& p, float mode)
+          {
+              std::thread host ([&] { p.parameters.getParameter ("upmix_mode")->setValueNotifyingHost (mode); });
+              host.join();
+          },
+          false },
+        { "a restore on a host thread",
+          [] (auto& p, float mode)
+          {
+              orvane::SimpleGainAudioProcessor other;
+              other.setJuceParam ("upmix_mode", mode);
+              juce::MemoryBlock state;
+              other.getStateInformation (state);
+              std::thread host ([&] { p.setStateInformation (state.getData(), (int) state.getSize()); });
+              host.join();
+          },
+          true },
+        { "an A/B switch",
+          [] (auto& p, float mode)
+          {
+              const float live = p.getJuceParam ("upmix_mode");
+              p.abCompare().switchSets();
+              p.setJuceParam ("upmix_mode", mode);
+              p.abCompare().switchSets();
+              p.setJuceParam ("upmix_mode", live);
+              pumpMessages (50);
+              p.abCompare().switchSets();
+          },
+          true },
+    };
+
+    for (const auto& c : cases)
+        for (const float to : kModes)
+        {
+            ProcessorRig rig (Set::create7point1point4(), 48000.0, 512);
+            auto& p = rig.processor;
+            p.setJuceParam ("upmix_mode", to == kSpectral ? 0.0f : kSpectral);
+            p.prepareToPlay (48000.0, 512);
+            rig.run (0.05, 512, testSine);
+            const int wanted = to == kSpectral ? orvane::SteeredUpmix::fftSizeFor (48000.0) - 1 : 0;
+
+            c.change (p, to);
+            ASSERT_EQ (p.getJuceParam ("upmix_mode"), to) << c.name;
+            if (c.toldAtOnce)
+            {
+                EXPECT_EQ (p.getLatencySamples(), wanted) << c.name << ": before the next block";
+            }
+
+            for (int b = 0; b < 40; ++b)
+            {
+                if (b % 4 == 3)
+                    pumpMessages (10); // the message thread runs beside the audio
+                rig.process (512, testSine);
+                ASSERT_EQ (p.getLatencySamples(), orvane::ProcessorInternals::paths (p).latency())
+                    << c.name << " to " << nameOfMode (to) << ", block " << b;
+            }
+            EXPECT_EQ (p.getLatencySamples(), wanted) << c.name << " to " << nameOfMode (to);
+        }
 }
 } // namespace
