@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AllocationCount.h"
+#include "MessagePump.h"
+#include "ProcessorInternals.h"
 #include "ProcessorRig.h"
+#include "RealtimeWatch.h"
 
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -63,6 +70,64 @@ TEST (RealtimeSafety, SteadyStateProcessingAllocatesNothing)
 
             EXPECT_EQ (during, 0) << name << " with blocks of " << blockSize << ", upmix mode " << mode;
         }
+    }
+}
+TEST (RealtimeSafety, TheWatchSeesASystemCallAndALock)
+{
+    std::mutex mutex;
+    const auto report = orvane::testing::RealtimeWatch::run (
+        [&]
+        {
+            const std::scoped_lock lock (mutex);
+            ::getppid();
+        });
+    if (!report.supported)
+        GTEST_SKIP() << "no seccomp filter here";
+    EXPECT_EQ (report.systemCalls, 1);
+    EXPECT_EQ (report.locks, 1);
+}
+
+/** Tells the message thread of a change, as the VST3 wrapper does for a new latency. */
+struct WrapperListener
+    : juce::AudioProcessorListener
+    , juce::AsyncUpdater
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { triggerAsyncUpdate(); }
+    void handleAsyncUpdate() override {}
+};
+
+TEST (RealtimeSafety, AModeSwitchMakesNoSystemCallAndTakesNoLockInProcessing)
+{
+    for (const float to : { 1.0f, 0.0f })
+    {
+        ProcessorRig rig (Set::create7point1point4(), 48000.0, 512);
+        WrapperListener wrapper;
+        rig.processor.addListener (&wrapper);
+        rig.processor.setJuceParam ("upmix_mode", 1.0f - to);
+        rig.processor.prepareToPlay (48000.0, 512);
+        rig.buffer.setSize (12, 512);
+        rig.run (0.1, 512, testSine);
+
+        // A host's change on its own thread; the host is told on the message thread.
+        std::thread host ([&] { rig.processor.parameters.getParameter ("upmix_mode")->setValueNotifyingHost (to); });
+        host.join();
+        const int told = to == 1.0f ? orvane::SteeredUpmix::fftSizeFor (48000.0) - 1 : 0;
+        pumpUntil ([&] { return rig.processor.getLatencySamples() == told; });
+
+        const auto report = orvane::testing::RealtimeWatch::run (
+            [&]
+            {
+                for (int b = 0; b < 200; ++b)
+                    rig.processor.processBlock (rig.buffer, rig.midi);
+            });
+        rig.processor.removeListener (&wrapper);
+        if (!report.supported)
+            GTEST_SKIP() << "no seccomp filter here";
+
+        EXPECT_EQ (report.systemCalls, 0) << "into mode " << to << ", the first was number " << report.firstSystemCall;
+        EXPECT_EQ (report.locks, 0) << "into mode " << to;
+        EXPECT_EQ (orvane::ProcessorInternals::spectralRuns (rig.processor), to == 1.0f) << "it switched";
     }
 }
 } // namespace
