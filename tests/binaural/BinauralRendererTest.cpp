@@ -195,31 +195,34 @@ TEST (BinauralRenderer, EachSpeakerIsHeardFromItsDirection)
     }
 }
 
-// Pink noise from the front centre reaches each ear at its own level, equalised or not; the LFE
-// reaches both 3 dB down, moved by its trim.
+// Pink noise (20 Hz to 20 kHz) from the front centre reaches each ear at its own level, equalised
+// or not, at rates whose sets are resampled up and down; the LFE reaches both 3 dB down, moved by its trim.
 TEST (BinauralRenderer, LevelRule)
 {
     SKIP_WITHOUT_DEFAULT_SET();
-    constexpr double kRate = 48000.0;
     const auto layout = layoutChannels (orvane::Layout714);
-    const auto pink = pinkNoise (96000, kRate, 7);
-    const auto white = noise (48000, 8);
     struct Case
     {
+        double rate;
         bool eq;
         int channel;
         double lfeGainDb, expectedDb, toleranceDb;
     };
-    for (const auto& c : { Case { true, orvane::C, 0.0, 0.0, 0.5 }, Case { false, orvane::C, 0.0, 0.0, 0.5 },
-                           Case { true, orvane::LFE, 0.0, -3.0, 0.01 }, Case { true, orvane::LFE, -6.0, -9.0, 0.01 } })
+    for (const auto& c :
+         { Case { 48000.0, true, orvane::C, 0.0, 0.0, 0.5 }, Case { 48000.0, false, orvane::C, 0.0, 0.0, 0.5 },
+           Case { 44100.0, true, orvane::C, 0.0, 0.0, 0.5 }, Case { 96000.0, true, orvane::C, 0.0, 0.0, 0.5 },
+           Case { 96000.0, false, orvane::C, 0.0, 0.0, 0.5 }, Case { 48000.0, true, orvane::LFE, 0.0, -3.0, 0.01 },
+           Case { 48000.0, true, orvane::LFE, -6.0, -9.0, 0.01 } })
     {
-        const auto& signal = c.channel == orvane::C ? pink : white;
+        const auto signal =
+            c.channel == orvane::C ? pinkNoise ((size_t) (2 * c.rate), c.rate, 7) : noise ((size_t) c.rate, 8);
         const auto ears =
-            preview (defaultSet (kRate, c.eq), layout, alone (layout.size(), (size_t) c.channel, signal), c.lfeGainDb);
-        const size_t settle = 4800; // the responses' onset, where the input had not yet begun
+            preview (defaultSet (c.rate, c.eq), layout, alone (layout.size(), (size_t) c.channel, signal), c.lfeGainDb);
+        const size_t settle = (size_t) (0.1 * c.rate); // the responses' onset, where the input had not yet begun
         for (const auto* ear : { &ears.left, &ears.right })
             EXPECT_NEAR (db (rms (*ear, settle) / rms (signal, settle)), c.expectedDb, c.toleranceDb)
-                << "eq " << c.eq << ", channel " << c.channel << (ear == &ears.left ? ", left" : ", right");
+                << c.rate << " Hz, eq " << c.eq << ", channel " << c.channel
+                << (ear == &ears.left ? ", left" : ", right");
     }
 }
 
