@@ -360,11 +360,6 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     paths.process (inputLeft.data(), inputRight.data(), speakers, n);
 
     applyOutputGain (n);
-
-    // A bad input sample poisons the filters until the block's end; the host hears silence instead.
-    for (auto* speaker : speakers)
-        silenceNonFinite (speaker, n);
-
     buffer.clear();
     publishAndCopyOut (buffer, n);
 
@@ -412,11 +407,18 @@ void SimpleGainAudioProcessor::publishAndCopyOut (juce::AudioBuffer<float>& buff
 
     for (int k = 0; k < kNumSpeakers; ++k)
     {
-        const float* samples = speakerBuffers[(size_t) k].data();
-        const float peak = peakMagnitude (samples, numSamples);
+        float* samples = speakerBuffers[(size_t) k].data();
+        float peak = peakMagnitude (samples, numSamples);
+
+        // A bad input sample poisons the filters until the block's end; the host hears silence instead.
+        if (!std::isfinite (peak))
+        {
+            silenceNonFinite (samples, numSamples);
+            peak = peakMagnitude (samples, numSamples);
+        }
 
         const float level = speakerLevels[k].load();
-        speakerLevels[k].store (std::isfinite (peak) && level < peak ? peak : level * kMeterDecay);
+        speakerLevels[k].store (level < peak ? peak : level * kMeterDecay);
 
         const int channel = route.speakerChannel[k];
         if (juce::isPositiveAndBelow (channel, numOutputs))

@@ -109,7 +109,7 @@ struct UpmixEngine
         snaps; far below anything audible, so the output is unchanged. */
     static constexpr double kSettledDifference = 1.0e-9;
 
-    /** How far a ring falls before it counts as over: below any output format's resolution. */
+    /** How far a ring falls before it counts as over: below the floor of a 16-bit file. */
     static constexpr double kRingDepthDb = 120.0;
 
 private:
