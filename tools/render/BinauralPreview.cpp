@@ -120,6 +120,7 @@ bool BinauralPreview::publish()
 RenderReport::Preview BinauralPreview::figures() const
 {
     const auto measured = meter.figures (0);
-    return { options.preview.getFullPathName(), measured.integratedLufs, measured.truePeakDbtp };
+    return { options.preview.getFullPathName(), measured.integratedLufs, measured.truePeakDbtp,
+             writer->clippedSamples() };
 }
 } // namespace orvane::cli

@@ -197,9 +197,13 @@ juce::String HtmlReport::header() const
                                   figure (goal["outGainOffsetDb"], "dB", 2) +
                                   ((bool) goal["clamped"] ? " (clamped to out_gain's range)" : ""));
     if (const auto& preview = report["binaural"]; preview.isObject())
-        row ("Headphone preview", escape (fileNameOf (preview["file"])) + ", " +
-                                      figure (preview["integratedLufs"], "LUFS") + ", true peak " +
-                                      figure (preview["truePeakDbtp"], "dBTP"));
+        row ("Headphone preview",
+             escape (fileNameOf (preview["file"])) + ", " + figure (preview["integratedLufs"], "LUFS") +
+                 ", true peak " + figure (preview["truePeakDbtp"], "dBTP") +
+                 ((juce::int64) preview["clippedSamples"] > 0
+                      ? ", <span class=\"over\">" + juce::String ((juce::int64) preview["clippedSamples"]) +
+                            " samples clipped</span>"
+                      : juce::String()));
     row ("Renderer", "orvane-upmix " + escape (version));
     text << "</dl>\n</header>\n";
     return text;
@@ -487,6 +491,7 @@ juce::String HtmlReport::figures() const
             text << "<span class=\"over\">" << juce::String ((juce::int64) value) << " " << what << "</span>. ";
     };
     count (report["output"]["clippedSamples"], "samples clipped by the output's format");
+    count (report["binaural"]["clippedSamples"], "samples clipped by the headphone preview's format");
     count (report["input"]["nonFiniteInputSamples"], "input samples were not finite and were rendered as 0");
     count (report["input"]["loudness"]["outOfRangeSamples"], "input samples out of the meter's range, measured as 0");
     count (report["output"]["loudness"]["outOfRangeSamples"], "output samples out of the meter's range, measured as 0");

@@ -79,6 +79,7 @@ juce::var RenderReport::document (juce::AudioProcessor& processor) const
         object->setProperty ("integratedLufs",
                              preview->integratedLufs ? juce::var (*preview->integratedLufs) : juce::var());
         object->setProperty ("truePeakDbtp", preview->truePeakDbtp ? juce::var (*preview->truePeakDbtp) : juce::var());
+        object->setProperty ("clippedSamples", preview->clippedSamples);
     }
     json->setProperty ("binaural", previewJson);
 
@@ -152,11 +153,16 @@ juce::String RenderReport::Preview::summary() const
         return value ? juce::String (*value, 1) + " " + unit : juce::String ("not measurable");
     };
     return "Headphone preview " + juce::File (fileName).getFileName() + ": " + figure (integratedLufs, "LUFS") +
-           " integrated, true peak " + figure (truePeakDbtp, "dBTP") + "\n";
+           " integrated, true peak " + figure (truePeakDbtp, "dBTP") +
+           (clippedSamples > 0 ? ", " + juce::String (clippedSamples) + " samples clipped" : juce::String()) + "\n";
 }
 
 juce::String RenderReport::Preview::warning() const
 {
+    if (clippedSamples > 0)
+        return juce::String (clippedSamples) + " samples of the headphone preview clipped" +
+               (truePeakDbtp ? " (true peak " + juce::String (*truePeakDbtp, 1) + " dBTP)" : juce::String()) +
+               "; its gain was left as it is, and --bits 32f keeps them";
     if (!truePeakDbtp || *truePeakDbtp <= 0.0)
         return {};
     return "the headphone preview's true peak is " + juce::String (*truePeakDbtp, 1) +

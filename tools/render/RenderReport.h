@@ -31,11 +31,12 @@ public:
     {
         juce::String fileName;
         std::optional<double> integratedLufs, truePeakDbtp;
+        juce::int64 clippedSamples = 0; // by a 16- or 24-bit preview, counted as the bed's are
 
         /** Its summary line. */
         juce::String summary() const;
 
-        /** A warning when its true peak is above 0 dBTP; empty otherwise. */
+        /** A warning when it clipped or its true peak is above 0 dBTP; empty otherwise. */
         juce::String warning() const;
     };
 

@@ -56,6 +56,53 @@ TEST (BinauralRender, PreviewBesideTheBedAndFromTheBedFile)
     EXPECT_TRUE (again.hasIdenticalContentTo (preview));
 }
 
+// A full-scale square takes the preview far over full scale: every sample written at the
+// largest 24-bit value is counted, in the summary, the JSON and the page, and warned of.
+TEST (BinauralRender, ClippedPreviewSamplesAreCountedAndWarned)
+{
+    SKIP_WITHOUT_SOFA();
+    const auto dir = testFolder();
+    const auto in = dir.getChildFile ("square.wav"), bed = dir.getChildFile ("bed.wav"),
+               preview = dir.getChildFile ("p.wav"), report = dir.getChildFile ("r.json"),
+               page = dir.getChildFile ("r.html");
+    juce::AudioBuffer<float> square (2, 48000);
+    for (int i = 0; i < square.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            square.setSample (c, i, i % 48 < 24 ? 1.0f : -1.0f);
+    writeAudio (in, square);
+
+    const auto run =
+        runTool ({ "render", in.getFullPathName(), bed.getFullPathName(), "--binaural", preview.getFullPathName(),
+                   "--report", report.getFullPathName(), "--report-html", page.getFullPathName() },
+                 dir);
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+
+    const auto heard = readAudio (preview);
+    juce::int64 atFullScale = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < heard.samples.getNumSamples(); ++i)
+            atFullScale += std::abs (heard.samples.getSample (c, i)) >= 8388607.0f / 8388608.0f;
+    ASSERT_GT (atFullScale, 0);
+
+    const auto json = juce::JSON::parse (report);
+    EXPECT_EQ ((juce::int64) json["binaural"]["clippedSamples"], atFullScale);
+    const auto counted = juce::String (atFullScale) + " samples";
+    EXPECT_TRUE (run.out.contains ("Headphone preview p.wav: ") &&
+                 run.out.fromFirstOccurrenceOf ("Headphone preview p.wav: ", false, false)
+                     .upToFirstOccurrenceOf ("\n", false, false)
+                     .endsWith (counted + " clipped"))
+        << run.out;
+    EXPECT_TRUE (run.err.contains ("warning: " + counted + " of the headphone preview clipped")) << run.err;
+    EXPECT_TRUE (page.loadFileAsString().contains (counted + " clipped by the headphone preview's format"));
+
+    // The binaural command counts its preview too; the bed it reads was clipped, so its count differs.
+    const auto again = dir.getChildFile ("again.wav");
+    const auto fromFile = runTool ({ "binaural", bed.getFullPathName(), again.getFullPathName() }, dir);
+    ASSERT_EQ (fromFile.exitCode, 0) << fromFile.err;
+    EXPECT_TRUE (fromFile.out.contains (" samples clipped\n")) << fromFile.out;
+    EXPECT_TRUE (fromFile.err.contains (" samples of the headphone preview clipped")) << fromFile.err;
+}
+
 TEST (BinauralRender, BatchWritesAPreviewBesideEachBed)
 {
     SKIP_WITHOUT_SOFA();
