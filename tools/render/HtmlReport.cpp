@@ -186,7 +186,13 @@ juce::String HtmlReport::header() const
     row ("Output", escape (output["file"].toString()) + ", " + escape (output["sampleFormat"].toString()));
     row ("Layout", escape (output["layout"].toString()));
     row ("Upmix mode", escape (settings["upmixMode"].toString()));
-    row ("Preset", settings["preset"].isVoid() ? juce::String ("none") : escape (settings["preset"].toString()));
+    row ("Preset", settings["preset"].isVoid()
+                       ? juce::String ("none")
+                       : escape (settings["preset"].toString()) +
+                             ((bool) settings["presetLayoutDiffers"]
+                                  ? ", <span class=\"over\">made for " + escape (settings["presetLayout"].toString()) +
+                                        ", not " + escape (output["layout"].toString()) + "</span>"
+                                  : juce::String()));
     row ("Parameters", changed.isEmpty() ? juce::String ("all at their defaults")
                                          : "changed from the defaults: " + changed.joinIntoString (", "));
     row ("Rate", num ((double) input["sampleRate"], 0) + " Hz");

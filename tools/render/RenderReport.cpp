@@ -63,6 +63,9 @@ juce::var RenderReport::document (juce::AudioProcessor& processor) const
 
     auto* settings = new juce::DynamicObject();
     settings->setProperty ("preset", details.preset.isNotEmpty() ? juce::var (details.preset) : juce::var());
+    settings->setProperty ("presetLayout",
+                           details.presetLayout.isNotEmpty() ? juce::var (details.presetLayout) : juce::var());
+    settings->setProperty ("presetLayoutDiffers", presetLayoutDiffers());
     settings->setProperty ("upmixMode", details.upmixMode);
     auto* values = new juce::DynamicObject();
     for (const auto& info : orvane::kParameters)
@@ -101,7 +104,11 @@ juce::String RenderReport::summary() const
          << juce::String ((double) details.frames / details.sampleRate, 1) << " s, " << details.upmixMode << " upmix";
     if (details.compensatedLatency > 0)
         text << " (its " << details.compensatedLatency << "-sample latency compensated)";
-    text << "\n" << signal.summaryText();
+    text << "\n";
+    if (presetLayoutDiffers())
+        text << "Preset \"" << details.preset << "\" is made for " << details.presetLayout << ", and this render is "
+             << layout.name() << "; --layout " << details.presetLayout << " renders the layout it is made for\n";
+    text << signal.summaryText();
 
     if (const auto& goal = details.loudnessGoal)
         text << "Loudness " << (goal->matchInput ? "matched to the input" : "targeted") << ": "
@@ -167,6 +174,11 @@ juce::String RenderReport::Preview::warning() const
         return {};
     return "the headphone preview's true peak is " + juce::String (*truePeakDbtp, 1) +
            " dBTP, above 0 dBTP; its gain was left as it is";
+}
+
+bool RenderReport::presetLayoutDiffers() const
+{
+    return details.presetLayout.isNotEmpty() && details.presetLayout != layout.name();
 }
 
 std::optional<double> RenderReport::truePeakAboveMax() const
