@@ -172,8 +172,10 @@ juce::String HtmlReport::header() const
     juce::StringArray changed;
     for (const auto& info : orvane::kParameters)
         if (const auto value = settings["parameters"][info.id]; !value.isVoid() && (float) value != info.defaultValue)
-            changed.add (
-                escape (juce::String (info.name) + " " + num ((double) value, 2) + " " + info.label).trimEnd());
+            changed.add (escape (juce::String (info.name) + " " +
+                                 (info.choices != nullptr ? orvane::choiceNames (info)[(int) value]
+                                                          : num ((double) value, 2) + " " + info.label))
+                             .trimEnd());
 
     juce::String text;
     const auto row = [&text] (const char* term, const juce::String& description)
