@@ -78,7 +78,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout SimpleGainAudioProcessor::cr
             const juce::ParameterID id { info.id, versionHint };
             if (info.choices != nullptr)
                 group->addChild (std::make_unique<juce::AudioParameterChoice> (
-                    id, info.name, juce::StringArray::fromTokens (info.choices, "|", ""), (int) info.defaultValue,
+                    id, info.name, choiceNames (info), (int) info.defaultValue,
                     juce::AudioParameterChoiceAttributes().withLabel (info.label).withAutomatable (info.automatable)));
             else
                 group->addChild (std::make_unique<juce::AudioParameterFloat> (

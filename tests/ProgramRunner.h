@@ -48,8 +48,9 @@ inline juce::String findProgram (const juce::String& name)
     return {};
 }
 
-/** Starts `program` with stdout and stderr going to files in `folder`. */
-inline pid_t spawn (const juce::String& program, const juce::StringArray& args, const juce::File& folder)
+/** Starts `program` with stdout and stderr going to files in `folder`, or stdout to `stdoutFd`. */
+inline pid_t spawn (const juce::String& program, const juce::StringArray& args, const juce::File& folder,
+                    int stdoutFd = -1)
 {
     std::vector<std::string> storage { program.toStdString() };
     for (const auto& a : args)
@@ -63,7 +64,10 @@ inline pid_t spawn (const juce::String& program, const juce::StringArray& args, 
     const auto errPath = folder.getChildFile (".stderr").getFullPathName().toStdString();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (stdoutFd >= 0)
+        posix_spawn_file_actions_adddup2 (&actions, stdoutFd, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
     pid_t pid = -1;
@@ -91,5 +95,27 @@ inline Run wait (pid_t pid, const juce::File& folder)
 inline Run runProgram (const juce::String& program, const juce::StringArray& args, const juce::File& folder)
 {
     return wait (spawn (program, args, folder), folder);
+}
+
+/** As runProgram, with stdout a pipe that the test reads, as a shell pipeline gives it. */
+inline Run runProgramThroughPipe (const juce::String& program, const juce::StringArray& args, const juce::File& folder)
+{
+    int ends[2];
+    if (::pipe2 (ends, O_CLOEXEC) != 0)
+    {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const auto pid = spawn (program, args, folder, ends[1]);
+    ::close (ends[1]);
+    juce::MemoryOutputStream received;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read (ends[0], chunk, sizeof (chunk))) > 0;)
+        received.write (chunk, (size_t) n);
+    ::close (ends[0]);
+
+    auto run = wait (pid, folder);
+    run.out = received.toString();
+    return run;
 }
 } // namespace programrunner

@@ -99,16 +99,15 @@ int main (int argc, char** argv)
 
             orvane::cli::RenderJob job (parsed.render(), orvane::cli::CancelSignals::flag());
 
-            // When the audio or the report goes to standard output, the summary must not.
-            const auto& options = parsed.render();
-            return runToTheEnd (job, options.quiet, options.outputIsStdout || options.reportIsStdout ? stderr : stdout);
+            // When the audio or a report goes to standard output, the summary must not.
+            return runToTheEnd (job, parsed.render().quiet, paths.standardOutputTaken() ? stderr : stdout);
         }
 
         case CommandLine::Command::binaural:
         {
             orvane::cli::CancelSignals::install();
             orvane::cli::BinauralJob job (parsed.render(), orvane::cli::CancelSignals::flag());
-            return runToTheEnd (job, parsed.render().quiet, stdout);
+            return runToTheEnd (job, parsed.render().quiet, paths.standardOutputTaken() ? stderr : stdout);
         }
 
         case CommandLine::Command::renderBatch:

@@ -11,4 +11,9 @@ const ParameterInfo* findParameterInfo (const juce::String& id) noexcept
 
     return nullptr;
 }
+
+juce::StringArray choiceNames (const ParameterInfo& info)
+{
+    return info.choices != nullptr ? juce::StringArray::fromTokens (info.choices, "|", "") : juce::StringArray();
+}
 } // namespace orvane

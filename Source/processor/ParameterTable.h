@@ -58,7 +58,7 @@ constexpr ParameterInfo kParameters[kNumParameters] = {
     { "weight-LtbRtb", "Ltb/Rtb Weight",      3, -70.0f, 0.0f,   0.0f, -70.0f,     "dB", nullptr, true },
     { "lfe_freq",      "Cutoff",              4, 40.0f,  140.0f, 0.0f, 80.0f,      "Hz", nullptr, true },
     { "lfe_gain",      "Gain",                4, -70.0f, 10.0f,  0.0f, -10.0f,     "dB", nullptr, true },
-    { "lfe_mode",      "Mode",                4, 0.0f,   2.0f,   1.0f, 0.0f,       "",   nullptr, true },
+    { "lfe_mode",      "Mode",                4, 0.0f,   2.0f,   1.0f, 0.0f,       "",   "Reduced + Sub|Full No Sub|Full + Sub", true },
     { "out_gain",      "Output",              5, -24.0f, 6.0f,   0.0f, 0.0f,       "dB", nullptr, true },
     // Switching changes the latency, which hosts do not expect from automation.
     { "upmix_mode",    "Upmix Mode",          6, 0.0f,   1.0f,   1.0f, 0.0f,       "",   "Matrix|Spectral", false },
@@ -77,4 +77,7 @@ constexpr int parameterIndex (std::string_view id) noexcept
 
 /** The entry for `id`, or nullptr. */
 const ParameterInfo* findParameterInfo (const juce::String& id) noexcept;
+
+/** A choice's names, its values in order; empty for a number. */
+juce::StringArray choiceNames (const ParameterInfo& info);
 } // namespace orvane

@@ -17,10 +17,12 @@ struct SpeakerPosition
 
     /** BS.2051's position of a speaker in a layout. The side pair is at +-110 degrees in 5.1
         (M+110) and at +-90 in the 7.1 layouts, where the rear pair takes +-135; the height pairs
-        stand on the upper layer, 30 degrees up, at +-45 (U+045) and +-135 (U+135). */
-    static constexpr SpeakerPosition of (int layoutKind, int speaker)
+        stand on the upper layer, 30 degrees up, at +-45 (U+045) and +-135 (U+135). A 5.1 whose
+        surrounds a file names as back speakers has them at +-120, the back end of the +-100 to
+        +-120 that BS.2051 allows them. */
+    static constexpr SpeakerPosition of (int layoutKind, int speaker, bool surroundsAtBack = false)
     {
-        const double side = layoutKind == Layout51 ? 110.0 : 90.0;
+        const double side = layoutKind == Layout51 ? (surroundsAtBack ? 120.0 : 110.0) : 90.0;
         constexpr double upper = 30.0;
         switch (speaker)
         {

@@ -150,6 +150,14 @@ TEST (HostedPlugin, NameAndParametersWithTheirRanges)
                     EXPECT_FALSE (p->isAutomatable());
                 continue;
             }
+            if (juce::String (e.name) == "Mode")
+            {
+                // The LFE mode, a choice a host may automate, its ends named as the editor names them.
+                EXPECT_EQ (p->getText (0.0f, 100), "Reduced + Sub");
+                EXPECT_EQ (p->getText (1.0f, 100), "Full + Sub");
+                EXPECT_EQ (p->getDefaultValue(), 0.0f);
+                continue;
+            }
             EXPECT_NEAR (p->getText (0.0f, 100).getDoubleValue(), e.minimum, 1e-4);
             EXPECT_NEAR (p->getText (1.0f, 100).getDoubleValue(), e.maximum, 1e-4);
             EXPECT_NEAR (e.minimum + p->getDefaultValue() * (e.maximum - e.minimum), e.defaultValue, 1e-4);

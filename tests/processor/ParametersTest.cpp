@@ -47,15 +47,15 @@ TEST (Parameters, HostSeesTheTableInOrder)
     for (int i = 0; i < (int) std::size (kExpected); ++i)
     {
         const auto& e = kExpected[i];
-        auto* param = dynamic_cast<juce::AudioParameterFloat*> (params[i]);
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (param, nullptr) << e.id;
         EXPECT_EQ (param->getParameterID(), e.id);
         EXPECT_EQ (param->getName (100), e.name);
         EXPECT_EQ (param->getLabel(), e.label);
-        EXPECT_EQ (param->range.start, e.minimum) << e.id;
-        EXPECT_EQ (param->range.end, e.maximum) << e.id;
-        EXPECT_EQ (param->range.skew, 1.0f) << e.id;
-        EXPECT_FLOAT_EQ (param->get(), e.defaultValue) << e.id;
+        EXPECT_EQ (param->getNormalisableRange().start, e.minimum) << e.id;
+        EXPECT_EQ (param->getNormalisableRange().end, e.maximum) << e.id;
+        EXPECT_EQ (param->getNormalisableRange().skew, 1.0f) << e.id;
+        EXPECT_FLOAT_EQ (param->convertFrom0to1 (param->getValue()), e.defaultValue) << e.id;
         EXPECT_TRUE (param->isAutomatable());
 
         auto* group = p.getParameterTree().getGroupsForParameter (param).getFirst();
@@ -63,6 +63,11 @@ TEST (Parameters, HostSeesTheTableInOrder)
         EXPECT_EQ (group->getName(), e.group) << e.id;
         EXPECT_EQ (group->getSeparator(), "|");
     }
+
+    // The LFE mode is a choice that names its values, as the editor's box does.
+    auto* lfeMode = dynamic_cast<juce::AudioParameterChoice*> (params[18]);
+    ASSERT_NE (lfeMode, nullptr);
+    EXPECT_EQ (lfeMode->choices, juce::StringArray ({ "Reduced + Sub", "Full No Sub", "Full + Sub" }));
 
     // After the twenty, so that their indices stay as hosts know them.
     auto* mode = dynamic_cast<juce::AudioParameterChoice*> (params[20]);

@@ -33,6 +33,11 @@ inline Run runTool (const juce::StringArray& args, const juce::File& folder)
     return runProgram (ORVANE_UPMIX_TOOL, args, folder);
 }
 
+inline Run runToolThroughPipe (const juce::StringArray& args, const juce::File& folder)
+{
+    return programrunner::runProgramThroughPipe (ORVANE_UPMIX_TOOL, args, folder);
+}
+
 /** Runs the tool, sends it SIGINT once under way, and waits for it to end. */
 inline Run runInterrupted (const juce::StringArray& args, const juce::File& folder)
 {

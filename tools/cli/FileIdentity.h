@@ -18,6 +18,9 @@ struct FileIdentity
     /** The identity of an existing file, symbolic links followed; none if it cannot be read. */
     static std::optional<FileIdentity> of (const juce::File& file);
 
+    /** The identity of what standard output is open on; none if it is closed. */
+    static std::optional<FileIdentity> ofStandardOutput();
+
     bool operator== (const FileIdentity& other) const { return device == other.device && inode == other.inode; }
     bool operator<(const FileIdentity& other) const
     {

@@ -16,7 +16,7 @@ juce::String unitOf (const orvane::ParameterInfo& info)
         return info.label[0] != 0 ? info.label : "-";
 
     juce::StringArray named;
-    const auto choices = juce::StringArray::fromTokens (info.choices, "|", "");
+    const auto choices = orvane::choiceNames (info);
     for (int i = 0; i < choices.size(); ++i)
         named.add (juce::String (i) + " " + choices[i]);
     return named.joinIntoString (", ");

@@ -11,7 +11,9 @@
 
 #include <filesystem>
 #include <map>
-#include <tuple>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -49,6 +51,14 @@ bool isStream (const juce::File& file)
            (S_ISFIFO (info.st_mode) || S_ISCHR (info.st_mode) || S_ISSOCK (info.st_mode));
 }
 
+// Through any path that reaches it: /dev/stdout, /proc/self/fd/1, or the file it is redirected to.
+bool namesStandardOutput (const juce::File& file)
+{
+    const auto standardOutput = FileIdentity::ofStandardOutput();
+    return file != juce::File() && standardOutput.has_value() &&
+           FileIdentity::of (OutputTarget::followLinks (file)) == standardOutput;
+}
+
 juce::String allPresetNames()
 {
     juce::StringArray names;
@@ -78,6 +88,7 @@ bool PathChecks::check (const CommandLine& commandLine)
             const auto& options = commandLine.render();
             if (sameFile (options.input, options.binaural.preview))
                 return fail ("PREVIEW must not be the same file as BED");
+            standardOutputIsTaken = namesStandardOutput (options.binaural.preview);
             return checkTarget (options.binaural.preview.getFullPathName());
         }
         case CommandLine::Command::params:
@@ -99,42 +110,55 @@ bool PathChecks::checkPreset (const juce::String& preset)
 }
 
 // Hard links and symlinks count as the same file, so an output can never replace its own source.
+// Standard output is one file too: a path that names it clashes with whatever '-' sends there.
 bool PathChecks::checkRender (const RenderOptions& options)
 {
-    const bool hasReport = options.report != juce::File();
-
     if (options.hasLoudnessGoal() && isStream (options.input))
         return fail (CommandLine::loudnessGoalOnStream());
     if (!options.inputIsStdin && !options.outputIsStdout && sameFile (options.input, options.output))
         return fail ("OUTPUT is the same file as INPUT");
-    if (hasReport && !options.outputIsStdout && sameFile (options.report, options.output))
-        return fail ("--report must not be the same file as OUTPUT");
-    if (hasReport && !options.inputIsStdin && sameFile (options.report, options.input))
-        return fail ("--report must not be the same file as INPUT");
 
-    const bool hasPage = options.page != juce::File();
-    if (hasPage)
-        for (const auto& [other, name, applies] : { std::tuple (options.output, "OUTPUT", !options.outputIsStdout),
-                                                    std::tuple (options.input, "INPUT", !options.inputIsStdin),
-                                                    std::tuple (options.report, "--report", hasReport) })
-            if (applies && sameFile (options.page, other))
-                return fail ("--report-html must not be the same file as " + juce::String (name));
-    const auto& preview = options.binaural.preview;
-    if (preview != juce::File())
+    struct End
     {
-        const bool clash = (!options.inputIsStdin && sameFile (preview, options.input)) ||
-                           (!options.outputIsStdout && sameFile (preview, options.output)) ||
-                           (hasReport && sameFile (preview, options.report)) ||
-                           (hasPage && sameFile (preview, options.page));
-        if (clash)
-            return fail ("--binaural must name a file of its own, not INPUT, OUTPUT, --report or --report-html");
-        if (!checkTarget (preview.getFullPathName()))
-            return false;
-    }
+        juce::File file; // none: not given, or a standard stream
+        bool standardOutput;
+        const char* name;
+    };
+    const End input { options.inputIsStdin ? juce::File() : options.input, false, "INPUT" },
+        output { options.output, options.outputIsStdout, "OUTPUT" },
+        report { options.report, options.reportIsStdout, "--report" }, page { options.page, false, "--report-html" },
+        preview { options.binaural.preview, false, "--binaural" };
 
-    return checkTarget (options.outputIsStdout ? juce::String ("-") : options.output.getFullPathName()) &&
-           (!hasReport || checkTarget (options.report.getFullPathName())) &&
-           (!hasPage || checkTarget (options.page.getFullPathName()));
+    const auto clash = [] (const juce::File& file, const End& other)
+    {
+        return other.standardOutput ? namesStandardOutput (file)
+                                    : other.file != juce::File() && sameFile (file, other.file);
+    };
+    const auto describe = [] (const End& end)
+    {
+        return juce::String (end.name) + (end.standardOutput ? " '-' (standard output)" : "");
+    };
+
+    for (const auto& [written, others] :
+         { std::pair (report, std::vector { output, input }), std::pair (page, std::vector { output, input, report }),
+           std::pair (preview, std::vector { input, output, report, page }) })
+        for (const auto& other : others)
+            if (written.file != juce::File() && clash (written.file, other))
+                return fail (std::string_view (written.name) == preview.name
+                                 ? "--binaural must name a file of its own, not " + describe (other)
+                                 : juce::String (written.name) + " must not be the same file as " + describe (other));
+
+    standardOutputIsTaken = options.outputIsStdout || options.reportIsStdout || namesStandardOutput (options.output) ||
+                            namesStandardOutput (options.report) || namesStandardOutput (options.page) ||
+                            namesStandardOutput (options.binaural.preview);
+
+    const auto given = [this] (const End& end)
+    {
+        return end.file == juce::File() || checkTarget (end.file.getFullPathName());
+    };
+    return given (preview) &&
+           checkTarget (options.outputIsStdout ? juce::String ("-") : options.output.getFullPathName()) &&
+           given (report) && given (page);
 }
 
 bool PathChecks::checkTarget (const juce::String& argument)

@@ -16,6 +16,9 @@ public:
 
     const juce::String& error() const { return message; }
 
+    /** Whether a render or a preview writes to standard output, by '-' or by a path; after check(). */
+    bool standardOutputTaken() const { return standardOutputIsTaken; }
+
 private:
     bool checkPreset (const juce::String& preset);
     bool checkRender (const RenderOptions& options);
@@ -24,5 +27,6 @@ private:
     bool fail (const juce::String& why);
 
     juce::String message;
+    bool standardOutputIsTaken = false;
 };
 } // namespace orvane::cli

@@ -171,7 +171,7 @@ bool ExtensibleWavWriter::write (const float* const* channels, int numSamples)
             // 0x80000000 (x86) or 0 (ARM); either way the bytes written are silence.
             for (int i = 0; i < numSamples; ++i)
             {
-                over += std::abs (in[i]) > 1.0f;
+                over += std::abs (in[i]) * scale >= limit;
                 const float v = std::min (std::max (in[i] * scale, -limit), limit);
                 dest[i] = (std::int32_t) (v + std::copysign (0.5f, v));
             }

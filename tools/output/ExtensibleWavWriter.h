@@ -34,7 +34,8 @@ public:
         flushes and closes it. */
     bool finish (bool canSeek = true);
 
-    /** Samples beyond full scale that an integer format had to clip. */
+    /** Samples an integer format clipped: those at or beyond its largest value, which
+        nothing louder can be told from. */
     std::int64_t clippedSamples() const { return clipped; }
 
     std::int64_t framesWritten() const { return frames; }

@@ -63,6 +63,41 @@ OutputLayout OutputLayout::forKind (int layoutKind)
     return layout;
 }
 
+std::optional<OutputLayout> OutputLayout::forChannelMask (std::uint32_t mask, int channels)
+{
+    const auto &backLeft = kSevenOne[4], &backRight = kSevenOne[5], &sideLeft = kSevenOne[6], &sideRight = kSevenOne[7];
+    for (int kind = 0; kind < orvane::kNumLayoutKinds; ++kind)
+    {
+        auto layout = forKind (kind);
+        if ((int) layout.wavChannels.size() != channels)
+            continue;
+        if (layout.channelMask() == mask)
+            return layout;
+        if ((layout.channelMask() & (backLeft.maskBit | backRight.maskBit)) != 0)
+            continue;
+
+        // WAV order follows the mask bits, and the back bits sort where the side bits did.
+        for (auto& channel : layout.wavChannels)
+            if (const auto* back = channel.maskBit == sideLeft.maskBit    ? &backLeft
+                                   : channel.maskBit == sideRight.maskBit ? &backRight
+                                                                          : nullptr)
+            {
+                channel.wavName = back->wavName;
+                channel.maskBit = back->maskBit;
+            }
+        layout.backSurrounds = true;
+        if (layout.channelMask() == mask)
+            return layout;
+    }
+    return std::nullopt;
+}
+
+orvane::SpeakerPosition OutputLayout::positionOf (const WavChannel& channel) const
+{
+    return orvane::SpeakerPosition::of (layoutKind, orvane::SpeakerPosition::speakerNamed (channel.speaker),
+                                        backSurrounds);
+}
+
 std::uint32_t OutputLayout::channelMask() const
 {
     std::uint32_t mask = 0;

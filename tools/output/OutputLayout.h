@@ -3,7 +3,10 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "processor/SpeakerPositions.h"
+
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace orvane::cli
@@ -26,6 +29,16 @@ public:
     /** The layout of an orvane::LayoutKind (0 = 7.1.4 ... 3 = 5.1). */
     static OutputLayout forKind (int layoutKind);
 
+    /** The layout a file's channel mask and channel count name, or none. A layout without a
+        rear pair is also read with its surrounds in the back bits (BL/BR), as ffmpeg writes 5.1. */
+    static std::optional<OutputLayout> forChannelMask (std::uint32_t mask, int channels);
+
+    /** Whether the surrounds are the file's back speakers, not its side ones. */
+    bool surroundsAtBack() const { return backSurrounds; }
+
+    /** Where a channel's speaker stands. */
+    orvane::SpeakerPosition positionOf (const WavChannel& channel) const;
+
     const char* name() const { return layoutName; }
     int kind() const { return layoutKind; } // orvane::LayoutKind
     const juce::AudioChannelSet& channelSet() const { return set; }
@@ -38,6 +51,7 @@ public:
 private:
     const char* layoutName = "";
     int layoutKind = 0;
+    bool backSurrounds = false;
     juce::AudioChannelSet set;
     std::vector<WavChannel> wavChannels;
 };

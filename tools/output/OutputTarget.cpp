@@ -24,7 +24,17 @@ juce::File OutputTarget::followLinks (const juce::File& file)
             break;
 
         target[length] = 0;
-        current = current.getParentDirectory().getChildFile (juce::String::fromUTF8 (target, (int) length));
+        const auto next = current.getParentDirectory().getChildFile (juce::String::fromUTF8 (target, (int) length));
+
+        // A kernel's link, such as /dev/stdout on a pipe ("pipe:[1234]"), names no path,
+        // yet opening the link itself reaches what it stands for.
+        struct stat info
+        {
+        };
+        if (::lstat (next.getFullPathName().toRawUTF8(), &info) != 0 &&
+            ::stat (current.getFullPathName().toRawUTF8(), &info) == 0)
+            break;
+        current = next;
     }
 
     return current;

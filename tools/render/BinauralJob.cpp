@@ -4,8 +4,6 @@
 #include "output/OutputLayout.h"
 #include "render/BinauralPreview.h"
 
-#include "processor/SpeakerLayout.h"
-
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace orvane::cli
@@ -27,7 +25,7 @@ bool BinauralJob::fail (const juce::String& why)
     return false;
 }
 
-std::optional<int> BinauralJob::layoutOfFile (const juce::File& file, juce::String& why)
+std::optional<OutputLayout> BinauralJob::layoutOfFile (const juce::File& file, juce::String& why)
 {
     const auto name = "BED '" + file.getFullPathName() + "'";
     juce::FileInputStream in (file);
@@ -60,10 +58,8 @@ std::optional<int> BinauralJob::layoutOfFile (const juce::File& file, juce::Stri
         }
         in.skipNextBytes (2);
         const auto mask = (std::uint32_t) in.readInt();
-        for (int kind = 0; kind < orvane::kNumLayoutKinds; ++kind)
-            if (const auto layout = OutputLayout::forKind (kind);
-                layout.channelMask() == mask && (int) layout.channels().size() == channels)
-                return kind;
+        if (auto layout = OutputLayout::forChannelMask (mask, channels))
+            return layout;
         why = name + " has the channel mask 0x" + juce::String::toHexString ((juce::int64) mask) + " with " +
               juce::String (channels) + " channels, which is not 5.1, 7.1, 7.1.2 or 7.1.4";
         return std::nullopt;
@@ -75,8 +71,8 @@ std::optional<int> BinauralJob::layoutOfFile (const juce::File& file, juce::Stri
 bool BinauralJob::run()
 {
     juce::String why;
-    const auto kind = layoutOfFile (options.input, why);
-    if (!kind)
+    const auto layout = layoutOfFile (options.input, why);
+    if (!layout)
         return fail (why);
 
     juce::WavAudioFormat wav;
@@ -85,8 +81,7 @@ bool BinauralJob::run()
     if (reader == nullptr)
         return fail ("BED '" + options.input.getFullPathName() + "' cannot be read as WAV");
 
-    const auto layout = OutputLayout::forKind (*kind);
-    BinauralPreview preview (options.binaural, layout, reader->sampleRate, options.format);
+    BinauralPreview preview (options.binaural, *layout, reader->sampleRate, options.format);
     if (!preview.open (reader->lengthInSamples))
         return fail (preview.error());
 
@@ -105,7 +100,9 @@ bool BinauralJob::run()
         return fail (preview.error());
 
     const auto figures = preview.figures();
-    summaryText = "Previewed " + options.input.getFileName() + " (" + layout.name() + ", " +
+    const auto mask = "channel mask 0x" + juce::String::toHexString ((juce::int64) layout->channelMask()).toUpperCase();
+    summaryText = "Previewed " + options.input.getFileName() + " (" + layout->name() + " from " + mask +
+                  (layout->surroundsAtBack() ? ", surrounds BL/BR at +-120 degrees" : "") + ", " +
                   juce::String (reader->sampleRate, 0) + " Hz, " +
                   juce::String ((double) reader->lengthInSamples / reader->sampleRate, 1) + " s)\n" + figures.summary();
     if (figures.warning().isNotEmpty())

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/RenderOptions.h"
+#include "output/OutputLayout.h"
 
 #include <juce_core/juce_core.h>
 
@@ -25,7 +26,7 @@ public:
     const juce::StringArray& warnings() const { return warningLines; }
 
     /** The layout whose channel mask a WAV file has, or none: it has no mask, or one no layout has. */
-    static std::optional<int> layoutOfFile (const juce::File& file, juce::String& why);
+    static std::optional<OutputLayout> layoutOfFile (const juce::File& file, juce::String& why);
 
 private:
     bool fail (const juce::String& why);

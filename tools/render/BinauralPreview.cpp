@@ -42,9 +42,7 @@ bool BinauralPreview::open (juce::int64 expectedFrames)
 
     std::vector<orvane::BinauralChannel> channels;
     for (const auto& channel : layout.channels())
-        channels.push_back (
-            { channel.speaker,
-              orvane::SpeakerPosition::of (layout.kind(), orvane::SpeakerPosition::speakerNamed (channel.speaker)) });
+        channels.push_back ({ channel.speaker, layout.positionOf (channel) });
     auto filters = std::make_unique<orvane::BinauralFilters>();
     if (!filters->build (set, channels, kPartition, options.lfeGainDb))
         return fail ("SOFA file '" + sofa + "': " + filters->error() + "; nothing was written");
@@ -120,6 +118,7 @@ bool BinauralPreview::publish()
 RenderReport::Preview BinauralPreview::figures() const
 {
     const auto measured = meter.figures (0);
-    return { options.preview.getFullPathName(), measured.integratedLufs, measured.truePeakDbtp };
+    return { options.preview.getFullPathName(), measured.integratedLufs, measured.truePeakDbtp,
+             writer->clippedSamples() };
 }
 } // namespace orvane::cli

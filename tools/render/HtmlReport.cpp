@@ -172,8 +172,10 @@ juce::String HtmlReport::header() const
     juce::StringArray changed;
     for (const auto& info : orvane::kParameters)
         if (const auto value = settings["parameters"][info.id]; !value.isVoid() && (float) value != info.defaultValue)
-            changed.add (
-                escape (juce::String (info.name) + " " + num ((double) value, 2) + " " + info.label).trimEnd());
+            changed.add (escape (juce::String (info.name) + " " +
+                                 (info.choices != nullptr ? orvane::choiceNames (info)[(int) value]
+                                                          : num ((double) value, 2) + " " + info.label))
+                             .trimEnd());
 
     juce::String text;
     const auto row = [&text] (const char* term, const juce::String& description)
@@ -186,7 +188,13 @@ juce::String HtmlReport::header() const
     row ("Output", escape (output["file"].toString()) + ", " + escape (output["sampleFormat"].toString()));
     row ("Layout", escape (output["layout"].toString()));
     row ("Upmix mode", escape (settings["upmixMode"].toString()));
-    row ("Preset", settings["preset"].isVoid() ? juce::String ("none") : escape (settings["preset"].toString()));
+    row ("Preset", settings["preset"].isVoid()
+                       ? juce::String ("none")
+                       : escape (settings["preset"].toString()) +
+                             ((bool) settings["presetLayoutDiffers"]
+                                  ? ", <span class=\"over\">made for " + escape (settings["presetLayout"].toString()) +
+                                        ", not " + escape (output["layout"].toString()) + "</span>"
+                                  : juce::String()));
     row ("Parameters", changed.isEmpty() ? juce::String ("all at their defaults")
                                          : "changed from the defaults: " + changed.joinIntoString (", "));
     row ("Rate", num ((double) input["sampleRate"], 0) + " Hz");
@@ -197,9 +205,13 @@ juce::String HtmlReport::header() const
                                   figure (goal["outGainOffsetDb"], "dB", 2) +
                                   ((bool) goal["clamped"] ? " (clamped to out_gain's range)" : ""));
     if (const auto& preview = report["binaural"]; preview.isObject())
-        row ("Headphone preview", escape (fileNameOf (preview["file"])) + ", " +
-                                      figure (preview["integratedLufs"], "LUFS") + ", true peak " +
-                                      figure (preview["truePeakDbtp"], "dBTP"));
+        row ("Headphone preview",
+             escape (fileNameOf (preview["file"])) + ", " + figure (preview["integratedLufs"], "LUFS") +
+                 ", true peak " + figure (preview["truePeakDbtp"], "dBTP") +
+                 ((juce::int64) preview["clippedSamples"] > 0
+                      ? ", <span class=\"over\">" + juce::String ((juce::int64) preview["clippedSamples"]) +
+                            " samples clipped</span>"
+                      : juce::String()));
     row ("Renderer", "orvane-upmix " + escape (version));
     text << "</dl>\n</header>\n";
     return text;
@@ -487,6 +499,7 @@ juce::String HtmlReport::figures() const
             text << "<span class=\"over\">" << juce::String ((juce::int64) value) << " " << what << "</span>. ";
     };
     count (report["output"]["clippedSamples"], "samples clipped by the output's format");
+    count (report["binaural"]["clippedSamples"], "samples clipped by the headphone preview's format");
     count (report["input"]["nonFiniteInputSamples"], "input samples were not finite and were rendered as 0");
     count (report["input"]["loudness"]["outOfRangeSamples"], "input samples out of the meter's range, measured as 0");
     count (report["output"]["loudness"]["outOfRangeSamples"], "output samples out of the meter's range, measured as 0");

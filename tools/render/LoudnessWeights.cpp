@@ -35,8 +35,7 @@ std::vector<double> LoudnessWeights::forLayout (const OutputLayout& layout)
 {
     std::vector<double> weights;
     for (const auto& channel : layout.channels())
-        weights.push_back (weightAt (
-            orvane::SpeakerPosition::of (layout.kind(), orvane::SpeakerPosition::speakerNamed (channel.speaker))));
+        weights.push_back (weightAt (layout.positionOf (channel)));
     return weights;
 }
 

@@ -2,6 +2,7 @@
 #include "render/PresetSource.h"
 
 #include "presets/PresetLibrary.h"
+#include "processor/SpeakerLayout.h"
 #include "processor/StateFile.h"
 
 namespace orvane::cli
@@ -59,5 +60,16 @@ void PresetSource::applyTo (juce::AudioProcessor& processor) const
 juce::String PresetSource::description() const
 {
     return factory != nullptr ? juce::String (factory->name) : file.getFullPathName();
+}
+
+std::optional<int> PresetSource::layoutKind() const
+{
+    if (factory == nullptr)
+        return std::nullopt;
+    const auto words = juce::StringArray::fromTokens (factory->name, " ", "");
+    for (int kind = 0; kind < orvane::kNumLayoutKinds; ++kind)
+        if (words.contains (orvane::kLayoutNames[kind]))
+            return kind;
+    return std::nullopt;
 }
 } // namespace orvane::cli

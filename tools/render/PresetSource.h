@@ -5,6 +5,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 namespace orvane::cli
 {
 /** The preset a render starts from: a factory preset, applied value by value
@@ -29,6 +31,9 @@ public:
 
     /** How the report names it: the factory name or the file's path. */
     juce::String description() const;
+
+    /** The layout a factory preset is made for, as its name says ("Spectral 5.1": 5.1), or none. */
+    std::optional<int> layoutKind() const;
 
 private:
     const orvane::FactoryPreset* factory = nullptr;

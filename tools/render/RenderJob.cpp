@@ -15,6 +15,7 @@
 
 #include "processor/ParameterAccess.h"
 #include "processor/ParameterTable.h"
+#include "processor/SpeakerLayout.h"
 
 #include <cerrno>
 #include <cstring>
@@ -321,6 +322,8 @@ bool RenderJob::run()
     const RenderReport report (
         { pass.input->name(), outputName, inputChannels, sampleRate, totalFrames, pass.input->nonFiniteSamples(),
           clipped, options.format, options.blockSize, preset != nullptr ? preset->description() : juce::String(),
+          preset != nullptr && preset->layoutKind() ? juce::String (orvane::kLayoutNames[*preset->layoutKind()])
+                                                    : juce::String(),
           measuring, orvane::ParameterAccess::get (*pass.processor, kOutGain), options.truePeakMaxDbtp, goal,
           upmixModeName (*pass.processor), juce::jmax (0, pass.processor->getLatencySamples()),
           preview != nullptr ? std::optional (preview->figures()) : std::nullopt },

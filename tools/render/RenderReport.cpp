@@ -63,6 +63,9 @@ juce::var RenderReport::document (juce::AudioProcessor& processor) const
 
     auto* settings = new juce::DynamicObject();
     settings->setProperty ("preset", details.preset.isNotEmpty() ? juce::var (details.preset) : juce::var());
+    settings->setProperty ("presetLayout",
+                           details.presetLayout.isNotEmpty() ? juce::var (details.presetLayout) : juce::var());
+    settings->setProperty ("presetLayoutDiffers", presetLayoutDiffers());
     settings->setProperty ("upmixMode", details.upmixMode);
     auto* values = new juce::DynamicObject();
     for (const auto& info : orvane::kParameters)
@@ -79,6 +82,7 @@ juce::var RenderReport::document (juce::AudioProcessor& processor) const
         object->setProperty ("integratedLufs",
                              preview->integratedLufs ? juce::var (*preview->integratedLufs) : juce::var());
         object->setProperty ("truePeakDbtp", preview->truePeakDbtp ? juce::var (*preview->truePeakDbtp) : juce::var());
+        object->setProperty ("clippedSamples", preview->clippedSamples);
     }
     json->setProperty ("binaural", previewJson);
 
@@ -100,7 +104,11 @@ juce::String RenderReport::summary() const
          << juce::String ((double) details.frames / details.sampleRate, 1) << " s, " << details.upmixMode << " upmix";
     if (details.compensatedLatency > 0)
         text << " (its " << details.compensatedLatency << "-sample latency compensated)";
-    text << "\n" << signal.summaryText();
+    text << "\n";
+    if (presetLayoutDiffers())
+        text << "Preset \"" << details.preset << "\" is made for " << details.presetLayout << ", and this render is "
+             << layout.name() << "; --layout " << details.presetLayout << " renders the layout it is made for\n";
+    text << signal.summaryText();
 
     if (const auto& goal = details.loudnessGoal)
         text << "Loudness " << (goal->matchInput ? "matched to the input" : "targeted") << ": "
@@ -152,15 +160,25 @@ juce::String RenderReport::Preview::summary() const
         return value ? juce::String (*value, 1) + " " + unit : juce::String ("not measurable");
     };
     return "Headphone preview " + juce::File (fileName).getFileName() + ": " + figure (integratedLufs, "LUFS") +
-           " integrated, true peak " + figure (truePeakDbtp, "dBTP") + "\n";
+           " integrated, true peak " + figure (truePeakDbtp, "dBTP") +
+           (clippedSamples > 0 ? ", " + juce::String (clippedSamples) + " samples clipped" : juce::String()) + "\n";
 }
 
 juce::String RenderReport::Preview::warning() const
 {
+    if (clippedSamples > 0)
+        return juce::String (clippedSamples) + " samples of the headphone preview clipped" +
+               (truePeakDbtp ? " (true peak " + juce::String (*truePeakDbtp, 1) + " dBTP)" : juce::String()) +
+               "; its gain was left as it is, and --bits 32f keeps them";
     if (!truePeakDbtp || *truePeakDbtp <= 0.0)
         return {};
     return "the headphone preview's true peak is " + juce::String (*truePeakDbtp, 1) +
            " dBTP, above 0 dBTP; its gain was left as it is";
+}
+
+bool RenderReport::presetLayoutDiffers() const
+{
+    return details.presetLayout.isNotEmpty() && details.presetLayout != layout.name();
 }
 
 std::optional<double> RenderReport::truePeakAboveMax() const

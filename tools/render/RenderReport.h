@@ -31,11 +31,12 @@ public:
     {
         juce::String fileName;
         std::optional<double> integratedLufs, truePeakDbtp;
+        juce::int64 clippedSamples = 0; // by a 16- or 24-bit preview, counted as the bed's are
 
         /** Its summary line. */
         juce::String summary() const;
 
-        /** A warning when its true peak is above 0 dBTP; empty otherwise. */
+        /** A warning when it clipped or its true peak is above 0 dBTP; empty otherwise. */
         juce::String warning() const;
     };
 
@@ -49,6 +50,7 @@ public:
         SampleFormat format = SampleFormat::int24;
         int blockSize = 0;
         juce::String preset; // its description; empty: none
+        juce::String presetLayout; // the layout a factory preset is made for; empty: none
         bool measured = false; // whether the signal was measured at all
         double outGainDb = 0.0; // the out_gain rendered with
         double truePeakMaxDbtp = 0.0; // --true-peak-max
@@ -77,6 +79,9 @@ public:
 private:
     /** The output's true peak in dBTP, if it was measured and is above the ceiling. */
     std::optional<double> truePeakAboveMax() const;
+
+    /** Whether the preset is made for a layout other than the one rendered. */
+    bool presetLayoutDiffers() const;
 
     /** The out_gain that keeps the output's true peak at the ceiling. */
     double outGainForCeiling (double truePeakDbtp) const;

@@ -133,9 +133,9 @@ void ControlStrip::setupControls()
         write ("height_level", (float) heightSlider.getValue());
     };
 
-    lfeModeBox.addItem ("Reduced + Sub", 1);
-    lfeModeBox.addItem ("Full No Sub", 2);
-    lfeModeBox.addItem ("Full + Sub", 3);
+    const auto lfeModes = choiceNames (*findParameterInfo ("lfe_mode"));
+    for (int mode = 0; mode < lfeModes.size(); ++mode)
+        lfeModeBox.addItem (lfeModes[mode], mode + 1);
     lfeModeBox.setSelectedId (1, juce::dontSendNotification);
     lfeModeBox.onChange = [this]
     {

@@ -147,6 +147,7 @@ struct ErrorCase
     std::vector<juce::String> args; // "@name" is a file in the fixture folder
     int exitCode;
     const char* message;
+    bool throughPipe = false; // stdout a pipe, not a file
 };
 
 const ErrorCase kErrorCases[] = {
@@ -226,6 +227,24 @@ const ErrorCase kErrorCases[] = {
       "--true-peak-max must be a number from -30 to 0" },
     { { "render", "@in.wav", "@out.wav", "--match-loudness=yes" }, 2, "--match-loudness takes no value" },
     { { "render", "@in.wav", "-", "--report", "-" }, 2, "OUTPUT and --report cannot both be '-'" },
+    // Standard output named by its path is the file '-' writes, a file or a pipe.
+    { { "render", "@in.wav", "-", "--binaural", "/dev/stdout" },
+      2,
+      "--binaural must name a file of its own, not OUTPUT '-' (standard output)" },
+    { { "render", "@in.wav", "-", "--binaural", "/dev/stdout" },
+      2,
+      "--binaural must name a file of its own, not OUTPUT '-' (standard output)",
+      true },
+    { { "render", "@in.wav", "-", "--report", "/dev/stdout" },
+      2,
+      "--report must not be the same file as OUTPUT '-' (standard output)" },
+    { { "render", "@in.wav", "-", "--report-html", "/dev/stdout" },
+      2,
+      "--report-html must not be the same file as OUTPUT '-' (standard output)",
+      true },
+    { { "render", "@in.wav", "@out.wav", "--report", "-", "--report-html", "/dev/stdout" },
+      2,
+      "--report-html must not be the same file as --report '-' (standard output)" },
     { { "render", "@in.wav", "--output-dir", "@folder", "--report", "-" },
       2,
       "with --output-dir, --report names a folder, not '-'" },
@@ -298,8 +317,8 @@ TEST (CommandErrors, OneLineMessageExitCodeAndOutputUntouched)
         for (const auto& a : c.args)
             args.add (a.startsWith ("@") ? fixture.path (a.substring (1)) : a);
 
-        SCOPED_TRACE (args.joinIntoString (" "));
-        const auto run = runTool (args, fixture.dir);
+        SCOPED_TRACE (args.joinIntoString (" ") + (c.throughPipe ? " | cat" : ""));
+        const auto run = c.throughPipe ? runToolThroughPipe (args, fixture.dir) : runTool (args, fixture.dir);
 
         EXPECT_EQ (run.exitCode, c.exitCode);
         EXPECT_TRUE (run.err.startsWith ("orvane-upmix: error: ")) << run.err;

@@ -187,6 +187,18 @@ TEST (OutputTargets, DashWritesToStandardOutput)
     EXPECT_TRUE (viaFile.hasIdenticalContentTo (f.reference));
 }
 
+// /dev/stdout on a pipe links to "pipe:[inode]", which names no file; the pipe is written in place.
+TEST (OutputTargets, StandardOutputByItsPathIsWrittenInPlace)
+{
+    Fixture f;
+    const auto out = f.dir.getChildFile ("out.wav");
+    const auto run = runToolThroughPipe (
+        { "render", f.in.getFullPathName(), out.getFullPathName(), "--report", "/dev/stdout" }, f.dir);
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_EQ (juce::JSON::parse (run.out)["output"]["file"].toString(), out.getFullPathName()) << run.out;
+    EXPECT_TRUE (run.err.contains ("Rendered in.wav -> out.wav")) << "the summary goes to stderr: " << run.err;
+}
+
 TEST (OutputTargets, SocketIsRefusedAndLeftAlone)
 {
     Fixture f;

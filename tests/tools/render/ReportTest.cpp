@@ -146,4 +146,45 @@ TEST (Report, ClippingIsCountedInIntegerFormatsAndKeptInFloat)
     EXPECT_EQ ((int) kept.report["output"]["clippedSamples"], 0);
     EXPECT_GT (kept.audio.samples.getMagnitude (0, 0, 4800), 1.5f);
 }
+
+// A factory preset made for one layout renders the layout asked for, or the default, and says so.
+TEST (Report, PresetMadeForAnotherLayoutIsNamed)
+{
+    struct Case
+    {
+        juce::StringArray args;
+        const char* presetLayout; // nullptr: the preset names none
+        bool differs;
+        int channels; // of the layout asked for, which is rendered
+    };
+    const Case cases[] = {
+        { { "--preset", "Spectral 5.1" }, "5.1", true, 12 }, // the default layout, 7.1.4
+        { { "--preset", "5.1 Speakers + Keep L/R", "--layout", "7.1" }, "5.1", true, 8 },
+        { { "--preset", "Spectral 5.1", "--layout", "5.1" }, "5.1", false, 6 },
+        { { "--preset", "Spectral 7.1.4" }, "7.1.4", false, 12 },
+        { { "--preset", "Spectral 7.1", "--layout", "7.1.2" }, "7.1", true, 10 },
+        { {}, nullptr, false, 12 },
+    };
+
+    const auto dir = testFolder();
+    const auto input = testSignal (4800);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        const auto r = render (dir, input, c.args);
+        const auto& settings = r.report["settings"];
+        EXPECT_EQ (settings["presetLayout"], c.presetLayout != nullptr ? juce::var (c.presetLayout) : juce::var());
+        EXPECT_EQ ((bool) settings["presetLayoutDiffers"], c.differs);
+        EXPECT_EQ (r.audio.samples.getNumChannels(), c.channels);
+
+        const auto line =
+            r.run.out.fromFirstOccurrenceOf ("\nPreset \"", false, false).upToFirstOccurrenceOf ("\n", false, false);
+        if (c.differs)
+            EXPECT_EQ (line, c.args[1] + "\" is made for " + c.presetLayout + ", and this render is " +
+                                 r.report["output"]["layout"].toString() + "; --layout " + c.presetLayout +
+                                 " renders the layout it is made for");
+        else
+            EXPECT_TRUE (line.isEmpty()) << r.run.out;
+    }
+}
 } // namespace
