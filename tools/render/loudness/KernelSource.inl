@@ -31,11 +31,17 @@ inline void store (float* p, Vector v)
     __builtin_memcpy (p, &v, sizeof v);
 }
 
-inline Floats maxOf (Floats a, Floats b) { return a > b ? a : b; }
+inline Floats maxOf (Floats a, Floats b)
+{
+    return a > b ? a : b;
+}
 
 typedef int Ints __attribute__ ((vector_size (sizeof (Floats))));
 
-inline Floats magnitude (Floats v) { return (Floats) ((Ints) v & 0x7fffffff); }
+inline Floats magnitude (Floats v)
+{
+    return (Floats) ((Ints) v & 0x7fffffff);
+}
 
 /** The largest lane, folded in halves. */
 template <int Width, typename Vector = Floats>
@@ -62,11 +68,20 @@ struct Largest<8, Vector>
     }
 };
 
-inline float largest (Floats v) { return Largest<kWidth>::of (v); }
+inline float largest (Floats v)
+{
+    return Largest<kWidth>::of (v);
+}
 
-inline float magnitude (float x) { return x < 0.0f ? -x : x; }
+inline float magnitude (float x)
+{
+    return x < 0.0f ? -x : x;
+}
 
-inline float maxOf (float a, float b) { return a > b ? a : b; }
+inline float maxOf (float a, float b)
+{
+    return a > b ? a : b;
+}
 
 /** A square block of samples, a vector per channel, turned into a vector per frame. */
 template <int Width, typename Vector = Floats>
@@ -161,8 +176,8 @@ struct Filter
         Wide outputs[2];
         for (int i = 0; i < 2; ++i)
             __builtin_memcpy (&outputs[i], state.outputs + i * Kernels::kLanes + lane, sizeof (Wide));
-        z1 = __builtin_convertvector (outputs[0], Poles);
-        d1 = __builtin_convertvector (outputs[1], Poles);
+        z1 = __builtin_convertvector(outputs[0], Poles);
+        d1 = __builtin_convertvector(outputs[1], Poles);
         z2 = z1 - d1;
         run = Poles {};
         sum = Wide {};
@@ -173,7 +188,7 @@ struct Filter
         const Vector parts[] = { x1, x2, y1, y2 };
         for (int i = 0; i < 4; ++i)
             store (state.inputs + i * Kernels::kLanes + lane, parts[i]);
-        const Wide outputs[] = { __builtin_convertvector (z1, Wide), __builtin_convertvector (d1, Wide) };
+        const Wide outputs[] = { __builtin_convertvector(z1, Wide), __builtin_convertvector(d1, Wide) };
         for (int i = 0; i < 2; ++i)
             __builtin_memcpy (state.outputs + i * Kernels::kLanes + lane, &outputs[i], sizeof (Wide));
     }
@@ -181,7 +196,7 @@ struct Filter
     void step (Vector x, const Kernels::Coefficients& c)
     {
         const Vector y = c.shelfB0 * x + c.shelfB1 * x1 + c.shelfB2 * x2 - c.shelfA2 * y2 - c.shelfA1 * y1;
-        const Poles v = __builtin_convertvector ((y - y1) - (y1 - y2), Poles);
+        const Poles v = __builtin_convertvector((y - y1) - (y1 - y2), Poles);
         // The output two frames back enters before the last difference, which alone waits on
         // the one before it.
         const Poles d = v - (Real) c.highPassS * z2 + (Real) c.highPassP * d1;
@@ -198,7 +213,7 @@ struct Filter
 
     void carry()
     {
-        sum += __builtin_convertvector (run, Wide);
+        sum += __builtin_convertvector(run, Wide);
         run = Poles {};
     }
 };
@@ -306,10 +321,18 @@ bool allWithin (const float* x, int n, float limit)
     // value; only whether any lies beyond the bound is kept, in an or that waits on nothing else.
     int bound;
     __builtin_memcpy (&bound, &limit, sizeof bound);
+    // Four vectors a round, so that the loop's own count and branch weigh little.
+    const auto beyondIn = [bound] (const float* p)
+    {
+        return ((Ints) load (p) & 0x7fffffff) > bound;
+    };
     Ints beyond = {};
     int i = 0;
+    for (; i + 4 * kWidth <= n; i += 4 * kWidth)
+        beyond |= (beyondIn (x + i) | beyondIn (x + i + kWidth)) |
+                  (beyondIn (x + i + 2 * kWidth) | beyondIn (x + i + 3 * kWidth));
     for (; i + kWidth <= n; i += kWidth)
-        beyond |= ((Ints) load (x + i) & 0x7fffffff) > bound;
+        beyond |= beyondIn (x + i);
     int any = 0;
     for (int lane = 0; lane < kWidth; ++lane)
         any |= beyond[lane];
