@@ -114,9 +114,8 @@ void SignalReport::add (const float* inputLeft, const float* inputRight, const f
         side->samples.resize ((size_t) numSamples);
         for (size_t k = 0; k < side->outputs.size(); ++k)
             side->sources[k] = admittedOutputs[side->outputs[k]];
-        kernels.mix (side->samples.data(), side->sources.data(), side->gains.data(), (int) side->gains.size(),
-                     numSamples);
-        side->cross += kernels.sumOfProducts (side->samples.data(), input, numSamples);
+        side->cross += kernels.mix (side->samples.data(), side->sources.data(), side->gains.data(),
+                                    (int) side->gains.size(), numSamples, input);
     }
 
     const int firstFolded = numInputs + numOutputs;

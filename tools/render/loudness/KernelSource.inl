@@ -279,15 +279,23 @@ void kWeight (const float* const* channels, int numChannels, int frames, const K
     }
 }
 
-void mix (float* target, const float* const* sources, const float* gains, int count, int n)
+double mix (float* target, const float* const* sources, const float* gains, int count, int n, const float* with)
 {
+    double products = 0.0;
     int i = 0;
-    for (; i + kWidth <= n; i += kWidth)
+    while (i + kWidth <= n)
     {
-        Floats sum = {};
-        for (int k = 0; k < count; ++k)
-            sum += gains[k] * load (sources[k] + i);
-        store (target + i, sum);
+        Floats run = {};
+        for (const int end = n - i < kProductRun ? n : i + kProductRun; i + kWidth <= end; i += kWidth)
+        {
+            Floats sum = {};
+            for (int k = 0; k < count; ++k)
+                sum += gains[k] * load (sources[k] + i);
+            store (target + i, sum);
+            run += sum * load (with + i);
+        }
+        for (int lane = 0; lane < kWidth; ++lane)
+            products += (double) run[lane];
     }
     for (; i < n; ++i)
     {
@@ -295,24 +303,9 @@ void mix (float* target, const float* const* sources, const float* gains, int co
         for (int k = 0; k < count; ++k)
             sum += gains[k] * sources[k][i];
         target[i] = sum;
+        products += (double) sum * (double) with[i];
     }
-}
-
-double sumOfProducts (const float* a, const float* b, int n)
-{
-    double result = 0.0;
-    int i = 0;
-    while (i + kWidth <= n)
-    {
-        Floats run = {};
-        for (const int end = n - i < kProductRun ? n : i + kProductRun; i + kWidth <= end; i += kWidth)
-            run += load (a + i) * load (b + i);
-        for (int lane = 0; lane < kWidth; ++lane)
-            result += (double) run[lane];
-    }
-    for (; i < n; ++i)
-        result += (double) a[i] * (double) b[i];
-    return result;
+    return products;
 }
 
 bool allWithin (const float* x, int n, float limit)
@@ -435,5 +428,5 @@ float interpolatedPeak2x (const float* x, int n, const float* coefficients)
     return interpolatedPeak<Kernels::k2xPhases, Kernels::k2xTaps> (x, n, coefficients);
 }
 
-constexpr Kernels kTable { kWeight<float>,     kWeight<double>,    mix,     sumOfProducts, allWithin, chunkPeaks,
+constexpr Kernels kTable { kWeight<float>,     kWeight<double>,    mix,     allWithin, chunkPeaks,
                            interpolatedPeak4x, interpolatedPeak2x, kSetName };
