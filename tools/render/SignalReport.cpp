@@ -89,21 +89,6 @@ SignalReport::SignalReport (const OutputLayout& layout, int inputChannels, doubl
     for (auto* side : { &foldLeft, &foldRight })
         side->sources.resize (side->outputs.size());
     meterChannels.resize (inputs.size() + outputs.size() + 2);
-    guarded.resize (2 + outputs.size());
-}
-
-SignalReport::Loudness SignalReport::inputLoudness() const
-{
-    auto figures = meters.figures (kInputMeter);
-    figures.outOfRangeSamples += inputOutOfRange;
-    return figures;
-}
-
-SignalReport::Loudness SignalReport::outputLoudness() const
-{
-    auto figures = meters.figures (kOutputMeter);
-    figures.outOfRangeSamples += outputOutOfRange;
-    return figures;
 }
 
 void SignalReport::add (const float* inputLeft, const float* inputRight, const float* const* out, int numSamples)
@@ -112,50 +97,31 @@ void SignalReport::add (const float* inputLeft, const float* inputRight, const f
         return;
 
     const auto& kernels = loudness::Kernels::best();
+    const int numInputs = (int) inputs.size(), numOutputs = (int) outputs.size();
 
-    // Out-of-range samples are measured as 0 here already, so that the fold-down and the
-    // cross products, which the meter bank does not see, stay finite too.
-    const auto admit = [&] (const float* x, std::vector<float>& copy, long long& count)
-    {
-        constexpr float limit = loudness::MeterBank::kLargestSample;
-        if (kernels.allWithin (x, numSamples, limit))
-            return x;
-        copy.resize ((size_t) numSamples);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const bool inRange = std::abs (x[i]) <= limit; // false for NaN
-            copy[(size_t) i] = inRange ? x[i] : 0.0f;
-            count += inRange ? 0 : 1;
-        }
-        return (const float*) copy.data();
-    };
-    inputLeft = admit (inputLeft, guarded[0], inputOutOfRange);
-    inputRight = inputs.size() > 1 ? admit (inputRight, guarded[1], inputOutOfRange) : inputLeft;
-    std::vector<const float*>& outChannels = guardedOutputs;
-    outChannels.assign (out, out + outputs.size());
-    for (size_t c = 0; c < outChannels.size(); ++c)
-        outChannels[c] = admit (outChannels[c], guarded[2 + c], outputOutOfRange);
-    out = outChannels.data();
+    // The meters check the input and the output, and the fold-down and the cross products are
+    // made of what they admitted, so that out-of-range samples are measured as 0 there too.
+    auto channel = meterChannels.begin();
+    *channel++ = inputLeft;
+    if (numInputs > 1)
+        *channel++ = inputRight;
+    std::copy (out, out + numOutputs, channel);
+    const float* const* admitted = meters.admit (meterChannels.data(), 0, numInputs + numOutputs, numSamples);
+    const float* const* admittedOutputs = admitted + numInputs;
 
-    const float* in[2] = { inputLeft, inputRight };
-    const int numOutputs = (int) outputs.size();
-
-    for (auto [side, input] : { std::pair (&foldLeft, inputLeft), std::pair (&foldRight, inputRight) })
+    for (auto [side, input] : { std::pair (&foldLeft, admitted[0]), std::pair (&foldRight, admitted[numInputs - 1]) })
     {
         side->samples.resize ((size_t) numSamples);
         for (size_t k = 0; k < side->outputs.size(); ++k)
-            side->sources[k] = out[side->outputs[k]];
-        kernels.mix (side->samples.data(), side->sources.data(), side->gains.data(), (int) side->gains.size(),
-                     numSamples);
-        side->cross += kernels.sumOfProducts (side->samples.data(), input, numSamples);
+            side->sources[k] = admittedOutputs[side->outputs[k]];
+        side->cross += kernels.mix (side->samples.data(), side->sources.data(), side->gains.data(),
+                                    (int) side->gains.size(), numSamples, input);
     }
 
-    auto channel = meterChannels.begin();
-    channel = std::copy (in, in + inputs.size(), channel);
-    channel = std::copy (out, out + numOutputs, channel);
-    *channel++ = foldLeft.samples.data();
-    *channel = foldRight.samples.data();
-    meters.add (meterChannels.data(), numSamples);
+    const int firstFolded = numInputs + numOutputs;
+    meterChannels[(size_t) firstFolded] = foldLeft.samples.data();
+    meterChannels[(size_t) firstFolded + 1] = foldRight.samples.data();
+    meters.addAdmitted (meters.admit (meterChannels.data(), firstFolded, 2, numSamples), numSamples);
 
     frames += numSamples;
 }

@@ -38,8 +38,8 @@ public:
         (not finite, or beyond +-MeterBank::kLargestSample) are measured as 0 in every figure,
         levels and fold-down included, and counted in `outOfRangeSamples`. */
     using Loudness = loudness::MeterBank::Figures;
-    Loudness inputLoudness() const;
-    Loudness outputLoudness() const;
+    Loudness inputLoudness() const { return meters.figures (kInputMeter); }
+    Loudness outputLoudness() const { return meters.figures (kOutputMeter); }
     Loudness foldDownLoudness() const { return meters.figures (kFoldMeter); }
 
 private:
@@ -76,9 +76,7 @@ private:
     };
     FoldSide foldLeft, foldRight;
     loudness::MeterBank meters; // its sample peaks and sums of squares are the levels' too
-    std::vector<const float*> meterChannels, guardedOutputs;
-    std::vector<std::vector<float>> guarded; // per input and output channel, made when first needed
-    long long inputOutOfRange = 0, outputOutOfRange = 0;
+    std::vector<const float*> meterChannels;
     juce::int64 frames = 0;
 };
 } // namespace orvane::cli

@@ -31,11 +31,17 @@ inline void store (float* p, Vector v)
     __builtin_memcpy (p, &v, sizeof v);
 }
 
-inline Floats maxOf (Floats a, Floats b) { return a > b ? a : b; }
+inline Floats maxOf (Floats a, Floats b)
+{
+    return a > b ? a : b;
+}
 
 typedef int Ints __attribute__ ((vector_size (sizeof (Floats))));
 
-inline Floats magnitude (Floats v) { return (Floats) ((Ints) v & 0x7fffffff); }
+inline Floats magnitude (Floats v)
+{
+    return (Floats) ((Ints) v & 0x7fffffff);
+}
 
 /** The largest lane, folded in halves. */
 template <int Width, typename Vector = Floats>
@@ -62,11 +68,20 @@ struct Largest<8, Vector>
     }
 };
 
-inline float largest (Floats v) { return Largest<kWidth>::of (v); }
+inline float largest (Floats v)
+{
+    return Largest<kWidth>::of (v);
+}
 
-inline float magnitude (float x) { return x < 0.0f ? -x : x; }
+inline float magnitude (float x)
+{
+    return x < 0.0f ? -x : x;
+}
 
-inline float maxOf (float a, float b) { return a > b ? a : b; }
+inline float maxOf (float a, float b)
+{
+    return a > b ? a : b;
+}
 
 /** A square block of samples, a vector per channel, turned into a vector per frame. */
 template <int Width, typename Vector = Floats>
@@ -161,8 +176,8 @@ struct Filter
         Wide outputs[2];
         for (int i = 0; i < 2; ++i)
             __builtin_memcpy (&outputs[i], state.outputs + i * Kernels::kLanes + lane, sizeof (Wide));
-        z1 = __builtin_convertvector (outputs[0], Poles);
-        d1 = __builtin_convertvector (outputs[1], Poles);
+        z1 = __builtin_convertvector(outputs[0], Poles);
+        d1 = __builtin_convertvector(outputs[1], Poles);
         z2 = z1 - d1;
         run = Poles {};
         sum = Wide {};
@@ -173,7 +188,7 @@ struct Filter
         const Vector parts[] = { x1, x2, y1, y2 };
         for (int i = 0; i < 4; ++i)
             store (state.inputs + i * Kernels::kLanes + lane, parts[i]);
-        const Wide outputs[] = { __builtin_convertvector (z1, Wide), __builtin_convertvector (d1, Wide) };
+        const Wide outputs[] = { __builtin_convertvector(z1, Wide), __builtin_convertvector(d1, Wide) };
         for (int i = 0; i < 2; ++i)
             __builtin_memcpy (state.outputs + i * Kernels::kLanes + lane, &outputs[i], sizeof (Wide));
     }
@@ -181,7 +196,7 @@ struct Filter
     void step (Vector x, const Kernels::Coefficients& c)
     {
         const Vector y = c.shelfB0 * x + c.shelfB1 * x1 + c.shelfB2 * x2 - c.shelfA2 * y2 - c.shelfA1 * y1;
-        const Poles v = __builtin_convertvector ((y - y1) - (y1 - y2), Poles);
+        const Poles v = __builtin_convertvector((y - y1) - (y1 - y2), Poles);
         // The output two frames back enters before the last difference, which alone waits on
         // the one before it.
         const Poles d = v - (Real) c.highPassS * z2 + (Real) c.highPassP * d1;
@@ -198,7 +213,7 @@ struct Filter
 
     void carry()
     {
-        sum += __builtin_convertvector (run, Wide);
+        sum += __builtin_convertvector(run, Wide);
         run = Poles {};
     }
 };
@@ -264,15 +279,23 @@ void kWeight (const float* const* channels, int numChannels, int frames, const K
     }
 }
 
-void mix (float* target, const float* const* sources, const float* gains, int count, int n)
+double mix (float* target, const float* const* sources, const float* gains, int count, int n, const float* with)
 {
+    double products = 0.0;
     int i = 0;
-    for (; i + kWidth <= n; i += kWidth)
+    while (i + kWidth <= n)
     {
-        Floats sum = {};
-        for (int k = 0; k < count; ++k)
-            sum += gains[k] * load (sources[k] + i);
-        store (target + i, sum);
+        Floats run = {};
+        for (const int end = n - i < kProductRun ? n : i + kProductRun; i + kWidth <= end; i += kWidth)
+        {
+            Floats sum = {};
+            for (int k = 0; k < count; ++k)
+                sum += gains[k] * load (sources[k] + i);
+            store (target + i, sum);
+            run += sum * load (with + i);
+        }
+        for (int lane = 0; lane < kWidth; ++lane)
+            products += (double) run[lane];
     }
     for (; i < n; ++i)
     {
@@ -280,24 +303,9 @@ void mix (float* target, const float* const* sources, const float* gains, int co
         for (int k = 0; k < count; ++k)
             sum += gains[k] * sources[k][i];
         target[i] = sum;
+        products += (double) sum * (double) with[i];
     }
-}
-
-double sumOfProducts (const float* a, const float* b, int n)
-{
-    double result = 0.0;
-    int i = 0;
-    while (i + kWidth <= n)
-    {
-        Floats run = {};
-        for (const int end = n - i < kProductRun ? n : i + kProductRun; i + kWidth <= end; i += kWidth)
-            run += load (a + i) * load (b + i);
-        for (int lane = 0; lane < kWidth; ++lane)
-            result += (double) run[lane];
-    }
-    for (; i < n; ++i)
-        result += (double) a[i] * (double) b[i];
-    return result;
+    return products;
 }
 
 bool allWithin (const float* x, int n, float limit)
@@ -306,10 +314,18 @@ bool allWithin (const float* x, int n, float limit)
     // value; only whether any lies beyond the bound is kept, in an or that waits on nothing else.
     int bound;
     __builtin_memcpy (&bound, &limit, sizeof bound);
+    // Four vectors a round, so that the loop's own count and branch weigh little.
+    const auto beyondIn = [bound] (const float* p)
+    {
+        return ((Ints) load (p) & 0x7fffffff) > bound;
+    };
     Ints beyond = {};
     int i = 0;
+    for (; i + 4 * kWidth <= n; i += 4 * kWidth)
+        beyond |= (beyondIn (x + i) | beyondIn (x + i + kWidth)) |
+                  (beyondIn (x + i + 2 * kWidth) | beyondIn (x + i + 3 * kWidth));
     for (; i + kWidth <= n; i += kWidth)
-        beyond |= ((Ints) load (x + i) & 0x7fffffff) > bound;
+        beyond |= beyondIn (x + i);
     int any = 0;
     for (int lane = 0; lane < kWidth; ++lane)
         any |= beyond[lane];
@@ -412,5 +428,5 @@ float interpolatedPeak2x (const float* x, int n, const float* coefficients)
     return interpolatedPeak<Kernels::k2xPhases, Kernels::k2xTaps> (x, n, coefficients);
 }
 
-constexpr Kernels kTable { kWeight<float>,     kWeight<double>,    mix,     sumOfProducts, allWithin, chunkPeaks,
+constexpr Kernels kTable { kWeight<float>,     kWeight<double>,    mix,     allWithin, chunkPeaks,
                            interpolatedPeak4x, interpolatedPeak2x, kSetName };

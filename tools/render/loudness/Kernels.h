@@ -45,11 +45,9 @@ struct Kernels
         it in double, for the rates whose poles crowd 1 (KWeighting::preciseHighPass). */
     KWeight kWeight, kWeightPrecise;
 
-    /** target[i] = the sum of gains[k] * sources[k][i] over `count` sources, for n samples. */
-    void (*mix) (float* target, const float* const* sources, const float* gains, int count, int n);
-
-    /** The sum of a[i] * b[i] over n samples, carried in double. */
-    double (*sumOfProducts) (const float* a, const float* b, int n);
+    /** target[i] = the sum of gains[k] * sources[k][i] over `count` sources, for n samples; returns
+        the sum of target[i] * with[i], carried in double, found on the same pass. */
+    double (*mix) (float* target, const float* const* sources, const float* gains, int count, int n, const float* with);
 
     /** Whether all n samples are finite and no larger in magnitude than `limit`. */
     bool (*allWithin) (const float* x, int n, float limit);

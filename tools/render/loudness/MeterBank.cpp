@@ -62,7 +62,8 @@ MeterBank::MeterBank (double rate, const std::vector<std::vector<double>>& chann
                                                    (int) channelWeights.size(), kernels);
 
     guarded.resize (meterOf.size());
-    guardedInputs.resize (meterOf.size());
+    admitted.resize (meterOf.size());
+    stretch.resize (meterOf.size());
     filterInputs.resize (weighted.size());
     hopEnergy.assign (weighted.size(), 0.0);
     framesLeftInHop = BlockStatistics::hopFrames (stepFrames, 0);
@@ -70,32 +71,44 @@ MeterBank::MeterBank (double rate, const std::vector<std::vector<double>>& chann
 
 void MeterBank::add (const float* const* channels, int frames)
 {
-    const ScopedFlushToZero flushToZero;
-    for (int done = 0; done < frames; done += kGuardFrames)
-    {
-        const int n = std::min (kGuardFrames, frames - done);
-        for (size_t c = 0; c < meterOf.size(); ++c)
-        {
-            const float* x = channels[c] + done;
-            guardedInputs[c] = x;
-            if (kernels.allWithin (x, n, kLargestSample))
-                continue;
+    addAdmitted (admit (channels, 0, (int) meterOf.size(), frames), frames);
+}
 
-            auto& copy = guarded[c];
-            copy.resize ((size_t) kGuardFrames); // once, the first time
-            for (int i = 0; i < n; ++i)
-            {
-                const bool inRange = std::abs (x[i]) <= kLargestSample; // false for NaN
-                copy[(size_t) i] = inRange ? x[i] : 0.0f;
-                outOfRange[(size_t) meterOf[c]] += inRange ? 0 : 1;
-            }
-            guardedInputs[c] = copy.data();
+const float* const* MeterBank::admit (const float* const* channels, int first, int count, int frames)
+{
+    for (int c = first; c < first + count; ++c)
+    {
+        const float* x = channels[c];
+        admitted[(size_t) c] = x;
+        if (kernels.allWithin (x, frames, kLargestSample))
+            continue;
+
+        auto& copy = guarded[(size_t) c];
+        if (copy.size() < (size_t) frames)
+            copy.resize ((size_t) frames);
+        for (int i = 0; i < frames; ++i)
+        {
+            const bool inRange = std::abs (x[i]) <= kLargestSample; // false for NaN
+            copy[(size_t) i] = inRange ? x[i] : 0.0f;
+            outOfRange[(size_t) meterOf[(size_t) c]] += inRange ? 0 : 1;
         }
-        addGuarded (guardedInputs.data(), n);
+        admitted[(size_t) c] = copy.data();
+    }
+    return admitted.data();
+}
+
+void MeterBank::addAdmitted (const float* const* channels, int frames)
+{
+    const ScopedFlushToZero flushToZero;
+    for (int done = 0; done < frames; done += kStretchFrames)
+    {
+        for (size_t c = 0; c < meterOf.size(); ++c)
+            stretch[c] = channels[c] + done;
+        addStretch (stretch.data(), std::min (kStretchFrames, frames - done));
     }
 }
 
-void MeterBank::addGuarded (const float* const* channels, int frames)
+void MeterBank::addStretch (const float* const* channels, int frames)
 {
     if (peaks != nullptr)
         peaks->add (channels, frames);

@@ -56,6 +56,15 @@ public:
     /** One block, a pointer per channel. */
     void add (const float* const* channels, int frames);
 
+    /** Channels `first` to `first + count - 1` of a block as the meters measure them: samples
+        out of range (see Figures::outOfRangeSamples) replaced by 0 and counted. The pointers,
+        one per channel of the bank, hold until the next call; a caller that builds channels from
+        others (a fold-down) builds them from these, and so checks no sample twice. */
+    const float* const* admit (const float* const* channels, int first, int count, int frames);
+
+    /** One block whose every channel admit() has returned. */
+    void addAdmitted (const float* const* channels, int frames);
+
     Figures figures (int meter) const;
 
     /** The meter's momentary and short-term loudness every 100 ms step, in full scope: see
@@ -84,11 +93,11 @@ private:
 
     void endHop();
 
-    /** One stretch of no more than kGuardFrames frames, its out-of-range samples replaced. */
-    void addGuarded (const float* const* channels, int frames);
+    /** One stretch of no more than kStretchFrames frames, its out-of-range samples replaced. */
+    void addStretch (const float* const* channels, int frames);
 
-    /** Frames whose samples are checked, and if need be copied, at a time. */
-    static constexpr int kGuardFrames = 2048;
+    /** Frames measured at a time: the true-peak scanner's chunks start afresh at each stretch. */
+    static constexpr int kStretchFrames = 2048;
 
     const Kernels& kernels;
     double sampleRate;
@@ -96,7 +105,7 @@ private:
     std::vector<int> meterOf; // per channel
     std::vector<long long> outOfRange; // per meter
     std::vector<std::vector<float>> guarded; // per channel, made when first needed
-    std::vector<const float*> guardedInputs;
+    std::vector<const float*> admitted, stretch; // per channel: the block, and the current stretch of it
     std::vector<Weighted> weighted;
     std::vector<BlockStatistics> statistics; // per meter
     int stepFrames;
