@@ -73,7 +73,7 @@ constexpr FactoryPreset makeSpectralPreset (const char* name, float rearDb, floa
                      { "Correl-LtfRtf", 0.5f }, { "weight-LtfRtf", heightPairDb },
                      { "Correl-LtbRtb", 0.5f }, { "weight-LtbRtb", heightPairDb },
                      { "ambiance", 0.5f },      { "height_level", 0.0f },
-                     { "lfe_mode", 1.0f },      { "lfe_freq", 80.0f },
+                     { "lfe_mode", 2.0f },      { "lfe_freq", 80.0f },
                      { "lfe_gain", -10.0f },    { "upmix_mode", 1.0f } } };
 }
 } // namespace detail

@@ -41,19 +41,6 @@ inline double normaliser (double target, double sum) noexcept
     return sum < kSumFloor ? 0.0 : std::min (round3 (target / sum), kNormaliserCap);
 }
 
-/** The weights of the crossover's signals and the LFE, without the speaker gains. */
-template <typename Fn>
-inline void forEachCrossoverWeight (UpmixEngine::Gains& a, const UpmixEngine::Gains& b, Fn&& fn) noexcept
-{
-    fn (a.keep, b.keep);
-    fn (a.mainDry, b.mainDry);
-    fn (a.mainHighPass, b.mainHighPass);
-    fn (a.mainAllPass, b.mainAllPass);
-    fn (a.keepDry, b.keepDry);
-    fn (a.keepAllPass, b.keepAllPass);
-    fn (a.lfe, b.lfe);
-}
-
 template <typename Fn>
 inline void forEachGain (UpmixEngine::Gains& a, const UpmixEngine::Gains& b, Fn&& fn) noexcept
 {
@@ -63,7 +50,13 @@ inline void forEachGain (UpmixEngine::Gains& a, const UpmixEngine::Gains& b, Fn&
         fn (a.gainR[k], b.gainR[k]);
     }
 
-    forEachCrossoverWeight (a, b, fn);
+    fn (a.keep, b.keep);
+    fn (a.mainDry, b.mainDry);
+    fn (a.mainHighPass, b.mainHighPass);
+    fn (a.mainAllPass, b.mainAllPass);
+    fn (a.keepDry, b.keepDry);
+    fn (a.keepAllPass, b.keepAllPass);
+    fn (a.lfe, b.lfe);
 }
 } // namespace
 
@@ -275,26 +268,6 @@ UpmixEngine::CrossoverSample UpmixEngine::crossover (double inL, double inR) noe
     return { g.mainDry * inL + g.mainHighPass * hL + g.mainAllPass * aL,
              g.mainDry * inR + g.mainHighPass * hR + g.mainAllPass * aR, g.keepDry * inL + g.keepAllPass * aL,
              g.keepDry * inR + g.keepAllPass * aR, lo };
-}
-
-void UpmixEngine::renderFeeds (const float* left, const float* right, const Feeds& feeds, int numSamples) noexcept
-{
-    const double s = smoothing;
-    auto& g = current;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        forEachCrossoverWeight (current, target, [s] (double& c, double t) { c += (t - c) * s; });
-
-        const auto x = crossover (left != nullptr ? (double) left[i] : 0.0, right != nullptr ? (double) right[i] : 0.0);
-        feeds.mainLeft[i] = (float) x.mainLeft;
-        feeds.mainRight[i] = (float) x.mainRight;
-        feeds.keptLeft[i] = (float) (g.keep * (x.keptLeft - x.mainLeft));
-        feeds.keptRight[i] = (float) (g.keep * (x.keptRight - x.mainRight));
-        feeds.lfe[i] = (float) (x.lowPassed * g.lfe);
-    }
-
-    resetNonFiniteFilters();
 }
 
 void UpmixEngine::renderGliding (const float* left, const float* right, float* const* speakers, int start,

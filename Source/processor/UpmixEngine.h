@@ -87,19 +87,6 @@ struct UpmixEngine
     /** Clears every filter state and forces a new design. */
     void resetFilters() noexcept;
 
-    /** The crossover's signals for a path that upmixes them itself: the two main
-        signals, what Keep L/R adds to L and R on top of them, and the LFE channel.
-        Glides the crossover weights as render() does; the speaker gains are not used. */
-    struct Feeds
-    {
-        float* mainLeft;
-        float* mainRight;
-        float* keptLeft;
-        float* keptRight;
-        float* lfe;
-    };
-    void renderFeeds (const float* left, const float* right, const Feeds& feeds, int numSamples) noexcept;
-
     static constexpr int kMaxBusSources = 8;
 
     /** Scales L + R before the LFE's low-pass. */

@@ -27,6 +27,11 @@ SteeredUpmix::Settings spectralSettingsOf (const UpmixEngine& e) noexcept
     s.pairCorrelation[SteeredUpmix::TopFrontPair] = e.correlLtfRtf;
     s.pairCorrelation[SteeredUpmix::TopBackPair] = e.correlLtbRtb;
     s.keepFrontAmbience = e.keepLR;
+    constexpr SteeredUpmix::LowEnd byMode[] = { SteeredUpmix::LowEnd::reducedWithSub, SteeredUpmix::LowEnd::fullNoSub,
+                                                SteeredUpmix::LowEnd::fullWithSub };
+    s.lowEnd = byMode[std::clamp (e.lfeMode, 0, 2)];
+    s.lfeCutoff = e.effectiveCutoff();
+    s.lfeGain = level::gainOf (e.lfeGainDb);
     return s;
 }
 
@@ -43,14 +48,9 @@ void UpmixPaths::prepare (double sampleRate, int maximumBlockSize)
 
     // Both paths are ready whichever plays, so a switch allocates nothing.
     spectral.prepare (engine.sampleRate);
-    for (auto* delay : { &keptLeftDelay, &keptRightDelay, &lfeDelay })
-        delay->prepare (spectral.latency());
-    feed = engine;
 
     chunk = std::max (1, maximumBlockSize);
     spectralBuffers.assign (kNumSpeakers, std::vector<float> ((size_t) chunk, 0.0f));
-    for (auto& buffer : feedBuffers)
-        buffer.assign ((size_t) chunk, 0.0f);
     fadeRamp.assign ((size_t) chunk, 0.0f);
     blendStep = (float) (1.0 / (kCrossfadeSeconds * engine.sampleRate));
 
@@ -60,23 +60,19 @@ void UpmixPaths::prepare (double sampleRate, int maximumBlockSize)
 void UpmixPaths::reset() noexcept
 {
     engine.resetFilters();
-    feed.resetFilters();
     spectral.reset();
-    for (auto* delay : { &keptLeftDelay, &keptRightDelay, &lfeDelay })
-        delay->reset();
     startPending = true;
 }
 
 void UpmixPaths::snapToTargets() noexcept
 {
     engine.current = engine.target;
-    feed.current = engine.target;
+    spectral.snapToSettings();
 }
 
 double UpmixPaths::tailSecondsOf (Path p) const noexcept
 {
-    const double crossover = engine.ringSeconds();
-    return p == Path::Spectral ? crossover + spectral.tailSamples() / engine.sampleRate : crossover;
+    return p == Path::Spectral ? spectral.tailSamples() / engine.sampleRate : engine.ringSeconds();
 }
 
 void UpmixPaths::follow() noexcept
@@ -91,7 +87,6 @@ void UpmixPaths::follow() noexcept
         spectralWarmup = 0;
         spectralRunning = spectralWanted;
         matrixRunning = !spectralWanted;
-        feed.current = engine.current;
         return;
     }
 
@@ -101,10 +96,6 @@ void UpmixPaths::follow() noexcept
     if (needSpectral && !spectralRunning)
     {
         spectral.reset();
-        feed.resetFilters();
-        feed.current = engine.current;
-        for (auto* delay : { &keptLeftDelay, &keptRightDelay, &lfeDelay })
-            delay->reset();
         // Faded in only once real output comes out of it.
         if (blend < 1.0f)
             spectralWarmup = spectral.latency();
@@ -159,25 +150,8 @@ void UpmixPaths::process (const float* left, const float* right, float* const* s
 
 void UpmixPaths::renderSpectral (const float* left, const float* right, float* const* speakers, int n) noexcept
 {
-    feed.target = engine.target;
-    feed.lfeFreq = engine.lfeFreq;
-    feed.sampleRate = engine.sampleRate;
-    feed.smoothing = engine.smoothing;
-    feed.designCrossover();
-
-    const UpmixEngine::Feeds feeds { feedBuffers[0].data(), feedBuffers[1].data(), feedBuffers[2].data(),
-                                     feedBuffers[3].data(), feedBuffers[4].data() };
-    feed.renderFeeds (left, right, feeds, n);
-
     spectral.settings = spectralSettingsOf (engine);
-    spectral.process (feeds.mainLeft, feeds.mainRight, speakers, n);
-
-    for (int i = 0; i < n; ++i)
-    {
-        speakers[L][i] += keptLeftDelay.process (feeds.keptLeft[i]);
-        speakers[R][i] += keptRightDelay.process (feeds.keptRight[i]);
-        speakers[LFE][i] = lfeDelay.process (feeds.lfe[i]);
-    }
+    spectral.process (left, right, speakers, n);
 }
 
 void UpmixPaths::fadeToSpectral (float* const* speakers, int n) noexcept

@@ -3,7 +3,6 @@
 
 #include "UpmixEngine.h"
 
-#include "steered/SampleDelay.h"
 #include "steered/SteeredUpmix.h"
 
 #include <vector>
@@ -71,14 +70,9 @@ private:
     void renderSpectral (const float* left, const float* right, float* const* speakers, int n) noexcept;
     void fadeToSpectral (float* const* speakers, int n) noexcept;
 
-    // The spectral path: a crossover of its own, the upmix, and the crossover's other signals
-    // delayed to line up with it.
-    UpmixEngine feed;
-    SteeredUpmix spectral;
-    SampleDelay keptLeftDelay, keptRightDelay, lfeDelay;
+    SteeredUpmix spectral; // its LFE crossover its own, in its frames
     int chunk = 1; // the longest run the buffers below hold
     std::vector<std::vector<float>> spectralBuffers; // its output during a fade
-    std::vector<float> feedBuffers[5];
     std::vector<float> fadeRamp;
 
     bool startPending = true, spectralRunning = false, matrixRunning = true;

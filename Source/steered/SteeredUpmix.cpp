@@ -92,8 +92,11 @@ void SteeredUpmix::prepare (double rate)
     bins = fftSize / 2 + 1;
     fft.prepare (fftSize);
 
+    crossover.prepare (bins, sampleRate / fftSize);
+    centreBass.assign ((size_t) bins, {});
     window.resize ((size_t) fftSize);
     centreFrame.assign ((size_t) fftSize, 0.0f);
+    centreBassFrame.assign ((size_t) fftSize, 0.0f);
     for (int n = 0; n < fftSize; ++n)
         window[(size_t) n] = (float) std::sin (kPi * n / fftSize);
     // Squared sqrt-Hann windows at a quarter hop sum to 2.
@@ -217,6 +220,8 @@ SteeredUpmix::Mix SteeredUpmix::mixFor (const Settings& s) const noexcept
     Mix m;
     m.front = std::max (0.0, s.frontGain);
     m.centre = std::clamp (s.centreShare, 0.0, 1.0);
+    m.lfe = s.lowEnd == LowEnd::fullNoSub ? 0.0 : std::max (0.0, s.lfeGain);
+    m.reduce = s.lowEnd == LowEnd::reducedWithSub ? 1.0 : 0.0;
 
     double power[kNumAmbientPairs] {};
     for (int j = 0; j < kNumAmbientPairs; ++j)
@@ -250,7 +255,7 @@ bool SteeredUpmix::speakerActive (int speaker, const Mix& mix) const noexcept
     if (speaker == C)
         return mix.centre > 0.0;
     if (speaker == LFE)
-        return false;
+        return mix.lfe > 0.0;
     return layoutHasPair (settings.layout, pairOf (speaker)) && mix.amplitude[pairOf (speaker)] > 0.0;
 }
 
@@ -283,6 +288,8 @@ void SteeredUpmix::processFrame() noexcept
         glide (current.front, target.front);
         glide (current.centre, target.centre);
         glide (current.frontAmbience, target.frontAmbience);
+        glide (current.lfe, target.lfe);
+        glide (current.reduce, target.reduce);
         for (int j = 0; j < kNumAmbientPairs; ++j)
         {
             glide (current.amplitude[j], target.amplitude[j]);
@@ -293,14 +300,19 @@ void SteeredUpmix::processFrame() noexcept
 
     analyse();
     estimate();
+    crossover.design (settings.lfeCutoff);
+    crossover.startFrame();
 
+    // C first, for the fronts to give up what it took; the LFE last, for the bass the others gave up.
     centreGate = onsetIndex();
     centreInFrame = speakerActive (C, current);
     if (centreInFrame)
         synthesise (C, current);
     for (int k = 0; k < kNumSpeakers; ++k)
-        if (k != C && speakerActive (k, current))
+        if (k != C && k != LFE && speakerActive (k, current))
             synthesise (k, current);
+    if (speakerActive (LFE, current))
+        synthesise (LFE, current);
 
     for (int k = 0; k < kNumSpeakers; ++k)
     {
@@ -330,6 +342,14 @@ int SteeredUpmix::onsetIndex() const noexcept
         before += power;
     }
     return 0;
+}
+
+void SteeredUpmix::gateCentre (float* frame) const noexcept
+{
+    // Nothing before an onset, rising over one step to it.
+    const int step = fftSize / kOnsetSteps;
+    for (int n = 0; n < centreGate; ++n)
+        frame[n] *= (float) std::max (0, n - (centreGate - step)) / (float) step;
 }
 
 void SteeredUpmix::analyse() noexcept
@@ -436,6 +456,10 @@ void SteeredUpmix::synthesise (int speaker, const Mix& mix) noexcept
         for (int b = 0; b < bins; ++b)
             y[b] = { (float) cRe[(size_t) b], (float) cIm[(size_t) b] };
     }
+    else if (speaker == LFE)
+    {
+        crossover.writeLfe (y, bins, xLr.data(), xLi.data(), xRr.data(), xRi.data(), mix.reduce, mix.lfe);
+    }
     else if (speaker == L || speaker == R)
     {
         const bool left = speaker == L;
@@ -475,6 +499,19 @@ void SteeredUpmix::synthesise (int speaker, const Mix& mix) noexcept
         }
     }
 
+    // The mains give up their bass to the LFE, but for fronts that keep theirs. C's bass reaches
+    // the LFE in time, through C's onset gate, which is no bin's gain.
+    const bool reducing = mix.reduce > 0.0;
+    if (reducing && speaker == C)
+    {
+        std::copy (y, y + bins, centreBass.begin());
+        crossover.split (y, mix.reduce, 0.0);
+    }
+    else if (reducing && speaker != LFE && !keepsBass (speaker))
+    {
+        crossover.split (y, mix.reduce, 1.0);
+    }
+
     fft.inverse();
     float* t = fft.time();
     float* acc = accumulator[speaker].data();
@@ -482,26 +519,51 @@ void SteeredUpmix::synthesise (int speaker, const Mix& mix) noexcept
 
     if (speaker == C)
     {
-        // Nothing before an onset, rising over one step to it.
-        const int step = fftSize / kOnsetSteps;
-        for (int n = 0; n < centreGate; ++n)
-            t[n] *= (float) std::max (0, n - (centreGate - step)) / (float) step;
+        gateCentre (t);
         for (int n = 0; n < fftSize; ++n)
             centreFrame[(size_t) n] = t[n] * window[(size_t) n] * scale;
         for (int n = 0; n < fftSize; ++n)
             acc[n] += centreFrame[(size_t) n];
+
+        if (reducing)
+        {
+            crossover.lowPass (centreBass.data(), y, bins);
+            fft.inverse();
+            gateCentre (t);
+            for (int n = 0; n < fftSize; ++n)
+                centreBassFrame[(size_t) n] = t[n] * window[(size_t) n] * scale;
+        }
         return;
     }
 
     for (int n = 0; n < fftSize; ++n)
         acc[n] += t[n] * window[(size_t) n] * scale;
 
+    const bool centreBassGiven = reducing && centreInFrame;
+    if (speaker == LFE && centreBassGiven)
+    {
+        // What C gave up, less what the fronts that gave up their bass would have given up for it.
+        const double fronts = keepsBass (L) ? 0.0 : kSqrt2 * mix.front;
+        const auto gain = (float) (mix.lfe * mix.reduce * (1.0 - fronts));
+        for (int n = 0; n < fftSize; ++n)
+            acc[n] += gain * centreBassFrame[(size_t) n];
+    }
+
     if ((speaker == L || speaker == R) && centreInFrame)
     {
-        // The fronts give up what C took, C / sqrt 2 each, so the fold-down returns the input.
+        // The fronts give up what C took, C / sqrt 2 each, so the fold-down returns the input;
+        // the fronts that keep their bass give up C's too.
         const float share = (float) (mix.front * halfRoot);
         for (int n = 0; n < fftSize; ++n)
             acc[n] -= share * centreFrame[(size_t) n];
+        if (centreBassGiven && keepsBass (speaker))
+            for (int n = 0; n < fftSize; ++n)
+                acc[n] -= share * (float) mix.reduce * centreBassFrame[(size_t) n];
     }
+}
+
+bool SteeredUpmix::keepsBass (int speaker) const noexcept
+{
+    return (speaker == L || speaker == R) && settings.keepFrontAmbience;
 }
 } // namespace orvane

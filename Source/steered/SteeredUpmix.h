@@ -2,6 +2,7 @@
 #pragma once
 
 #include "RealFft.h"
+#include "SpectralCrossover.h"
 
 #include "processor/SpeakerLayout.h"
 
@@ -29,6 +30,14 @@ public:
         kNumAmbientPairs
     };
 
+    /** What the LFE carries, and whether the mains give it up: the matrix's three LFE modes. */
+    enum class LowEnd : int
+    {
+        reducedWithSub, // the mains give their bass to the LFE
+        fullNoSub, // no LFE
+        fullWithSub // the mains untouched, the LFE the low-passed mid
+    };
+
     /** What the mix is set to; read at every frame, glided over 10 ms. */
     struct Settings
     {
@@ -37,7 +46,10 @@ public:
         double centreShare = 1.0; // 0 to 1: how much of the common part of L and R goes to C
         double pairGain[kNumAmbientPairs] { 1.0, 0.0, 0.0, 0.0 }; // linear; 0 is off
         double pairCorrelation[kNumAmbientPairs] { 0.5, 0.5, 0.5, 0.5 }; // 0 same, 0.5 own side, 1 opposite
-        bool keepFrontAmbience = false; // the fronts keep all of the ambience
+        bool keepFrontAmbience = false; // the fronts keep all of the ambience, and their bass
+        LowEnd lowEnd = LowEnd::fullNoSub;
+        double lfeCutoff = 80.0; // Hz
+        double lfeGain = 0.0; // linear
     };
 
     Settings settings;
@@ -47,6 +59,9 @@ public:
 
     /** Silences the delay line and forgets the statistics; the next frame takes the settings at once. */
     void reset() noexcept;
+
+    /** The next frame takes the settings at once, without a glide. */
+    void snapToSettings() noexcept { snapPending = true; }
 
     /** The delay of every output against the input, in samples. */
     int latency() const noexcept { return fftSize - 1; }
@@ -59,7 +74,7 @@ public:
     static int fftSizeFor (double sampleRate) noexcept;
 
     /** Reads numSamples of each input (null reads as silence) and writes the same
-        number to speakers[0..11]; the LFE and every speaker outside the layout get silence. */
+        number to speakers[0..11]; every speaker outside the layout gets silence. */
     void process (const float* left, const float* right, float* const* speakers, int numSamples) noexcept;
 
     /** Surround power of the ambience against the fronts' once the pairs' weights reach unity. */
@@ -68,7 +83,7 @@ public:
 private:
     struct Mix
     {
-        double front = 0.0, centre = 0.0, frontAmbience = 1.0;
+        double front = 0.0, centre = 0.0, frontAmbience = 1.0, lfe = 0.0, reduce = 0.0;
         double amplitude[kNumAmbientPairs] {}, ownSide[kNumAmbientPairs] {}, otherSide[kNumAmbientPairs] {};
     };
 
@@ -79,8 +94,12 @@ private:
     void synthesise (int speaker, const Mix& mix) noexcept;
     bool speakerActive (int speaker, const Mix& mix) const noexcept;
     int onsetIndex() const noexcept;
+    void gateCentre (float* frame) const noexcept;
+    bool keepsBass (int speaker) const noexcept;
 
     RealFft fft;
+    SpectralCrossover crossover;
+    std::vector<std::complex<float>> centreBass; // C's whole spectrum, while its bass is taken out
     int fftSize = 0, hop = 0, bins = 0, filled = 0;
     double sampleRate = 48000.0, gainGlide = 1.0;
     std::vector<double> statisticsSmoothing; // per bin
@@ -91,6 +110,7 @@ private:
     float synthesisScale = 0.0f;
     std::vector<float> inputLeft, inputRight; // the last fftSize input samples
     std::vector<float> centreFrame; // this frame's C, as it is added, for the fronts to give up
+    std::vector<float> centreBassFrame; // the bass C gave up, for the LFE and the fronts that keep theirs
     int centreGate = 0; // C is silent before this sample of the frame
     bool centreInFrame = false;
     std::vector<float> accumulator[kNumSpeakers]; // overlap-add, fftSize each

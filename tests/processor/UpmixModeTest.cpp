@@ -3,6 +3,8 @@
 #include "ProcessorInternals.h"
 #include "ProcessorRig.h"
 
+#include "presets/FactoryPresets.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -356,5 +358,131 @@ TEST (SpectralMode, TheHostIsToldTheLatencyBeforeTheAudioSwitchesHoweverTheModeC
             }
             EXPECT_EQ (p.getLatencySamples(), wanted) << c.name << " to " << nameOfMode (to);
         }
+}
+/** A stereo programme with bass: a 50 Hz tone panned left of centre, a 70 Hz one in the centre,
+    over independent noise. */
+float bassProgramme (int channel, juce::int64 i)
+{
+    constexpr double twoPi = 6.283185307179586;
+    const double t = (double) i / 48000.0;
+    const double left = 0.3 * std::sin (twoPi * 50.0 * t), centre = 0.3 * std::sin (twoPi * 70.0 * t);
+    return (float) ((channel == 0 ? left : 0.4 * left) + centre) + 0.3f * testNoise (channel, i);
+}
+
+/** Every output channel of a run of a processor set up by `configure`, after its first second. */
+std::vector<std::vector<float>> speakersOf (const std::function<void (orvane::SimpleGainAudioProcessor&)>& configure,
+                                            double seconds = 2.0)
+{
+    ProcessorRig rig (Set::create7point1point4(), 48000.0, 512);
+    configure (rig.processor);
+    rig.processor.prepareToPlay (48000.0, 512);
+    std::vector<std::vector<float>> out (12);
+    while (rig.position < (juce::int64) (seconds * rig.rate))
+    {
+        const bool kept = rig.position >= (juce::int64) rig.rate;
+        const auto& block = rig.process (512, bassProgramme);
+        for (int ch = 0; kept && ch < 12; ++ch)
+            out[(size_t) ch].insert (out[(size_t) ch].end(), block.getReadPointer (ch),
+                                     block.getReadPointer (ch) + 512);
+    }
+    return out;
+}
+
+double rmsOf (const std::vector<float>& x)
+{
+    double sum = 0.0;
+    for (float v : x)
+        sum += (double) v * v;
+    return std::sqrt (sum / (double) std::max<size_t> (1, x.size()));
+}
+
+constexpr int kLfeChannel = 3; // of 7.1.4, in the processor's own channel order
+
+TEST (SpectralMode, FullPlusSubLeavesTheMainsAsFullNoSubHasThemAndItsLfeIsTheMatrixs)
+{
+    const auto withLfe = [] (float mode, float lfeMode)
+    {
+        return [=] (orvane::SimpleGainAudioProcessor& p)
+        {
+            p.setJuceParam ("upmix_mode", mode);
+            p.setJuceParam ("lfe_mode", lfeMode);
+        };
+    };
+    const auto noSub = speakersOf (withLfe (kSpectral, 1.0f));
+    const auto sub = speakersOf (withLfe (kSpectral, 2.0f));
+    const auto matrix = speakersOf (withLfe (0.0f, 2.0f));
+
+    for (int ch = 0; ch < 12; ++ch)
+    {
+        if (ch != kLfeChannel)
+        {
+            EXPECT_EQ (sub[(size_t) ch], noSub[(size_t) ch]) << "channel " << ch;
+        }
+    }
+    EXPECT_EQ (rmsOf (noSub[kLfeChannel]), 0.0);
+    const double ratioDb = 20.0 * std::log10 (rmsOf (sub[kLfeChannel]) / rmsOf (matrix[kLfeChannel]));
+    EXPECT_NEAR (ratioDb, 0.0, 1.0) << "the matrix's low-passed mid";
+}
+
+TEST (SpectralMode, ReducedPlusSubGivesTheLfeExactlyWhatTheMainsGiveUp)
+{
+    for (const float keepLR : { 0.0f, 1.0f })
+    {
+        const auto spectral = [keepLR] (float lfeMode)
+        {
+            return [=] (orvane::SimpleGainAudioProcessor& p)
+            {
+                p.setJuceParam ("upmix_mode", kSpectral);
+                p.setJuceParam ("lfe_mode", lfeMode);
+                p.setJuceParam ("lfe_gain", 0.0f);
+                p.setJuceParam ("keep_LR", keepLR);
+            };
+        };
+        const auto full = speakersOf (spectral (1.0f)), reduced = speakersOf (spectral (0.0f));
+
+        // Summed as the room sums them: the mains and the LFE together, against the whole mains.
+        double error = 0.0, whole = 0.0, bassMoved = 0.0;
+        for (size_t i = 0; i < full[0].size(); ++i)
+        {
+            double a = 0.0, b = 0.0;
+            for (size_t ch = 0; ch < 12; ++ch)
+            {
+                a += full[ch][i];
+                b += reduced[ch][i];
+            }
+            error += (a - b) * (a - b);
+            whole += a * a;
+            bassMoved += (double) reduced[kLfeChannel][i] * reduced[kLfeChannel][i];
+        }
+        EXPECT_LT (10.0 * std::log10 (error / whole), -100.0) << "Keep L/R " << keepLR;
+        EXPECT_GT (10.0 * std::log10 (bassMoved / whole), -20.0)
+            << "Keep L/R " << keepLR << ": the LFE carries the bass";
+        float frontChange = 0.0f;
+        for (size_t i = 0; i < full[0].size(); ++i)
+            frontChange = std::max (frontChange, std::abs (reduced[0][i] - full[0][i]));
+        if (keepLR == 1.0f)
+            EXPECT_LT (frontChange, 1.0e-5f) << "Keep L/R keeps the fronts whole";
+        else
+            EXPECT_GT (frontChange, 0.01f) << "the fronts give up their bass";
+    }
+}
+
+TEST (SpectralMode, EverySpectralPresetHasAnLfeWithTheBassOfTheMatrixs)
+{
+    for (const auto& preset : orvane::kFactoryPresets)
+    {
+        if (std::string (preset.name).rfind ("Spectral", 0) != 0)
+            continue;
+        const auto spectral = speakersOf ([&] (auto& p) { orvane::applyFactoryPreset (preset, p); });
+        const auto matrix = speakersOf (
+            [&] (auto& p)
+            {
+                orvane::applyFactoryPreset (preset, p);
+                p.setJuceParam ("upmix_mode", 0.0f);
+                p.setJuceParam ("lfe_mode", 2.0f);
+            });
+        const double ratioDb = 20.0 * std::log10 (rmsOf (spectral[kLfeChannel]) / rmsOf (matrix[kLfeChannel]));
+        EXPECT_NEAR (ratioDb, 0.0, 6.0) << preset.name;
+    }
 }
 } // namespace

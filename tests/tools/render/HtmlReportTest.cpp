@@ -160,7 +160,7 @@ TEST (HtmlReport, HeaderNamesChoicesAndThePresetsLayout)
     const auto page = renderPage (testFolder(), testSignal (4800), { "--preset", "Spectral 5.1" });
     const auto parameters = page.html.fromFirstOccurrenceOf ("<dt>Parameters</dt><dd>", false, false)
                                 .upToFirstOccurrenceOf ("</dd>", false, false);
-    EXPECT_TRUE (parameters.contains ("Mode Full No Sub, ")) << parameters;
+    EXPECT_TRUE (parameters.contains ("Mode Full + Sub, ")) << parameters;
     EXPECT_TRUE (parameters.endsWith ("Upmix Mode Spectral")) << parameters;
     EXPECT_TRUE (parameters.contains ("Center Weight 0 dB")) << "numbers keep their unit: " << parameters;
     EXPECT_TRUE (page.html.contains ("<dt>Preset</dt><dd>Spectral 5.1, <span class=\"over\">made for 5.1, not 7.1.4"));
