@@ -17,21 +17,8 @@ constexpr double kReferenceRate = 48000.0;
 constexpr int kReferenceSize = 2048;
 constexpr int kHopsPerFrame = 4;
 
-// Statistics: pooled over two ERBs of bins, seven at least, then smoothed over 30 ms; a frame
-// whose pooled power jumps past twice the smoothed power is taken as it is, so onsets stay sharp.
-constexpr double kPoolErbs = 2.0;
-constexpr int kNarrowestPoolHalf = 3;
-constexpr double kStatisticsSeconds = 0.030;
-constexpr double kAttackRatio = 2.0;
-// Low bins see few cycles in 30 ms: they average over four periods, up to 150 ms.
-constexpr double kLowPeriods = 8.0;
-constexpr double kLongestStatistics = 0.3;
-
-// A short-time cross power overstates the coherence of independent signals by about one
-// over the number of independent cells averaged; that much is taken off. Neighbouring bins
-// of the window overlap, and so do the frames of a quarter hop.
-constexpr double kBinsPerCell = 1.5;
-constexpr double kFramesPerCell = 2.0;
+// Statistics: pooled over two ERBs of bins, seven at least, then smoothed over 30 ms.
+constexpr BinStatistics::Resolution kStatistics { 2.0, 3, 0.030 };
 
 // The mix's levels glide as the matrix's do.
 constexpr double kGlideSeconds = 0.010;
@@ -70,11 +57,6 @@ inline bool layoutHasPair (int layout, int pair) noexcept
         default: return layout == Layout714;
     }
 }
-
-inline double erbHz (double hz) noexcept
-{
-    return 24.7 * (4.37 * hz / 1000.0 + 1.0);
-}
 } // namespace
 
 int SteeredUpmix::fftSizeFor (double rate) noexcept
@@ -110,33 +92,12 @@ void SteeredUpmix::prepare (double rate)
         ready[k].assign ((size_t) hop, 0.0f);
     }
 
-    for (auto* v : { &xLr, &xLi, &xRr, &xRi, &sLL, &sRR, &sRe, &sIm, &dLr, &dLi, &dRr, &dRi, &cRe, &cIm })
+    for (auto* v : { &xLr, &xLi, &xRr, &xRi, &dLr, &dLi, &dRr, &dRi, &cRe, &cIm })
         v->assign ((size_t) bins, 0.0);
     for (auto& p : prefix)
         p.assign ((size_t) bins + 1, 0.0);
 
-    const double binHz = sampleRate / fftSize;
-    poolLow.resize ((size_t) bins);
-    poolHigh.resize ((size_t) bins);
-    for (int b = 0; b < bins; ++b)
-    {
-        const int half = std::max (kNarrowestPoolHalf, (int) std::lround (0.5 * kPoolErbs * erbHz (b * binHz) / binHz));
-        poolLow[(size_t) b] = std::max (0, b - half);
-        poolHigh[(size_t) b] = std::min (bins - 1, b + half);
-    }
-
-    statisticsSmoothing.resize ((size_t) bins);
-    coherenceBias.resize ((size_t) bins);
-    for (int b = 0; b < bins; ++b)
-    {
-        const double seconds =
-            std::clamp (kLowPeriods / std::max (b * binHz, 1.0), kStatisticsSeconds, kLongestStatistics);
-        const double a = 1.0 - std::exp (-hop / (sampleRate * seconds));
-        statisticsSmoothing[(size_t) b] = a;
-        const double frames = std::max (1.0, (2.0 - a) / a / kFramesPerCell);
-        coherenceBias[(size_t) b] =
-            1.0 / (frames * std::max (1.0, (poolHigh[(size_t) b] - poolLow[(size_t) b] + 1) / kBinsPerCell));
-    }
+    statistics.prepare (bins, sampleRate / fftSize, hop / sampleRate, kStatistics);
     gainGlide = 1.0 - std::exp (-hop / (sampleRate * kGlideSeconds));
 
     const int irLength = std::min (fftSize, (int) std::lround (kDecorrelatorSeconds * sampleRate));
@@ -173,8 +134,7 @@ void SteeredUpmix::reset() noexcept
         std::fill (accumulator[k].begin(), accumulator[k].end(), 0.0f);
         std::fill (ready[k].begin(), ready[k].end(), 0.0f);
     }
-    for (auto* v : { &sLL, &sRR, &sRe, &sIm })
-        std::fill (v->begin(), v->end(), 0.0);
+    statistics.reset();
     filled = 0;
     snapPending = true;
 }
@@ -382,23 +342,7 @@ void SteeredUpmix::analyse() noexcept
             prefix[q][(size_t) b + 1] = sums[q];
     }
 
-    for (int b = 0; b < bins; ++b)
-    {
-        const double a = statisticsSmoothing[(size_t) b];
-        const size_t lo = (size_t) poolLow[(size_t) b], hi = (size_t) poolHigh[(size_t) b] + 1;
-        const double scale = 1.0 / (double) (hi - lo);
-        const double ll = (prefix[0][hi] - prefix[0][lo]) * scale;
-        const double rr = (prefix[1][hi] - prefix[1][lo]) * scale;
-        const double re = (prefix[2][hi] - prefix[2][lo]) * scale;
-        const double im = (prefix[3][hi] - prefix[3][lo]) * scale;
-
-        const bool onset = ll + rr > kAttackRatio * (sLL[(size_t) b] + sRR[(size_t) b]);
-        const double k = onset ? 1.0 : a;
-        sLL[(size_t) b] += (ll - sLL[(size_t) b]) * k;
-        sRR[(size_t) b] += (rr - sRR[(size_t) b]) * k;
-        sRe[(size_t) b] += (re - sRe[(size_t) b]) * k;
-        sIm[(size_t) b] += (im - sIm[(size_t) b]) * k;
-    }
+    statistics.update (prefix);
 }
 
 void SteeredUpmix::estimate() noexcept
@@ -406,9 +350,10 @@ void SteeredUpmix::estimate() noexcept
     const double centre = current.centre;
     for (int b = 0; b < bins; ++b)
     {
-        const double ll = sLL[(size_t) b], rr = sRR[(size_t) b], re = sRe[(size_t) b], im = sIm[(size_t) b];
+        const double ll = statistics.ll[(size_t) b], rr = statistics.rr[(size_t) b];
+        const double re = statistics.re[(size_t) b], im = statistics.im[(size_t) b];
         const double raw = re * re + im * im;
-        const double r2 = std::max (0.0, raw - ll * rr * coherenceBias[(size_t) b]);
+        const double r2 = std::max (0.0, raw - ll * rr * statistics.coherenceBias[(size_t) b]);
         const double r = std::sqrt (raw);
         const double d = 0.5 * (ll - rr);
         const double h = std::sqrt (d * d + r2);

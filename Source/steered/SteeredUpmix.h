@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "BinStatistics.h"
 #include "RealFft.h"
 #include "SpectralCrossover.h"
 
@@ -102,7 +103,6 @@ private:
     std::vector<std::complex<float>> centreBass; // C's whole spectrum, while its bass is taken out
     int fftSize = 0, hop = 0, bins = 0, filled = 0;
     double sampleRate = 48000.0, gainGlide = 1.0;
-    std::vector<double> statisticsSmoothing; // per bin
     bool snapPending = true;
     Mix current;
 
@@ -115,12 +115,10 @@ private:
     bool centreInFrame = false;
     std::vector<float> accumulator[kNumSpeakers]; // overlap-add, fftSize each
     std::vector<float> ready[kNumSpeakers]; // the next hop of output
-    std::vector<int> poolLow, poolHigh; // the band of bins each bin's statistics pool over
-    std::vector<double> coherenceBias; // per bin, the squared coherence independent signals show
+    BinStatistics statistics;
 
     // Per bin, in double precision.
     std::vector<double> xLr, xLi, xRr, xRi; // the frame's spectra
-    std::vector<double> sLL, sRR, sRe, sIm; // smoothed auto and cross powers
     std::vector<double> prefix[4];
     std::vector<double> dLr, dLi, dRr, dRi; // direct part, as it stays in front
     std::vector<double> cRe, cIm; // the centre's share of it
