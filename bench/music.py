@@ -10,17 +10,16 @@ PNG per excerpt: the spectrograms of the mid and of both 7.1 centres on one colo
 
     bench/music.py [--tool build/tools/orvane-upmix] [--out DIR] [--seconds 30] [--only NAME]
 
-Excerpts (offset in s; L/R correlation of the 30 s at 48 kHz):
+Excerpts: package, file under its music folder, offset (s), L/R correlation of the 30 s at 48 kHz:
 
-    name          file                                        offset  corr  what
-    forest_theme  supertux-data  music/forest/forest_theme.ogg    15  0.22  wide, orchestral, no drums
-    battle_theme  supertux-data  music/misc/battle_theme.ogg      90  0.25  wide, dense, drums
-    hellforce     freedroidrpg-data  music/hellforce.ogg           0  0.43  electronic, a filter sweep
-    TheBeginning  freedroidrpg-data  music/TheBeginning.ogg       60  0.61  sparse pads, no drums
-    jewels        supertux-data  music/antarctic/jewels.ogg        0  0.64  sparse plucked notes, a bass
-    menu          freedroidrpg-data  music/menu.ogg              120  0.76  electronic, dense drums
-    ImperialArmy  freedroidrpg-data  music/ImperialArmy.ogg       45  0.85  orchestral march, drums
-    track2        neverball-data  bgm/track2.ogg                  15  0.91  narrow, band with drums
+    forest_theme  supertux-data      music/forest/forest_theme.ogg   15  0.22  wide, orchestral, no drums
+    battle_theme  supertux-data      music/misc/battle_theme.ogg     90  0.24  wide, dense, drums
+    hellforce     freedroidrpg-data  music/hellforce.ogg              0  0.42  electronic, a filter sweep
+    TheBeginning  freedroidrpg-data  music/TheBeginning.ogg          60  0.60  sparse pads, no drums
+    jewels        supertux-data      music/antarctic/jewels.ogg       0  0.64  sparse plucked notes, a bass
+    menu          freedroidrpg-data  music/menu.ogg                 120  0.77  electronic, dense drums
+    ImperialArmy  freedroidrpg-data  music/ImperialArmy.ogg          45  0.85  orchestral march, drums
+    track2        neverball-data     bgm/track2.ogg                  15  0.91  narrow, band with drums
 
 The figures, all on a 1024-point Hann STFT with a hop of 512, over the bins from 100 Hz up to
 the mid's bandwidth (the highest bin whose long-term power is within 60 dB of the mid's
@@ -32,6 +31,7 @@ loudest bin):
 - fold-down error: L + 0.7071 C + 0.7071 each left surround (and so for R, no LFE) against the
   input, over both sides, after moving the output back by the system's delay.
 - shares of the output's energy, and the LFE's energy below 120 Hz against the mid's.
+Lower is better for the first three. The first and last 8192 samples are left out of every figure.
 
 Needs python3 with numpy, scipy and matplotlib, and ffmpeg (Debian packages), and the music:
 apt install supertux-data neverball-data freedroidrpg-data. Renders stay in a temporary folder.
@@ -342,12 +342,13 @@ def main():
     summary = []
     for row in ROWS:
         values = {t: [results[e, t][row] for e in names] for t in titles}
-        summary.append([row + ", mean"] + [cell(row, float(np.mean(values[t]))) for t in titles])
+        label = row + " ↓" if row in ranked else row
+        summary.append([label + ", mean"] + [cell(row, float(np.mean(values[t]))) for t in titles])
         if row in ranked:
-            summary.append([row + ", worst"] + [cell(row, float(np.max(values[t]))) for t in titles])
+            summary.append([label + ", worst"] + [cell(row, float(np.max(values[t]))) for t in titles])
     table(["Figure"] + titles, summary)
     for row in ranked:
-        table([row] + titles, [[e] + [cell(row, results[e, t][row]) for t in titles] for e in names])
+        table([row + " ↓"] + titles, [[e] + [cell(row, results[e, t][row]) for t in titles] for e in names])
     progress("PNGs: " + out)
 
 
