@@ -25,6 +25,8 @@ packages=(
     # The EBU ADM Renderer in shared/tools/ear, which the --adm tests render with.
     python3-numpy python3-scipy python3-lxml python3-attr python3-yaml
     python3-six python3-multipledispatch python3-importlib-resources
+    # bench/music.py's spectrograms.
+    python3-matplotlib
 )
 
 missing=()
