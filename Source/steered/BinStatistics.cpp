@@ -27,9 +27,8 @@ inline double erbHz (double hz) noexcept
 
 void BinStatistics::prepare (int bins, double binHz, double frameSeconds, const Resolution& resolution)
 {
-    for (auto* v : { &ll, &rr, &re, &im, &coherenceBias, &smoothing })
+    for (auto* v : { &ll, &rr, &re, &im, &coherenceBias, &smoothing, &poolScale })
         v->assign ((size_t) bins, 0.0);
-    onset.assign ((size_t) bins, 0);
     poolLow.resize ((size_t) bins);
     poolHigh.resize ((size_t) bins);
 
@@ -39,6 +38,7 @@ void BinStatistics::prepare (int bins, double binHz, double frameSeconds, const 
                                    (int) std::lround (0.5 * resolution.poolErbs * erbHz (b * binHz) / binHz));
         poolLow[(size_t) b] = std::max (0, b - half);
         poolHigh[(size_t) b] = std::min (bins - 1, b + half);
+        poolScale[(size_t) b] = 1.0 / (poolHigh[(size_t) b] - poolLow[(size_t) b] + 1);
 
         const double seconds =
             std::clamp (kLowPeriods / std::max (b * binHz, 1.0), resolution.seconds, kLongestSeconds);
@@ -61,14 +61,13 @@ void BinStatistics::update (const std::vector<double> (&prefix)[4]) noexcept
     for (size_t b = 0; b < ll.size(); ++b)
     {
         const size_t lo = (size_t) poolLow[b], hi = (size_t) poolHigh[b] + 1;
-        const double scale = 1.0 / (double) (hi - lo);
+        const double scale = poolScale[b];
         const double l = (prefix[0][hi] - prefix[0][lo]) * scale;
         const double r = (prefix[1][hi] - prefix[1][lo]) * scale;
         const double x = (prefix[2][hi] - prefix[2][lo]) * scale;
         const double y = (prefix[3][hi] - prefix[3][lo]) * scale;
 
-        onset[b] = l + r > kAttackRatio * (ll[b] + rr[b]);
-        const double k = onset[b] ? 1.0 : smoothing[b];
+        const double k = l + r > kAttackRatio * (ll[b] + rr[b]) ? 1.0 : smoothing[b];
         ll[b] += (l - ll[b]) * k;
         rr[b] += (r - rr[b]) * k;
         re[b] += (x - re[b]) * k;

@@ -30,13 +30,12 @@ public:
         and the real and imaginary parts of L conj(R). */
     void update (const std::vector<double> (&prefix)[4]) noexcept;
 
-    // Per bin: the smoothed powers, whether this frame was an onset, and the squared coherence
-    // that independent signals show at this resolution, to be taken off.
+    // Per bin: the smoothed powers, and the squared coherence that independent signals show at
+    // this resolution, to be taken off.
     std::vector<double> ll, rr, re, im, coherenceBias;
-    std::vector<char> onset;
 
 private:
     std::vector<int> poolLow, poolHigh;
-    std::vector<double> smoothing;
+    std::vector<double> smoothing, poolScale;
 };
 } // namespace orvane

@@ -19,6 +19,11 @@ constexpr int kHopsPerFrame = 4;
 
 // Statistics: pooled over two ERBs of bins, seven at least, then smoothed over 30 ms.
 constexpr BinStatistics::Resolution kStatistics { 2.0, 3, 0.030 };
+// Where a partial stands out of its band, finer statistics follow it: a quarter of an ERB, three
+// bins at least, over 40 ms. They take over as the partial rises to kTonalRatio times its band's
+// power, so a sustained note holds its place in C while the band around it changes.
+constexpr BinStatistics::Resolution kFineStatistics { 0.25, 1, 0.040 };
+constexpr double kTonalRatio = 2.0;
 
 // The mix's levels glide as the matrix's do.
 constexpr double kGlideSeconds = 0.010;
@@ -98,6 +103,7 @@ void SteeredUpmix::prepare (double rate)
         p.assign ((size_t) bins + 1, 0.0);
 
     statistics.prepare (bins, sampleRate / fftSize, hop / sampleRate, kStatistics);
+    fineStatistics.prepare (bins, sampleRate / fftSize, hop / sampleRate, kFineStatistics);
     gainGlide = 1.0 - std::exp (-hop / (sampleRate * kGlideSeconds));
 
     const int irLength = std::min (fftSize, (int) std::lround (kDecorrelatorSeconds * sampleRate));
@@ -135,6 +141,7 @@ void SteeredUpmix::reset() noexcept
         std::fill (ready[k].begin(), ready[k].end(), 0.0f);
     }
     statistics.reset();
+    fineStatistics.reset();
     filled = 0;
     snapPending = true;
 }
@@ -343,6 +350,7 @@ void SteeredUpmix::analyse() noexcept
     }
 
     statistics.update (prefix);
+    fineStatistics.update (prefix);
 }
 
 void SteeredUpmix::estimate() noexcept
@@ -350,10 +358,20 @@ void SteeredUpmix::estimate() noexcept
     const double centre = current.centre;
     for (int b = 0; b < bins; ++b)
     {
-        const double ll = statistics.ll[(size_t) b], rr = statistics.rr[(size_t) b];
-        const double re = statistics.re[(size_t) b], im = statistics.im[(size_t) b];
+        // The two readings, each scaled to its own power, mixed by how far the partial stands out.
+        const auto& c = statistics;
+        const auto& f = fineStatistics;
+        const size_t i = (size_t) b;
+        const double perCoarse = 1.0 / std::max (c.ll[i] + c.rr[i], kPowerFloor);
+        const double perFine = 1.0 / std::max (f.ll[i] + f.rr[i], kPowerFloor);
+        const double tonal = (f.ll[i] + f.rr[i]) * perCoarse;
+        const double w = std::clamp ((tonal - 1.0) / (kTonalRatio - 1.0), 0.0, 1.0);
+        const double wc = (1.0 - w) * perCoarse, wf = w * perFine;
+        const double ll = wc * c.ll[i] + wf * f.ll[i], rr = wc * c.rr[i] + wf * f.rr[i];
+        const double re = wc * c.re[i] + wf * f.re[i], im = wc * c.im[i] + wf * f.im[i];
+        const double bias = (1.0 - w) * c.coherenceBias[i] + w * f.coherenceBias[i];
         const double raw = re * re + im * im;
-        const double r2 = std::max (0.0, raw - ll * rr * statistics.coherenceBias[(size_t) b]);
+        const double r2 = std::max (0.0, raw - ll * rr * bias);
         const double r = std::sqrt (raw);
         const double d = 0.5 * (ll - rr);
         const double h = std::sqrt (d * d + r2);

@@ -115,7 +115,7 @@ private:
     bool centreInFrame = false;
     std::vector<float> accumulator[kNumSpeakers]; // overlap-add, fftSize each
     std::vector<float> ready[kNumSpeakers]; // the next hop of output
-    BinStatistics statistics;
+    BinStatistics statistics, fineStatistics;
 
     // Per bin, in double precision.
     std::vector<double> xLr, xLi, xRr, xRi; // the frame's spectra

@@ -249,3 +249,66 @@ TEST (SteeredUpmix, BeforePrepareItOutputsSilence)
         EXPECT_EQ (run.energy (k), 0.0) << kSpeakerNames[k];
 }
 } // namespace
+
+namespace
+{
+/** The power of `x` at `hz` in frames of 1024 samples, a hop of 512 apart (Hann window). */
+std::vector<double> powerAt (const std::vector<float>& x, size_t from, size_t to, double hz)
+{
+    constexpr int frame = 1024;
+    constexpr double twoPi = 6.283185307179586;
+    std::vector<double> power;
+    for (size_t start = from; start + frame <= to; start += frame / 2)
+    {
+        double re = 0.0, im = 0.0;
+        for (int n = 0; n < frame; ++n)
+        {
+            const double w = 0.5 - 0.5 * std::cos (twoPi * n / frame);
+            const double phase = twoPi * hz * (double) (start + (size_t) n) / kRate;
+            re += w * x[start + (size_t) n] * std::cos (phase);
+            im -= w * x[start + (size_t) n] * std::sin (phase);
+        }
+        power.push_back (re * re + im * im);
+    }
+    return power;
+}
+} // namespace
+
+// A chord held over a wide room: each partial in both sides, a little apart in phase, over
+// decorrelated noise between and around the partials. C carries every partial steadily while it
+// lasts: no frame of it falls 10 dB below its median.
+TEST (SteeredUpmix, ASustainedChordOverARoomHoldsTogetherInC)
+{
+    constexpr double twoPi = 6.283185307179586;
+    constexpr size_t length = 96000;
+    constexpr double kSpread = 0.3;
+    const double partials[] = { 523.25, 659.26, 783.99, 1046.5, 1318.5, 1568.0, 2093.0 };
+    const auto roomLeft = noise (length, 21, 0.05f), roomRight = noise (length, 22, 0.05f);
+    SpectralRun run;
+    for (size_t i = 0; i < length; ++i)
+    {
+        double l = roomLeft[i], r = roomRight[i];
+        for (size_t p = 0; p < std::size (partials); ++p)
+        {
+            // A little apart in phase between the sides, as a spaced pair of microphones hears it.
+            const double t = (double) i / kRate, a = 0.05 / (1.0 + (double) p);
+            l += a * std::sin (twoPi * partials[p] * t + kSpread);
+            r += a * std::sin (twoPi * partials[p] * t - kSpread);
+        }
+        run.left.push_back ((float) l);
+        run.right.push_back ((float) r);
+    }
+    auto engine = preparedEngine (Layout714);
+    run.render (*engine, 512);
+
+    const size_t from = 24000 + (size_t) run.latency, to = length;
+    for (double hz : partials)
+    {
+        auto power = powerAt (run.speakers[C], from, to, hz);
+        auto sorted = power;
+        std::sort (sorted.begin(), sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        EXPECT_GT (decibels (*std::min_element (power.begin(), power.end()) / median), -10.0) << hz << " Hz";
+        EXPECT_GT (decibels (median / run.energy (C, from) * (double) (to - from)), -30.0) << hz << " Hz reaches C";
+    }
+}
