@@ -61,8 +61,8 @@ constexpr FactoryPreset makeFactoryPreset (const char* name, float keepLR, float
 }
 
 /** The spectral mode with the centre taking the whole common part of L and R, and the
-    ambience spread over the surround pairs the layout has by these weights. The fronts are
-    full range and the LFE silent ("Full No Sub"), so the fold-down keeps the bass in phase. */
+    ambience spread over the surround pairs the layout has by these weights. The mains stay full
+    range and the LFE carries the low-passed mid ("Full + Sub"), so the fold-down keeps the bass. */
 constexpr FactoryPreset makeSpectralPreset (const char* name, float rearDb, float heightPairDb)
 {
     return { name, { { "ui_spread", 0.0f },     { "ui_tilt", 0.0f },
