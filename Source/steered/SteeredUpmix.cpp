@@ -398,12 +398,14 @@ void SteeredUpmix::estimate() noexcept
         dRr[(size_t) b] = stays * st * (er * Dr + ei * Di);
         dRi[(size_t) b] = stays * st * (er * Di - ei * Dr);
 
-        // The common part of L and R goes to C; the fronts give up C / sqrt 2 each, so the
-        // fold-down returns the direct part exactly. Out-of-phase content stays in front.
+        // The common part of L and R goes to C, by how nearly in phase the sides are: all of it in
+        // phase, half a quarter turn apart, none in opposite phase, with no edge between, so that
+        // a phase that wanders does not switch C on and off. The fronts give up C / sqrt 2 each,
+        // so the fold-down returns the direct part exactly.
         const double sumR = ct + st * er, sumI = -st * ei;
         const double sumMag = std::sqrt (sumR * sumR + sumI * sumI);
         const double k =
-            centre * kSqrt2 * std::min (ct, st) * std::max (0.0, er) * placed / std::max (sumMag, kPowerFloor);
+            centre * kSqrt2 * std::min (ct, st) * 0.5 * (1.0 + er) * placed / std::max (sumMag, kPowerFloor);
         cRe[(size_t) b] = k * (Dr * sumR - Di * sumI);
         cIm[(size_t) b] = k * (Dr * sumI + Di * sumR);
     }

@@ -274,41 +274,53 @@ std::vector<double> powerAt (const std::vector<float>& x, size_t from, size_t to
 }
 } // namespace
 
-// A chord held over a wide room: each partial in both sides, a little apart in phase, over
-// decorrelated noise between and around the partials. C carries every partial steadily while it
-// lasts: no frame of it falls 10 dB below its median.
+// A chord held over a wide room: each partial in both sides, apart in phase as a spaced pair of
+// microphones or a chorus makes it, over decorrelated noise between and around the partials. C
+// carries every partial steadily while it lasts: no frame of it falls 10 dB below its median,
+// whether the sides are close in phase or wander around a quarter turn apart.
 TEST (SteeredUpmix, ASustainedChordOverARoomHoldsTogetherInC)
 {
     constexpr double twoPi = 6.283185307179586;
     constexpr size_t length = 96000;
-    constexpr double kSpread = 0.3;
     const double partials[] = { 523.25, 659.26, 783.99, 1046.5, 1318.5, 1568.0, 2093.0 };
     const auto roomLeft = noise (length, 21, 0.05f), roomRight = noise (length, 22, 0.05f);
-    SpectralRun run;
-    for (size_t i = 0; i < length; ++i)
-    {
-        double l = roomLeft[i], r = roomRight[i];
-        for (size_t p = 0; p < std::size (partials); ++p)
-        {
-            // A little apart in phase between the sides, as a spaced pair of microphones hears it.
-            const double t = (double) i / kRate, a = 0.05 / (1.0 + (double) p);
-            l += a * std::sin (twoPi * partials[p] * t + kSpread);
-            r += a * std::sin (twoPi * partials[p] * t - kSpread);
-        }
-        run.left.push_back ((float) l);
-        run.right.push_back ((float) r);
-    }
-    auto engine = preparedEngine (Layout714);
-    run.render (*engine, 512);
 
-    const size_t from = 24000 + (size_t) run.latency, to = length;
-    for (double hz : partials)
+    struct Case
     {
-        auto power = powerAt (run.speakers[C], from, to, hz);
-        auto sorted = power;
-        std::sort (sorted.begin(), sorted.end());
-        const double median = sorted[sorted.size() / 2];
-        EXPECT_GT (decibels (*std::min_element (power.begin(), power.end()) / median), -10.0) << hz << " Hz";
-        EXPECT_GT (decibels (median / run.energy (C, from) * (double) (to - from)), -30.0) << hz << " Hz reaches C";
+        const char* name;
+        double apart, wander; // half the phase between the sides, and how far it wanders, in radians
+    };
+    for (const auto& c : { Case { "close in phase", 0.3, 0.0 }, Case { "a quarter turn apart", 0.785, 0.15 } })
+    {
+        SpectralRun run;
+        for (size_t i = 0; i < length; ++i)
+        {
+            const double t = (double) i / kRate;
+            const double half = c.apart + c.wander * std::sin (twoPi * 0.6 * t);
+            double l = roomLeft[i], r = roomRight[i];
+            for (size_t p = 0; p < std::size (partials); ++p)
+            {
+                const double a = 0.05 / (1.0 + (double) p);
+                l += a * std::sin (twoPi * partials[p] * t + half);
+                r += a * std::sin (twoPi * partials[p] * t - half);
+            }
+            run.left.push_back ((float) l);
+            run.right.push_back ((float) r);
+        }
+        auto engine = preparedEngine (Layout714);
+        run.render (*engine, 512);
+
+        const size_t from = 24000 + (size_t) run.latency, to = length;
+        for (double hz : partials)
+        {
+            auto power = powerAt (run.speakers[C], from, to, hz);
+            auto sorted = power;
+            std::sort (sorted.begin(), sorted.end());
+            const double median = sorted[sorted.size() / 2];
+            EXPECT_GT (decibels (*std::min_element (power.begin(), power.end()) / median), -10.0)
+                << c.name << ", " << hz << " Hz";
+            EXPECT_GT (decibels (median / run.energy (C, from) * (double) (to - from)), -30.0)
+                << c.name << ", " << hz << " Hz reaches C";
+        }
     }
 }
