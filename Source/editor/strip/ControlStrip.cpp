@@ -390,6 +390,7 @@ void ControlStrip::showWhatTheModeUses (bool spectral)
 {
     describeControl (ambianceSlider, "Ambiance",
                      juce::String (spectral ? kSpectralAmbianceHelp : kAmbianceHelp) + kKeysHelp);
+    panner.setStageWidthReading (spectral);
     for (const auto& handle : panner.sourceHandles())
         if (handle->pairName == "L/R")
             handle->setHelpText (juce::String (spectral ? kSpectralStageHelp : "") +
