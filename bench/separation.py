@@ -8,7 +8,10 @@ scene's parts by least squares (one complex gain per part, STFT bin and block of
 and prints the figures per speaker group: fronts L, R, C; surrounds every other speaker but
 the LFE.
 
-    bench/separation.py [--tool build/tools/orvane-upmix] [--seconds 8] [--seed 1]
+    bench/separation.py [--tool build/tools/orvane-upmix] [--seconds 8] [--seed 1] [--set ID=VALUE ...]
+
+--set is passed to orvane-upmix on every render of ours, after the preset: the table then shows
+what a control does to the presets.
 
 Needs python3 with numpy and scipy, espeak-ng and ffmpeg (Debian packages). Everything it
 writes stays in a temporary folder.
@@ -140,14 +143,15 @@ def stereo(parts):
 
 
 def render(system, inp, folder, tool, delay=0):
-    """The system's output for `inp`, moved back by its delay so that the fit sees what belongs together."""
+    """The system's output for `inp`, moved back by its delay so that the fit sees what belongs together.
+    `tool` is orvane-upmix's path, then the options every render of ours takes."""
     title, kind, layout, preset = system
     src = os.path.join(folder, "in.wav")
     out = os.path.join(folder, "out.wav")
     wavfile.write(src, RATE, inp.astype(np.float32))
     if kind == "ours":
-        subprocess.run([tool, "render", src, out, "--layout", layout, "--preset", preset, "--bits", "32f", "--quiet"],
-                       check=True)
+        subprocess.run([tool[0], "render", src, out, "--layout", layout, "--preset", preset, "--bits", "32f", "--quiet"]
+                       + tool[1:], check=True)
     else:
         subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", src, "-af", "surround=chl_out=" + preset,
                         "-c:a", "pcm_f32le", out], check=True)
@@ -311,6 +315,8 @@ def main():
     parser.add_argument("--tool", default=os.path.join(here, "..", "build", "tools", "orvane-upmix"))
     parser.add_argument("--seconds", type=float, default=8.0)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--set", action="append", default=[], metavar="ID=VALUE",
+                        help="a parameter for every render of ours, after the preset; repeatable")
     args = parser.parse_args()
     for program in ("espeak-ng", "ffmpeg"):
         if shutil.which(program) is None:
@@ -318,13 +324,14 @@ def main():
     if not os.access(args.tool, os.X_OK):
         sys.exit("separation.py: no orvane-upmix at " + args.tool + " (build it, or pass --tool)")
 
+    ours = [args.tool] + [option for value in args.set for option in ("--set", value)]
     with tempfile.TemporaryDirectory(prefix="orvane-separation.") as folder:
         n = int(args.seconds * RATE)
         scene_set, onsets = scenes(n, folder, np.random.default_rng(args.seed))
         table = {}
         for system in SYSTEMS:
-            delay = delay_of(system, folder, args.tool)
-            table[system[0]] = figures(system, scene_set, onsets, folder, args.tool, delay)
+            delay = delay_of(system, folder, ours)
+            table[system[0]] = figures(system, scene_set, onsets, folder, ours, delay)
             table[system[0]]["delay (samples)"] = delay
 
     titles = [s[0] for s in SYSTEMS]

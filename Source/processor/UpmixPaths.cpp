@@ -32,6 +32,9 @@ SteeredUpmix::Settings spectralSettingsOf (const UpmixEngine& e) noexcept
     s.lowEnd = byMode[std::clamp (e.lfeMode, 0, 2)];
     s.lfeCutoff = e.effectiveCutoff();
     s.lfeGain = level::gainOf (e.lfeGainDb);
+    // L/R Correlation's default, 0.5, is the input's own stage.
+    s.stageWidth = 2.0 * e.correlLR;
+    s.ambiance = e.ambiance;
     return s;
 }
 

@@ -39,6 +39,12 @@ constexpr double kPowerFloor = 1.0e-18;
 constexpr double kOnsetRatio = 30.0;
 constexpr int kOnsetSteps = 64;
 
+// The widest stage: twice the input's angle, so a half-left source lands on L.
+constexpr double kMaxStageWidth = 2.0;
+
+// Glides end on their target, so a setting brought back to its default plays the default's path.
+constexpr double kGlideSnap = 1.0e-9;
+
 // Decorrelators: 10 ms of noise with a 3 ms decay, short enough not to smear onsets.
 constexpr double kDecorrelatorSeconds = 0.010;
 constexpr double kDecorrelatorDecaySeconds = 0.003;
@@ -50,6 +56,11 @@ inline int pairOf (int speaker) noexcept
 inline bool isLeft (int speaker) noexcept
 {
     return (speaker - Ls) % 2 == 0;
+}
+
+inline bool isHeightPair (int pair) noexcept
+{
+    return pair == SteeredUpmix::TopFrontPair || pair == SteeredUpmix::TopBackPair;
 }
 
 inline bool layoutHasPair (int layout, int pair) noexcept
@@ -97,7 +108,7 @@ void SteeredUpmix::prepare (double rate)
         ready[k].assign ((size_t) hop, 0.0f);
     }
 
-    for (auto* v : { &xLr, &xLi, &xRr, &xRi, &dLr, &dLi, &dRr, &dRi, &cRe, &cIm })
+    for (auto* v : { &xLr, &xLi, &xRr, &xRi, &dLr, &dLi, &dRr, &dRi, &pLr, &pLi, &pRr, &pRi, &cRe, &cIm })
         v->assign ((size_t) bins, 0.0);
     for (auto& p : prefix)
         p.assign ((size_t) bins + 1, 0.0);
@@ -189,6 +200,13 @@ SteeredUpmix::Mix SteeredUpmix::mixFor (const Settings& s) const noexcept
     m.centre = std::clamp (s.centreShare, 0.0, 1.0);
     m.lfe = s.lowEnd == LowEnd::fullNoSub ? 0.0 : std::max (0.0, s.lfeGain);
     m.reduce = s.lowEnd == LowEnd::reducedWithSub ? 1.0 : 0.0;
+    m.width = std::clamp (s.stageWidth, 0.0, kMaxStageWidth);
+
+    // The heights' ambience follows the matrix's side law, sqrt 2 sin(a pi/2), unity at the default;
+    // below it the direct part fades in as the ambience fades out.
+    const double a = std::clamp (s.ambiance, 0.0, 1.0);
+    const double heightAmbience = a == 0.5 ? 1.0 : kSqrt2 * std::sin (0.5 * kPi * a);
+    const double heightDirect = std::max (0.0, 1.0 - 2.0 * a);
 
     double power[kNumAmbientPairs] {};
     for (int j = 0; j < kNumAmbientPairs; ++j)
@@ -208,6 +226,11 @@ SteeredUpmix::Mix SteeredUpmix::mixFor (const Settings& s) const noexcept
     for (int j = 0; j < kNumAmbientPairs; ++j)
     {
         m.amplitude[j] = m.frontAmbience * std::sqrt (kSurroundShare * power[j] / std::max (1.0, total));
+        if (isHeightPair (j))
+        {
+            m.direct[j] = heightDirect * m.amplitude[j];
+            m.amplitude[j] *= heightAmbience;
+        }
         const double phi = (0.5 - std::clamp (s.pairCorrelation[j], 0.0, 1.0)) * 0.5 * kPi;
         m.ownSide[j] = std::cos (phi);
         m.otherSide[j] = std::sin (phi);
@@ -223,7 +246,8 @@ bool SteeredUpmix::speakerActive (int speaker, const Mix& mix) const noexcept
         return mix.centre > 0.0;
     if (speaker == LFE)
         return mix.lfe > 0.0;
-    return layoutHasPair (settings.layout, pairOf (speaker)) && mix.amplitude[pairOf (speaker)] > 0.0;
+    const int pair = pairOf (speaker);
+    return layoutHasPair (settings.layout, pair) && (mix.amplitude[pair] > 0.0 || mix.direct[pair] > 0.0);
 }
 
 void SteeredUpmix::processFrame() noexcept
@@ -251,6 +275,8 @@ void SteeredUpmix::processFrame() noexcept
         const auto glide = [this] (double& c, double t)
         {
             c += (t - c) * gainGlide;
+            if (std::abs (t - c) < kGlideSnap)
+                c = t;
         };
         glide (current.front, target.front);
         glide (current.centre, target.centre);
@@ -263,6 +289,9 @@ void SteeredUpmix::processFrame() noexcept
             glide (current.ownSide[j], target.ownSide[j]);
             glide (current.otherSide[j], target.otherSide[j]);
         }
+        glide (current.width, target.width);
+        for (int j = 0; j < kNumAmbientPairs; ++j)
+            glide (current.direct[j], target.direct[j]);
     }
 
     analyse();
@@ -355,7 +384,8 @@ void SteeredUpmix::analyse() noexcept
 
 void SteeredUpmix::estimate() noexcept
 {
-    const double centre = current.centre;
+    const double centre = current.centre, width = current.width;
+    stageRemapped = width != 1.0;
     for (int b = 0; b < bins; ++b)
     {
         // The two readings, each scaled to its own power, mixed by how far the partial stands out.
@@ -398,14 +428,30 @@ void SteeredUpmix::estimate() noexcept
         dRr[(size_t) b] = stays * st * (er * Dr + ei * Di);
         dRi[(size_t) b] = stays * st * (er * Di - ei * Dr);
 
+        // Off the default width the direct part is placed as a source at the scaled angle on the
+        // stage would be; the ambience is still what the input's own direction leaves.
+        double pct = ct, pst = st;
+        if (stageRemapped)
+        {
+            const double halfPi = 0.5 * kPi;
+            const double stage = std::clamp (width * std::asin (std::clamp (cos2t, -1.0, 1.0)), -halfPi, halfPi);
+            const double placedCos2t = std::sin (stage);
+            pct = std::sqrt (std::max (0.0, 0.5 + 0.5 * placedCos2t));
+            pst = std::sqrt (std::max (0.0, 0.5 - 0.5 * placedCos2t));
+            pLr[i] = stays * pct * Dr;
+            pLi[i] = stays * pct * Di;
+            pRr[i] = stays * pst * (er * Dr + ei * Di);
+            pRi[i] = stays * pst * (er * Di - ei * Dr);
+        }
+
         // The common part of L and R goes to C, by how nearly in phase the sides are: all of it in
         // phase, half a quarter turn apart, none in opposite phase, with no edge between, so that
         // a phase that wanders does not switch C on and off. The fronts give up C / sqrt 2 each,
-        // so the fold-down returns the direct part exactly.
-        const double sumR = ct + st * er, sumI = -st * ei;
+        // so the fold-down returns the direct part exactly, as placed.
+        const double sumR = pct + pst * er, sumI = -pst * ei;
         const double sumMag = std::sqrt (sumR * sumR + sumI * sumI);
         const double k =
-            centre * kSqrt2 * std::min (ct, st) * 0.5 * (1.0 + er) * placed / std::max (sumMag, kPowerFloor);
+            centre * kSqrt2 * std::min (pct, pst) * 0.5 * (1.0 + er) * placed / std::max (sumMag, kPowerFloor);
         cRe[(size_t) b] = k * (Dr * sumR - Di * sumI);
         cIm[(size_t) b] = k * (Dr * sumI + Di * sumR);
     }
@@ -432,12 +478,14 @@ void SteeredUpmix::synthesise (int speaker, const Mix& mix) noexcept
         const auto& xi = left ? xLi : xRi;
         const auto& dr = left ? dLr : dRr;
         const auto& di = left ? dLi : dRi;
+        const auto& pr = stageRemapped ? (left ? pLr : pRr) : dr;
+        const auto& pi = stageRemapped ? (left ? pLi : pRi) : di;
         const double g = mix.front, ambience = mix.frontAmbience;
         for (int b = 0; b < bins; ++b)
         {
             const size_t i = (size_t) b;
-            y[b] = { (float) (g * (dr[i] + ambience * (xr[i] - dr[i]))),
-                     (float) (g * (di[i] + ambience * (xi[i] - di[i]))) };
+            y[b] = { (float) (g * (pr[i] + ambience * (xr[i] - dr[i]))),
+                     (float) (g * (pi[i] + ambience * (xi[i] - di[i]))) };
         }
     }
     else
@@ -461,6 +509,16 @@ void SteeredUpmix::synthesise (int speaker, const Mix& mix) noexcept
             const double ar = own * (ownR[i] - ownDr[i]) + other * (othR[i] - othDr[i]);
             const double ai = own * (ownI[i] - ownDi[i]) + other * (othI[i] - othDi[i]);
             y[b] = { (float) (ar * h[b].real() - ai * h[b].imag()), (float) (ar * h[b].imag() + ai * h[b].real()) };
+        }
+
+        // The heights' share of the direct part, as the fronts place it, undecorrelated.
+        const double direct = mix.direct[pair];
+        if (direct > 0.0)
+        {
+            const auto& pr = stageRemapped ? (left ? pLr : pRr) : ownDr;
+            const auto& pi = stageRemapped ? (left ? pLi : pRi) : ownDi;
+            for (int b = 0; b < bins; ++b)
+                y[b] += std::complex<float> ((float) (direct * pr[(size_t) b]), (float) (direct * pi[(size_t) b]));
         }
     }
 

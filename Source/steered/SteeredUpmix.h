@@ -51,6 +51,12 @@ public:
         LowEnd lowEnd = LowEnd::fullNoSub;
         double lfeCutoff = 80.0; // Hz
         double lfeGain = 0.0; // linear
+        // How far the direct part spreads: 0 every source in C, 1 as the input places it, 2 a
+        // half-left source on L. Scales the angle on the stereo stage, held at L and R.
+        double stageWidth = 1.0;
+        // What the heights carry: 0 the direct part, as the fronts do; 0.5 the ambience; 1 the
+        // ambience 3 dB up. The matrix's mid/side balance of the heights, by part in place of by sum.
+        double ambiance = 0.5;
     };
 
     Settings settings;
@@ -86,6 +92,7 @@ private:
     {
         double front = 0.0, centre = 0.0, frontAmbience = 1.0, lfe = 0.0, reduce = 0.0;
         double amplitude[kNumAmbientPairs] {}, ownSide[kNumAmbientPairs] {}, otherSide[kNumAmbientPairs] {};
+        double width = 1.0, direct[kNumAmbientPairs] {}; // direct: the pair's share of the placed direct part
     };
 
     Mix mixFor (const Settings& s) const noexcept;
@@ -121,6 +128,8 @@ private:
     std::vector<double> xLr, xLi, xRr, xRi; // the frame's spectra
     std::vector<double> prefix[4];
     std::vector<double> dLr, dLi, dRr, dRi; // direct part, as it stays in front
+    std::vector<double> pLr, pLi, pRr, pRi; // the same re-panned to the stage's width, when it is not 1
+    bool stageRemapped = false;
     std::vector<double> cRe, cIm; // the centre's share of it
     std::vector<std::complex<float>> decorrelator[8]; // unit-magnitude spectra, one per surround speaker
 };

@@ -4,6 +4,7 @@
 
 #include <MessagePump.h>
 #include <PresetFolder.h>
+#include <editor/panner/PannerSourceHandle.h>
 #include <presets/FactoryPresets.h>
 
 #include <gtest/gtest.h>
@@ -265,11 +266,18 @@ TEST_F (EditorPresets, APairResetFollowsThePresetOfTheSettingsThatAreLive)
     }
 }
 
-TEST_F (EditorPresets, TheModeSwitchIsOneEditThatDimsWhatTheModeDoesNotUse)
+TEST_F (EditorPresets, TheModeSwitchIsOneEditThatTellsWhatEachControlDoesInTheMode)
 {
     auto rig = open();
     auto& bar = orvane::EditorInternals::presets (*rig->editor);
     auto& ambiance = orvane::EditorInternals::controls (*rig->editor).ambianceSlider;
+    const auto stageHelp = [&rig]
+    {
+        for (const auto& h : orvane::EditorInternals::panner (*rig->editor).sourceHandles())
+            if (h->pairName == "L/R")
+                return h->getHelpText();
+        return juce::String ("no L/R handle");
+    };
     ASSERT_FALSE (bar.modeSwitch.isRightOn());
     EXPECT_EQ (ambiance.getAlpha(), 1.0f);
 
@@ -280,8 +288,9 @@ TEST_F (EditorPresets, TheModeSwitchIsOneEditThatDimsWhatTheModeDoesNotUse)
     EXPECT_TRUE (bar.modeSwitch.isRightOn());
     EXPECT_EQ (rig->trace ("upmix_mode"), "[v]");
     EXPECT_EQ (rig->processor.editHistory().undoName(), "Upmix Mode");
-    EXPECT_LT (ambiance.getAlpha(), 1.0f);
-    EXPECT_TRUE (ambiance.getHelpText().contains ("No effect in Spectral mode")) << ambiance.getHelpText();
+    EXPECT_EQ (ambiance.getAlpha(), 1.0f) << "every control acts in either mode";
+    EXPECT_TRUE (ambiance.getHelpText().contains ("in Spectral mode")) << ambiance.getHelpText();
+    EXPECT_TRUE (stageHelp().contains ("front stage's width")) << stageHelp();
 
     // A preset or the other set brings its own mode, and the window follows.
     rig->processor.abCompare().switchSets();
@@ -290,4 +299,6 @@ TEST_F (EditorPresets, TheModeSwitchIsOneEditThatDimsWhatTheModeDoesNotUse)
     EXPECT_FALSE (bar.modeSwitch.isRightOn());
     EXPECT_EQ (ambiance.getAlpha(), 1.0f);
     EXPECT_FALSE (ambiance.getHelpText().contains ("Spectral"));
+    EXPECT_FALSE (stageHelp().contains ("Spectral")) << stageHelp();
+    EXPECT_TRUE (stageHelp().startsWith ("Arrows turn the pair")) << stageHelp();
 }

@@ -486,3 +486,70 @@ TEST (SpectralMode, EverySpectralPresetHasAnLfeWithTheBassOfTheMatrixs)
     }
 }
 } // namespace
+
+namespace
+{
+/** Hard-left noise through a 5.1 processor at the "Spectral 5.1" preset with L/R Correlation
+    at `correl`: the balance of L against C after the first second, in dB. */
+double leftAgainstCentreDb (float correl)
+{
+    ProcessorRig rig (Set::create5point1(), 48000.0, 512);
+    orvane::applyFactoryPreset (*orvane::findFactoryPreset ("Spectral 5.1"), rig.processor);
+    rig.processor.setJuceParam ("Correl-LR", correl);
+    rig.processor.prepareToPlay (48000.0, 512);
+    const auto hardLeft = [] (int ch, juce::int64 i)
+    {
+        return ch == 0 ? testNoise (0, i) : 0.0f;
+    };
+    rig.run (1.0, 512, hardLeft);
+    const auto output = rig.processor.getChannelLayoutOfBus (false, 0);
+    const int left = output.getChannelIndexForType (Set::left), centre = output.getChannelIndexForType (Set::centre);
+    double l = 0.0, c = 0.0;
+    for (int b = 0; b < 40; ++b)
+    {
+        const auto& out = rig.process (512, hardLeft);
+        for (int i = 0; i < 512; ++i)
+        {
+            l += (double) out.getSample (left, i) * out.getSample (left, i);
+            c += (double) out.getSample (centre, i) * out.getSample (centre, i);
+        }
+    }
+    return 10.0 * std::log10 ((l + 1.0e-30) / (c + 1.0e-30));
+}
+} // namespace
+
+// In Spectral mode, L/R Correlation is the stage's width: from its narrow end through its default
+// to its wide end, a hard-left source moves from C to L.
+TEST (SpectralMode, LRCorrelationMovesAHardLeftSourceBetweenCAndL)
+{
+    const double narrow = leftAgainstCentreDb (0.0f), middle = leftAgainstCentreDb (0.25f),
+                 atDefault = leftAgainstCentreDb (0.5f), wide = leftAgainstCentreDb (1.0f);
+    EXPECT_LT (narrow, middle);
+    EXPECT_LT (middle, atDefault);
+    EXPECT_LE (atDefault, wide + 0.5);
+    EXPECT_GT (wide - narrow, 6.0);
+}
+
+// In Spectral mode, Ambiance changes what the heights play of a room; at its default, nothing.
+TEST (SpectralMode, AmbianceChangesTheHeightsOfARoomAndAtItsDefaultNothing)
+{
+    const auto heightsAt = [] (float ambiance, bool set)
+    {
+        return speakersOf (
+            [=] (auto& p)
+            {
+                orvane::applyFactoryPreset (*orvane::findFactoryPreset ("Spectral 7.1.4"), p);
+                if (set)
+                    p.setJuceParam ("ambiance", ambiance);
+            });
+    };
+    const auto preset = heightsAt (0.0f, false), atDefault = heightsAt (0.5f, true);
+    EXPECT_EQ (preset, atDefault);
+    const auto dry = heightsAt (0.0f, true), wet = heightsAt (1.0f, true);
+    for (const auto type : { Set::topFrontLeft, Set::topFrontRight, Set::topRearLeft, Set::topRearRight })
+    {
+        const auto ch = (size_t) Set::create7point1point4().getChannelIndexForType (type);
+        EXPECT_GT (std::abs (20.0 * std::log10 (rmsOf (dry[ch]) / rmsOf (preset[ch]))), 1.0) << "channel " << ch;
+        EXPECT_GT (20.0 * std::log10 (rmsOf (wet[ch]) / rmsOf (preset[ch])), 2.0) << "channel " << ch;
+    }
+}

@@ -324,3 +324,137 @@ TEST (SteeredUpmix, ASustainedChordOverARoomHoldsTogetherInC)
         }
     }
 }
+
+namespace
+{
+/** A run of `scene` through a 5.1 engine whose settings `configure` changes from the defaults. */
+SpectralRun renderedWith (SpectralRun run, int layout, void (*configure) (SteeredUpmix::Settings&))
+{
+    auto engine = preparedEngine (layout);
+    configure (engine->settings);
+    run.render (*engine, 512);
+    return run;
+}
+
+bool sameSamples (const SpectralRun& a, const SpectralRun& b)
+{
+    for (int k = 0; k < kNumSpeakers; ++k)
+        if (a.speakers[k] != b.speakers[k])
+            return false;
+    return true;
+}
+} // namespace
+
+// Stage width and ambiance at their defaults leave the output as the engine makes it without them:
+// set explicitly, and brought back after a move, once the glide is over.
+TEST (SteeredUpmix, TheStageWidthAndAmbianceAtTheirDefaultsChangeNoSample)
+{
+    const auto withHeights = [] (SteeredUpmix::Settings& s)
+    {
+        s.pairGain[SteeredUpmix::TopFrontPair] = 0.5;
+    };
+    auto plain = renderedWith (centreOverAmbience(), Layout714, withHeights);
+    auto defaults = renderedWith (centreOverAmbience(), Layout714,
+                                  [] (SteeredUpmix::Settings& s)
+                                  {
+                                      s.pairGain[SteeredUpmix::TopFrontPair] = 0.5;
+                                      s.stageWidth = 1.0;
+                                      s.ambiance = 0.5;
+                                  });
+    EXPECT_TRUE (sameSamples (plain, defaults));
+
+    // Two runs of one engine each, the second at the defaults: the first run's settings moved, or not.
+    const auto secondRun = [&withHeights] (double width, double ambiance)
+    {
+        auto engine = preparedEngine (Layout714);
+        withHeights (engine->settings);
+        engine->settings.stageWidth = width;
+        engine->settings.ambiance = ambiance;
+        auto first = centreOverAmbience();
+        first.render (*engine, 512);
+        engine->settings.stageWidth = 1.0;
+        engine->settings.ambiance = 0.5;
+        auto second = panned (0.25, 7);
+        second.render (*engine, 512);
+        return second;
+    };
+    const auto still = secondRun (1.0, 0.5), moved = secondRun (0.3, 0.9);
+    const long settled = 12000;
+    for (int k = 0; k < kNumSpeakers; ++k)
+        EXPECT_TRUE (std::equal (moved.speakers[k].begin() + settled, moved.speakers[k].end(),
+                                 still.speakers[k].begin() + settled))
+            << kSpeakerNames[k];
+}
+
+// A hard-left source, from the narrowest stage to the widest: all in C, then on L. In between, the
+// balance of L against C rises in order.
+TEST (SteeredUpmix, TheStageWidthMovesAHardLeftSourceFromCToL)
+{
+    const auto balance = [] (double width)
+    {
+        constexpr size_t settled = 4096;
+        auto engine = preparedEngine (Layout51);
+        engine->settings.stageWidth = width;
+        auto run = panned (0.0);
+        run.render (*engine, 512);
+        return decibels (run.energy (L, settled) / run.energy (C, settled));
+    };
+    const double widths[] = { 0.0, 0.5, 1.0, 2.0 };
+    double last = -1.0e9;
+    for (double w : widths)
+    {
+        const double b = balance (w);
+        EXPECT_GE (b, last) << "width " << w;
+        last = b;
+    }
+    EXPECT_LT (balance (0.0), -20.0) << "the narrowest stage puts it in C";
+    EXPECT_GT (balance (1.0), 20.0) << "the input's own stage keeps it on L";
+    EXPECT_NEAR (balance (0.5), 0.0, 3.0) << "half way, it lands between L and C";
+}
+
+// A half-left source on the widest stage lands on L, and folds down as the stage places it: as
+// a hard-left source, all of it in the left output.
+TEST (SteeredUpmix, TheWidestStagePutsAHalfLeftSourceOnLAndFoldsDownAsPlaced)
+{
+    const size_t settled = 4096;
+    auto wide = renderedWith (panned (0.25), Layout51,
+                              [] (SteeredUpmix::Settings& s)
+                              {
+                                  s.stageWidth = 2.0;
+                                  s.pairGain[SteeredUpmix::SidePair] = 0.0;
+                              });
+    EXPECT_LT (decibels (wide.energyOf ({ R, C }, settled) / wide.energy (L, settled)), -20.0);
+
+    auto hardLeft = panned (0.0); // the same source
+    for (int k : { L, R, C })
+        hardLeft.speakers[k] = wide.speakers[k];
+    hardLeft.latency = wide.latency;
+    EXPECT_LT (foldDownError (hardLeft, 0, { C }), -20.0);
+}
+
+// Ambiance, in the heights: at 0 they carry the direct part, and no ambience; at 1 the ambience,
+// louder than at the default. A room with a voice in it sounds different at each end.
+TEST (SteeredUpmix, AmbianceTradesTheHeightsDirectPartForItsAmbience)
+{
+    const auto heights = [] (SpectralRun run, double ambiance)
+    {
+        constexpr size_t settled = 4096;
+        auto engine = preparedEngine (Layout714);
+        for (auto& gain : engine->settings.pairGain)
+            gain = 0.7;
+        engine->settings.ambiance = ambiance;
+        run.render (*engine, 512);
+        return run.energyOf ({ Ltf, Rtf, Ltb, Rtb }, settled);
+    };
+    // A centred voice alone is all direct; the room alone all ambience.
+    EXPECT_GT (decibels (heights (panned (0.5), 0.0) / heights (panned (0.5), 0.5)), 20.0);
+    const auto room = []
+    {
+        SpectralRun run;
+        run.left = noise (kLength, 31);
+        run.right = noise (kLength, 32);
+        return run;
+    };
+    EXPECT_LT (decibels (heights (room(), 0.0) / heights (room(), 0.5)), -20.0);
+    EXPECT_NEAR (decibels (heights (room(), 1.0) / heights (room(), 0.5)), 3.0, 0.5);
+}

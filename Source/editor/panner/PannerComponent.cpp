@@ -4,6 +4,8 @@
 #include "PannerColours.h"
 #include "PannerSourceHandle.h"
 
+#include "processor/SpeakerPositions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -101,6 +103,26 @@ void PannerComponent::setGroupDb (const juce::String& name, double db)
     placeHandles();
     if (!applyingExternal && onWeightChanged)
         onWeightChanged (groupName (members.front()), weightForDb (db));
+}
+
+void PannerComponent::setStageWidthReading (bool on)
+{
+    if (on == stageWidthReading)
+        return;
+    stageWidthReading = on;
+    repaint();
+}
+
+double PannerComponent::angleReading (const PannerSource& s) const
+{
+    if (!stageWidthReading || s.pairIndex < 0 || pairs[(size_t) s.pairIndex].name != "L/R")
+        return s.azimuth;
+
+    // The pair's default, 90 degrees, is the input's own stage, where a hard-left source stays on L;
+    // below it the source lands that share of the way from C to L, above it still on L.
+    constexpr double kInputStage = 90.0;
+    const double share = std::min (1.0, std::abs (s.azimuth) / kInputStage);
+    return std::copysign (SpeakerPosition::of (Layout714, L).azimuth * share, s.azimuth);
 }
 
 double PannerComponent::pairAngle (const juce::String& pairName) const

@@ -86,6 +86,14 @@ public:
     /** Sets the level of every member of a group and reports it. */
     void setGroupDb (const juce::String& name, double db);
 
+    /** In Spectral mode the L/R angle is the front stage's width: its readings then say
+        where a hard-left source lands, not where the pair stands. */
+    void setStageWidthReading (bool on);
+
+    /** What a source's angle reads, in degrees: its azimuth, or in the stage-width reading,
+        for L/R, the azimuth a hard-left source lands at between C and L. */
+    double angleReading (const PannerSource&) const;
+
     /** A pair's angle from the front in degrees (0 for the centre), and a group's level in dB. */
     double pairAngle (const juce::String& pairName) const;
     double groupDb (const juce::String& groupName) const;
@@ -149,6 +157,7 @@ private:
     std::vector<PannerSource> sources;
     std::vector<SourcePair> pairs;
     bool applyingExternal = false;
+    bool stageWidthReading = false;
     int dragIndex = -1;
     int hoverIndex = -1;
     juce::String hoverLegend;

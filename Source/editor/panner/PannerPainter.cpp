@@ -554,7 +554,7 @@ void PannerPainter::drawLegend (juce::Graphics& g, const PannerComponent& panner
         g.setFont (legendFont);
         g.drawText (row.name, juce::Rectangle<float> (b.getX() + 17.0f, b.getY(), 44.0f, b.getHeight()),
                     juce::Justification::centredLeft, true);
-        legendNumbers.drawMono (g, fmtPan (s.azimuth, s.pairIndex >= 0), b.getX() + 96.0f, b.getY());
+        legendNumbers.drawMono (g, fmtPan (panner.angleReading (s), s.pairIndex >= 0), b.getX() + 96.0f, b.getY());
         legendNumbers.drawMono (g, fmtDb (s.gainDb), b.getX() + 147.0f, b.getY());
     }
 }
@@ -673,7 +673,7 @@ void PannerPainter::drawBubble (juce::Graphics& g, const PannerComponent& panner
                 juce::Justification::centredLeft, false);
 
     g.setColour (kText);
-    bubbleNumbers.drawMono (g, fmtPan (s.azimuth, s.pairIndex >= 0),
+    bubbleNumbers.drawMono (g, fmtPan (panner.angleReading (s), s.pairIndex >= 0),
                             x + kBubblePadding + bubbleName + kBubblePadding + bubblePan, y);
     bubbleNumbers.drawMono (g, fmtDb (s.gainDb), x + width - kBubblePadding, y);
 }

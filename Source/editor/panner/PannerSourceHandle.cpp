@@ -82,9 +82,7 @@ PannerSourceHandle::PannerSourceHandle (PannerComponent& p, const juce::String& 
     setWantsKeyboardFocus (true);
     setInterceptsMouseClicks (false, false);
     setTitle (spokenName (name));
-    setHelpText (hasAngle() ? "Arrows turn the pair, Ctrl with the arrows sets its level, Shift is finer; "
-                              "Home returns it to its default."
-                            : "Arrows set its level, Shift is finer; Home returns it to its default.");
+    setHelpText (hasAngle() ? kAngleKeysHelp : "Arrows set its level, Shift is finer; Home returns it to its default.");
 }
 
 bool PannerSourceHandle::hasAngle() const

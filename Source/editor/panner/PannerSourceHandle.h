@@ -23,6 +23,10 @@ public:
     static constexpr NudgeKeys::Steps kAngleSteps { 5.0, 1.0 };
     static constexpr NudgeKeys::Steps kLevelSteps { 1.0, 0.1 };
 
+    /** A pair's keys, as its help text gives them; the editor may put what the angle does before it. */
+    static constexpr const char* kAngleKeysHelp =
+        "Arrows turn the pair, Ctrl with the arrows sets its level, Shift is finer; Home returns it to its default.";
+
     const juce::String pairName;
 
     /** False for the centre, which is one source on the front axis. */

@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 #include "editor/keyboard/AccessibleName.h"
 #include "editor/panner/PannerComponent.h"
+#include "editor/panner/PannerSourceHandle.h"
 #include "editor/strip/ValueText.h"
 #include "lookandfeel/Fonts.h"
 #include "lookandfeel/Theme.h"
@@ -54,9 +55,16 @@ constexpr float fromAmbianceSlider (double value)
     return ((float) value - (float) kAmbianceOffset) / (float) kAmbianceScale;
 }
 
-constexpr auto kAmbianceHelp = "The height bus's ambiance.";
+constexpr auto kAmbianceHelp = "The height bus's ambiance: how much of the difference of the sides the heights "
+                               "carry against their sum.";
+constexpr auto kSpectralAmbianceHelp =
+    "What the heights carry in Spectral mode: at the left end the direct sound, as the fronts place it; at the "
+    "centre the ambience alone; at the right end the ambience 3 dB louder.";
 constexpr auto kKeysHelp = " Arrows change it, with Shift in finer steps; Home returns it to its default.";
-constexpr float kUnusedAlpha = 0.4f; // a control the upmix mode does not use
+constexpr auto kSpectralStageHelp =
+    "In Spectral mode the angle is the front stage's width, and its value reads where a hard-left source lands: "
+    "on C at 0 degrees, on L (30 degrees) from the default, 90, up; wider than that spreads the sources between, "
+    "until a half-left one lands on L. ";
 } // namespace
 
 ControlStrip::ControlStrip (SimpleGainAudioProcessor& p, PannerComponent& pannerToDrive, HeldByMouse held)
@@ -381,14 +389,13 @@ void ControlStrip::setupGestures()
 
 void ControlStrip::showWhatTheModeUses (bool spectral)
 {
-    // The spectral mode sends the heights ambience alone, so it has nothing to balance.
-    for (juce::Component* c : { (juce::Component*) &ambianceSlider, (juce::Component*) labelOf (ambianceSlider) })
-        if (c != nullptr)
-            c->setAlpha (spectral ? kUnusedAlpha : 1.0f);
     describeControl (ambianceSlider, "Ambiance",
-                     juce::String (kAmbianceHelp) +
-                         (spectral ? " No effect in Spectral mode, whose heights carry only ambience already." : "") +
-                         kKeysHelp);
+                     juce::String (spectral ? kSpectralAmbianceHelp : kAmbianceHelp) + kKeysHelp);
+    panner.setStageWidthReading (spectral);
+    for (const auto& handle : panner.sourceHandles())
+        if (handle->pairName == "L/R")
+            handle->setHelpText (juce::String (spectral ? kSpectralStageHelp : "") +
+                                 PannerSourceHandle::kAngleKeysHelp);
 }
 
 void ControlStrip::setupKeysAndNames()

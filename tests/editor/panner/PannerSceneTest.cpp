@@ -118,6 +118,32 @@ TEST (PannerSetters, CorrelationPlacesThePairMirrored)
     EXPECT_TRUE (rig.calls.empty());
 }
 
+// In the stage-width reading (Spectral mode) the L/R angle reads where a hard-left source lands:
+// C at 0, L (30 degrees) from the input's own stage, 90, up; every other pair reads as it stands.
+TEST (PannerSetters, TheStageWidthReadingSaysWhereAHardLeftSourceLands)
+{
+    struct Case
+    {
+        float c;
+        double matrix, spectral;
+    };
+
+    PannerRig rig;
+    rig.panner.setCorrelation ("Ls/Rs", 0.4f);
+    const double sides = rig.source (4).azimuth;
+    for (const auto& c : { Case { 0.5f, 90.0, 30.0 }, Case { 0.75f, 45.0, 15.0 }, Case { 1.0f, 0.0, 0.0 },
+                           Case { 0.25f, 135.0, 30.0 }, Case { 0.0f, 180.0, 30.0 } })
+    {
+        rig.panner.setCorrelation ("L/R", c.c);
+        rig.panner.setStageWidthReading (false);
+        EXPECT_NEAR (rig.panner.angleReading (rig.source (0)), c.matrix, 1e-9) << c.c;
+        rig.panner.setStageWidthReading (true);
+        EXPECT_NEAR (rig.panner.angleReading (rig.source (0)), c.spectral, 1e-9) << c.c;
+        EXPECT_NEAR (rig.panner.angleReading (rig.source (1)), -c.spectral, 1e-9) << c.c;
+        EXPECT_EQ (rig.panner.angleReading (rig.source (4)), sides);
+    }
+}
+
 TEST (PannerSetters, WeightSetsTheGroupLevelWithoutReporting)
 {
     PannerRig rig;
