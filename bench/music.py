@@ -55,6 +55,8 @@ import numpy as np  # noqa: E402
 from scipy import signal  # noqa: E402
 from scipy.io import wavfile  # noqa: E402
 
+import upmixers  # noqa: E402
+
 # The STFT is unbounded at its two ends, where nothing is measured.
 warnings.filterwarnings("ignore", message="NOLA condition failed")
 
@@ -143,12 +145,7 @@ def render(system, src, folder, tool, layouts):
     """The system's output for the WAV at `src`, and its channels' names from the file's own layout."""
     _, kind, layout, preset = system
     out = os.path.join(folder, "out.wav")
-    if kind == "ours":
-        subprocess.run([tool, "render", src, out, "--layout", layout, "--preset", preset, "--bits", "32f", "--quiet"],
-                       check=True)
-    else:
-        subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", src, "-af", "surround=chl_out=" + preset,
-                        "-c:a", "pcm_f32le", out], check=True)
+    upmixers.render(kind, tool, src, out, layout, preset)
     probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=channel_layout", "-of", "csv=p=0", out],
                            check=True, capture_output=True, text=True).stdout.strip()
     y = read(out)

@@ -31,6 +31,8 @@ import numpy as np
 from scipy import signal
 from scipy.io import wavfile
 
+import upmixers
+
 # The STFT is unbounded at its two ends, where nothing is measured.
 warnings.filterwarnings("ignore", message="NOLA condition failed")
 
@@ -149,12 +151,7 @@ def render(system, inp, folder, tool, delay=0):
     src = os.path.join(folder, "in.wav")
     out = os.path.join(folder, "out.wav")
     wavfile.write(src, RATE, inp.astype(np.float32))
-    if kind == "ours":
-        subprocess.run([tool[0], "render", src, out, "--layout", layout, "--preset", preset, "--bits", "32f", "--quiet"]
-                       + tool[1:], check=True)
-    else:
-        subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", src, "-af", "surround=chl_out=" + preset,
-                        "-c:a", "pcm_f32le", out], check=True)
+    upmixers.render(kind, tool[0], src, out, layout, preset, tool[1:])
     _, y = wavfile.read(out)
     y = y.astype(np.float64)
     n = inp.shape[0]
