@@ -358,6 +358,11 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     paths.path = latency.toldPath();
     paths.process (inputLeft.data(), inputRight.data(), speakers, n);
+    if (paths.spectralRuns() && paths.spectralFrames() != publishedFrames)
+    {
+        publishedFrames = paths.spectralFrames();
+        energyFeed.publish (paths.spectralEnergy());
+    }
 
     applyOutputGain (n);
     buffer.clear();

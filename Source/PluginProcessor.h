@@ -5,6 +5,7 @@
 #include "processor/ABCompare.h"
 #include "processor/ChangeGestures.h"
 #include "processor/ChannelRouting.h"
+#include "processor/DirectionEnergyFeed.h"
 #include "processor/EditHistory.h"
 #include "processor/LatencyFollower.h"
 #include "processor/PairValues.h"
@@ -108,6 +109,9 @@ public:
     /** The goniometer's input points, written by the audio thread. */
     ScopeRing& scopeRing() noexcept { return scope; }
 
+    /** The spectral path's latest frame of direct and ambient energy, written by the audio thread. */
+    const DirectionEnergyFeed& directionEnergy() const noexcept { return energyFeed; }
+
     juce::AudioProcessorValueTreeState parameters;
 
 private:
@@ -133,6 +137,8 @@ private:
     std::atomic<float> speakerLevels[kNumSpeakers];
     std::unique_ptr<HeadphoneMonitor> headphones;
     ScopeRing scope;
+    DirectionEnergyFeed energyFeed;
+    std::uint32_t publishedFrames = 0;
     ChangeGestures gestures { *this };
     RestoreFence fence;
     PresetChoice choice;

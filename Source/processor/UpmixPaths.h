@@ -59,6 +59,10 @@ public:
     /** Whether the spectral path ran in the last block: alone, filling its delay or in a fade. */
     bool spectralRuns() const noexcept { return spectralRunning; }
 
+    /** The spectral path's last frame, for the editor's view, and how many frames it has made. */
+    const DirectionEnergy& spectralEnergy() const noexcept { return spectral.lastFrameEnergy(); }
+    std::uint32_t spectralFrames() const noexcept { return spectral.framesTallied(); }
+
     /** How long a switch fades from one path to the other. */
     static constexpr double kCrossfadeSeconds = 0.02;
 

@@ -7,6 +7,8 @@
 
 namespace orvane
 {
+static_assert (DirectionEnergy::kPairs == SteeredUpmix::kNumAmbientPairs);
+
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
@@ -112,6 +114,20 @@ void SteeredUpmix::prepare (double rate)
         v->assign ((size_t) bins, 0.0);
     for (auto& p : prefix)
         p.assign ((size_t) bins + 1, 0.0);
+
+    const double binHz = sampleRate / fftSize;
+    bandStart[1] = std::min (bins, (int) std::ceil (DirectionEnergy::kLowMidHz / binHz));
+    bandStart[2] = std::min (bins, (int) std::ceil (DirectionEnergy::kMidHighHz / binHz));
+    for (int q = 0; q <= kCellSteps; ++q)
+    {
+        // Cell 0 is hard left (cos 2t = 1); the cells are even in the stage angle, as the panner's azimuths are.
+        const double stage = std::asin (std::clamp (2.0 * q / kCellSteps - 1.0, -1.0, 1.0));
+        const int cell = (int) std::floor ((0.5 - stage / kPi) * DirectionEnergy::kCells);
+        cellOf[q] = (std::uint8_t) std::clamp (cell, 0, DirectionEnergy::kCells - 1);
+    }
+    frames = 0;
+    tallyDue = false;
+    frameEnergy = {};
 
     statistics.prepare (bins, sampleRate / fftSize, hop / sampleRate, kStatistics);
     fineStatistics.prepare (bins, sampleRate / fftSize, hop / sampleRate, kFineStatistics);
@@ -386,6 +402,10 @@ void SteeredUpmix::estimate() noexcept
 {
     const double centre = current.centre, width = current.width;
     stageRemapped = width != 1.0;
+    // The editor shows at most 60 frames a second, so every other frame is tallied.
+    tallyDue = !tallyDue;
+    double direct[DirectionEnergy::kBands][DirectionEnergy::kCells] {};
+    double along = 0.0; // sum of stays |D|^2
     for (int b = 0; b < bins; ++b)
     {
         // The two readings, each scaled to its own power, mixed by how far the partial stands out.
@@ -430,12 +450,12 @@ void SteeredUpmix::estimate() noexcept
 
         // Off the default width the direct part is placed as a source at the scaled angle on the
         // stage would be; the ambience is still what the input's own direction leaves.
-        double pct = ct, pst = st;
+        double pct = ct, pst = st, placedCos2t = cos2t;
         if (stageRemapped)
         {
             const double halfPi = 0.5 * kPi;
             const double stage = std::clamp (width * std::asin (std::clamp (cos2t, -1.0, 1.0)), -halfPi, halfPi);
-            const double placedCos2t = std::sin (stage);
+            placedCos2t = std::sin (stage);
             pct = std::sqrt (std::max (0.0, 0.5 + 0.5 * placedCos2t));
             pst = std::sqrt (std::max (0.0, 0.5 - 0.5 * placedCos2t));
             pLr[i] = stays * pct * Dr;
@@ -454,7 +474,34 @@ void SteeredUpmix::estimate() noexcept
             centre * kSqrt2 * std::min (pct, pst) * 0.5 * (1.0 + er) * placed / std::max (sumMag, kPowerFloor);
         cRe[(size_t) b] = k * (Dr * sumR - Di * sumI);
         cIm[(size_t) b] = k * (Dr * sumI + Di * sumR);
+
+        if (tallyDue)
+        {
+            // cos 2t lies in [-1, 1], and a rounding past either end truncates onto the end's step.
+            const double stayed = stays * (Dr * Dr + Di * Di);
+            const int band = (b >= bandStart[1]) + (b >= bandStart[2]);
+            direct[band][cellOf[(int) ((placedCos2t + 1.0) * (0.5 * kCellSteps))]] += stays * stayed;
+            along += stayed;
+        }
     }
+    if (!tallyDue)
+        return;
+
+    // |d|^2 = x |D|^2 in front, and the ambience |X - d|^2 = |X|^2 - 2 stays |D|^2 + x |D|^2.
+    double directTotal = 0.0;
+    for (int band = 0; band < DirectionEnergy::kBands; ++band)
+        for (int cell = 0; cell < DirectionEnergy::kCells; ++cell)
+        {
+            frameEnergy.direct[band][cell] = (float) direct[band][cell];
+            directTotal += direct[band][cell];
+        }
+    const double input = prefix[0][(size_t) bins] + prefix[1][(size_t) bins];
+    const double ambient = std::max (0.0, input - 2.0 * along + directTotal);
+    for (int j = 0; j < kNumAmbientPairs; ++j)
+        frameEnergy.ambientByPair[j] = (float) (ambient * current.amplitude[j] * current.amplitude[j]);
+    frameEnergy.directTotal = (float) directTotal;
+    frameEnergy.ambientTotal = (float) ambient;
+    ++frames;
 }
 
 void SteeredUpmix::synthesise (int speaker, const Mix& mix) noexcept

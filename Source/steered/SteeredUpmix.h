@@ -2,12 +2,14 @@
 #pragma once
 
 #include "BinStatistics.h"
+#include "DirectionEnergy.h"
 #include "RealFft.h"
 #include "SpectralCrossover.h"
 
 #include "processor/SpeakerLayout.h"
 
 #include <complex>
+#include <cstdint>
 #include <vector>
 
 namespace orvane
@@ -84,6 +86,12 @@ public:
         number to speakers[0..11]; every speaker outside the layout gets silence. */
     void process (const float* left, const float* right, float* const* speakers, int numSamples) noexcept;
 
+    /** The last tallied frame's direct and ambient energy, for the editor's view of it. */
+    const DirectionEnergy& lastFrameEnergy() const noexcept { return frameEnergy; }
+
+    /** Frames tallied since prepare(): a new count means a new lastFrameEnergy(). */
+    std::uint32_t framesTallied() const noexcept { return frames; }
+
     /** Surround power of the ambience against the fronts' once the pairs' weights reach unity. */
     static constexpr double kSurroundShare = 0.75;
 
@@ -132,5 +140,14 @@ private:
     bool stageRemapped = false;
     std::vector<double> cRe, cIm; // the centre's share of it
     std::vector<std::complex<float>> decorrelator[8]; // unit-magnitude spectra, one per surround speaker
+
+    // The view's tally, of the frame last tallied: the bins where each band starts, and the stage cell of a placed
+    // cos 2t quantised to kCellSteps steps, so that a bin's cell is a lookup, not an asin.
+    static constexpr int kCellSteps = 512;
+    int bandStart[DirectionEnergy::kBands] {};
+    std::uint8_t cellOf[kCellSteps + 1] {};
+    DirectionEnergy frameEnergy;
+    std::uint32_t frames = 0;
+    bool tallyDue = false;
 };
 } // namespace orvane

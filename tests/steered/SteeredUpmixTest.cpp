@@ -458,3 +458,52 @@ TEST (SteeredUpmix, AmbianceTradesTheHeightsDirectPartForItsAmbience)
     EXPECT_LT (decibels (heights (room(), 0.0) / heights (room(), 0.5)), -20.0);
     EXPECT_NEAR (decibels (heights (room(), 1.0) / heights (room(), 0.5)), 3.0, 0.5);
 }
+
+// The editor's tally of a frame puts the direct part in the stage cell its placed angle falls in,
+// summed over the bands, and a room of independent noise in the ambience.
+TEST (SteeredUpmix, TheFramesTallyPlacesTheDirectPartOnTheStageAndARoomInTheAmbience)
+{
+    const auto tally = [] (SpectralRun run, double width)
+    {
+        auto engine = preparedEngine (Layout714);
+        engine->settings.stageWidth = width;
+        run.render (*engine, 512);
+        return engine->lastFrameEnergy();
+    };
+    const auto brightest = [] (const DirectionEnergy& e)
+    {
+        int best = 0;
+        double bestEnergy = -1.0;
+        for (int cell = 0; cell < DirectionEnergy::kCells; ++cell)
+        {
+            double sum = 0.0;
+            for (const auto& band : e.direct)
+                sum += band[cell];
+            if (sum > bestEnergy)
+                best = cell, bestEnergy = sum;
+        }
+        return best;
+    };
+
+    struct Case
+    {
+        double position, width;
+        int cell;
+    };
+    // Cells are even in the stage angle: a hard-left source on half the stage lands a quarter turn in.
+    const Case cases[] = { { 0.0, 1.0, 0 }, { 0.5, 1.0, 6 }, { 1.0, 1.0, 12 }, { 0.0, 0.5, 3 }, { 0.0, 0.0, 6 } };
+    for (const auto& c : cases)
+    {
+        const auto e = tally (panned (c.position), c.width);
+        EXPECT_EQ (brightest (e), c.cell) << "position " << c.position << ", width " << c.width;
+        EXPECT_GT (e.directTotal, 100.0f * e.ambientTotal) << "position " << c.position;
+    }
+
+    SpectralRun room;
+    room.left = noise (kLength, 2);
+    room.right = noise (kLength, 3);
+    const auto e = tally (room, 1.0);
+    EXPECT_GT (e.ambientTotal, 10.0f * e.directTotal);
+    EXPECT_GT (e.ambientByPair[SteeredUpmix::SidePair], 0.1f * e.ambientTotal);
+    EXPECT_EQ (e.ambientByPair[SteeredUpmix::TopBackPair], 0.0f) << "off by default";
+}
