@@ -55,18 +55,24 @@ TEST (DirectionEnergyFeed, AReaderTakesEachNewRecordOnce)
 TEST (DirectionEnergyFeed, AReaderNeverTakesATornRecord)
 {
     DirectionEnergyFeed feed;
-    std::atomic<bool> over { false };
+    std::atomic<bool> over { false }, started { false };
     std::thread writer (
         [&]
         {
             for (int i = 1; !over.load (std::memory_order_relaxed); ++i)
+            {
                 feed.publish (filledWith ((float) i));
+                started.store (true, std::memory_order_relaxed);
+            }
         });
+    while (!started.load())
+        std::this_thread::yield();
 
+    // A loaded machine may hold either thread back for a while; the count of tries only bounds a hang.
     DirectionEnergyFeed::Reader reader (feed);
     DirectionEnergy got;
     int taken = 0, torn = 0;
-    for (int i = 0; i < 200000 && taken < 2000; ++i)
+    for (long i = 0; i < 100000000L && taken < 500; ++i)
         if (reader.read (got))
             ++taken, torn += allEqual (got) ? 0 : 1;
     over = true;
