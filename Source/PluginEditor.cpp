@@ -26,7 +26,8 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
                  { return &c != shortcutsPanel.get(); }), // the card is the whole window
       presetBar (p, glassLookAndFeel),
       controls (p, panner, [this] (const juce::Component& c) { return isHeldByMouse (c); }),
-      scopeTransfer (p.scopeRing())
+      scopeTransfer (p.scopeRing()),
+      energyReader (p.directionEnergy())
 {
     setLookAndFeel (&glassLookAndFeel);
     glassLookAndFeel.menuParent = this;
@@ -261,6 +262,9 @@ void HalcyraAudioProcessorEditor::timerCallback()
 
     if (panner.goniometer.enabled)
         scopeTransfer.pull (panner.goniometer);
+
+    if (DirectionEnergy frame; panner.spectralView.isShown() && energyReader.read (frame))
+        panner.spectralView.take (frame);
 
     panner.tick();
 }

@@ -105,6 +105,7 @@ private:
     bool framesCached = true;
     int paintedOutputs = -1; // the output the header names, as last painted
     ScopeTransfer scopeTransfer;
+    DirectionEnergyFeed::Reader energyReader;
     std::vector<float> lastParamValues;
     const EditorSettings settings { EditorSettings::defaultFile() };
     int sizePercent = EditorSettings::kDefaultSize;

@@ -598,6 +598,15 @@ void PannerComponent::tick()
                 repaintGrid.markChanged (
                     (before.has_value() && (!now.has_value() || before->radius > now->radius) ? *before : *now).area());
         }
+
+        if (spectralView.step())
+        {
+            ++viewStamp;
+            viewAreas.clear();
+            painter.spectralViewAreas (*this, viewAreas);
+            for (const auto& area : viewAreas)
+                repaintGrid.markChanged (area);
+        }
     }
 
     // Only a changed cell's rectangle needs the footprint; a still panner skips working it out.

@@ -6,6 +6,7 @@
 #include "PannerPainter.h"
 #include "PannerScene.h"
 #include "RepaintGrid.h"
+#include "SpectralView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -145,6 +146,14 @@ public:
     /** Fed by the window with the input's points. */
     Goniometer goniometer;
 
+    /** Fed by the window with the spectral path's frames; shown in Spectral mode. It steps with
+        the halos, and a step that changes it repaints where it draws. */
+    SpectralView spectralView;
+
+    /** Changes whenever what the spectral view draws does, for a window that keeps it in its
+        cached field. */
+    std::uint32_t spectralViewStamp() const noexcept { return viewStamp; }
+
 private:
     void dragLevel (const juce::String& group, juce::Point<float> offset, bool fine);
     void dragAngle (const SourcePair& pair, juce::Point<float> offset);
@@ -171,6 +180,8 @@ private:
     int ticksSinceHaloStep = 0;
     juce::RectangleList<int> tickRepaints;
     PannerPainter::OverlayFootprint footprint; // the painter's, and of the components in front
+    std::uint32_t viewStamp = 0;
+    std::vector<juce::Rectangle<float>> viewAreas;
 
     /** Adds where the parent's components in front of the panner cover it, in the panner's coordinates. */
     void addAreasInFront (std::vector<juce::Rectangle<float>>& areas) const;

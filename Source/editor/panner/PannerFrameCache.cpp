@@ -9,7 +9,7 @@ bool PannerFrameCache::Key::operator== (const Key& other) const noexcept
 {
     return look == other.look && window == other.window && pannerBounds == other.pannerBounds &&
            pannerTransform == other.pannerTransform && draggingOff == other.draggingOff &&
-           pixelScale == other.pixelScale;
+           spectralView == other.spectralView && pixelScale == other.pixelScale;
 }
 
 juce::AffineTransform PannerFrameCache::Key::toPixels() const
@@ -37,6 +37,7 @@ void PannerFrameCache::paint (juce::Graphics& g, const EditorBackdrop& backdrop,
                     panner.getBounds(),
                     panner.getTransform(),
                     panner.isDraggingOffSource(),
+                    panner.spectralViewStamp(),
                     g.getInternalContext().getPhysicalPixelScaleFactor() };
     if (!field.isValid() || !(now == key))
     {

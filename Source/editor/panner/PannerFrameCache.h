@@ -36,6 +36,7 @@ private:
         juce::Rectangle<int> window, pannerBounds;
         juce::AffineTransform pannerTransform;
         bool draggingOff = false; // tints the centre zone
+        std::uint32_t spectralView = 0; // the panner's stamp of what its spectral view draws
         float pixelScale = 0.0f;
 
         bool operator== (const Key&) const noexcept;

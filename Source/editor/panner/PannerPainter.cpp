@@ -7,6 +7,7 @@
 
 #include "PannerComponent.h"
 #include "lookandfeel/Theme.h"
+#include "processor/SpeakerPositions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,15 @@ constexpr float kOffDotRadius = 3.0f;
 constexpr int kOverhang = 4; // antialiased edges and glyphs past a box
 constexpr float kKeyboardRingGap = 6.5f; // past the disc, clear of the hover ring
 constexpr float kKeyboardRingThickness = 2.0f;
+
+// The spectral view: the direct part in three shades, lows to highs from the inside out, on the
+// front stage; the ambience beside each member of a pair, on the pair's arc.
+const juce::Colour kDirectShades[] { juce::Colour (0xff3f6fd8), juce::Colour (0xff5aa2f5), juce::Colour (0xffa3d2ff) };
+const juce::Colour kAmbience { 0xffb98cf0 };
+constexpr float kViewMaxAlpha = 0.6f;
+constexpr float kStageInnerRadius = 120.0f, kStageBandWidth = 16.0f;
+constexpr double kAmbienceHalfSpan = 12.0; // degrees either side of a member
+constexpr float kAmbienceHalfWidth = 6.0f;
 
 const juce::Colour kFaintLine { 0x0fffffff };
 const juce::Colour kFaintEdge { 0x14ffffff };
@@ -186,8 +196,95 @@ void PannerPainter::paintField (juce::Graphics& g, const PannerComponent& panner
         g.fillPath (shape.path);
     }
 
+    drawSpectralView (g, panner);
     drawLabels (g, angleLabels, angleFont, kDim);
     drawLabels (g, levelLabels, levelFont, kDimmer);
+}
+
+void PannerPainter::spectralViewParts (const PannerComponent& panner, std::vector<ViewPart>& parts)
+{
+    const auto& view = panner.spectralView;
+    const auto c = panner.geometry().getCentre();
+    const auto sector = [c] (double fromAzimuth, double toAzimuth, float inner, float outer)
+    {
+        // Azimuths grow to the screen's left, the framework's angles clockwise.
+        juce::Path path;
+        path.addPieSegment (Disc { c, outer }.area(), (float) -juce::degreesToRadians (fromAzimuth),
+                            (float) -juce::degreesToRadians (toAzimuth), inner / outer);
+        return path;
+    };
+    const auto shade = [] (juce::Colour colour, int level)
+    {
+        return colour.withMultipliedAlpha (kViewMaxAlpha * (float) level / (float) SpectralView::kLevels);
+    };
+
+    // Cell 0 is hard left, where a hard-left source lands on the input's own stage: on L.
+    const double edge = SpeakerPosition::of (Layout714, L).azimuth;
+    const double cellSpan = 2.0 * edge / DirectionEnergy::kCells;
+    for (int band = 0; band < DirectionEnergy::kBands; ++band)
+    {
+        const float inner = kStageInnerRadius + kStageBandWidth * (float) band;
+        for (int cell = 0; cell < DirectionEnergy::kCells; ++cell)
+            parts.push_back (
+                { sector (edge - cellSpan * cell, edge - cellSpan * (cell + 1), inner, inner + kStageBandWidth),
+                  shade (kDirectShades[band], view.cellLevel (band, cell)) });
+    }
+
+    // The view's pairs follow L/R in the scene's order.
+    const auto& sources = panner.getSources();
+    const auto& pairs = panner.getPairs();
+    for (int j = 0; j < DirectionEnergy::kPairs && j + 1 < (int) pairs.size(); ++j)
+    {
+        const auto& pair = pairs[(size_t) j + 1];
+        const auto radius = arcRadius (panner, pair);
+        if (!radius)
+            continue;
+        for (const int member : { pair.left, pair.right })
+        {
+            const double azimuth = sources[(size_t) member].azimuth;
+            parts.push_back ({ sector (azimuth + kAmbienceHalfSpan, azimuth - kAmbienceHalfSpan,
+                                       *radius - kAmbienceHalfWidth, *radius + kAmbienceHalfWidth),
+                               shade (kAmbience, view.pairLevel (j)) });
+        }
+    }
+}
+
+juce::Rectangle<float> PannerPainter::directShareBox (juce::Rectangle<float> header) noexcept
+{
+    return { header.getX(), header.getY() - 17.0f, 152.0f, 15.0f };
+}
+
+void PannerPainter::spectralViewAreas (const PannerComponent& panner, std::vector<juce::Rectangle<float>>& areas) const
+{
+    std::vector<ViewPart> parts;
+    spectralViewParts (panner, parts);
+    for (const auto& part : parts)
+        areas.push_back (part.path.getBounds());
+    areas.push_back (directShareBox (headerBox));
+}
+
+void PannerPainter::drawSpectralView (juce::Graphics& g, const PannerComponent& panner) const
+{
+    const auto& view = panner.spectralView;
+    if (!view.anyShown())
+        return;
+
+    std::vector<ViewPart> parts;
+    spectralViewParts (panner, parts);
+    for (const auto& part : parts)
+        if (part.colour.getAlpha() > 0 && reaches (g, part.path.getBounds()))
+        {
+            g.setColour (part.colour);
+            g.fillPath (part.path);
+        }
+
+    if (const int percent = view.directPercent(); percent >= 0)
+    {
+        g.setColour (kDim);
+        g.setFont (headerFont);
+        g.drawText ("Direct " + juce::String (percent) + " %", directShareBox (headerBox),
+                    juce::Justification::centredLeft, false);
+    }
 }
 
 void PannerPainter::paintOverlay (juce::Graphics& g, const PannerComponent& panner)

@@ -75,6 +75,9 @@ public:
     /** The overlay's footprint for the panner as it is now, with room for antialiased edges. */
     void overlayFootprint (const PannerComponent&, OverlayFootprint&) const;
 
+    /** Where the spectral view draws, lit or dark: every part that a change of it repaints. */
+    void spectralViewAreas (const PannerComponent&, std::vector<juce::Rectangle<float>>& areas) const;
+
     /** Where source `index`'s level halo is drawn for `meter`, if it is. */
     static std::optional<Disc> halo (const PannerComponent&, size_t index, float meter);
 
@@ -101,6 +104,16 @@ private:
     std::optional<juce::Rectangle<float>> bubbleBox (const PannerComponent&) const;
     static void drawLabels (juce::Graphics&, const std::vector<Label>&, const juce::Font&, juce::Colour);
     void drawGoniometer (juce::Graphics&, const PannerComponent&) const;
+    void drawSpectralView (juce::Graphics&, const PannerComponent&) const;
+
+    /** One part of the spectral view: a stage cell of a band, or one side of a pair's ambience. */
+    struct ViewPart
+    {
+        juce::Path path;
+        juce::Colour colour; // at the part's brightness now
+    };
+    static void spectralViewParts (const PannerComponent&, std::vector<ViewPart>&);
+    static juce::Rectangle<float> directShareBox (juce::Rectangle<float> header) noexcept;
     void drawArcs (juce::Graphics&, const PannerComponent&);
     void drawFocusLine (juce::Graphics&, const PannerComponent&) const;
     void drawOffDots (juce::Graphics&, const PannerComponent&) const;

@@ -392,6 +392,7 @@ void ControlStrip::showWhatTheModeUses (bool spectral)
     describeControl (ambianceSlider, "Ambiance",
                      juce::String (spectral ? kSpectralAmbianceHelp : kAmbianceHelp) + kKeysHelp);
     panner.setStageWidthReading (spectral);
+    panner.spectralView.setShown (spectral);
     for (const auto& handle : panner.sourceHandles())
         if (handle->pairName == "L/R")
             handle->setHelpText (juce::String (spectral ? kSpectralStageHelp : "") +
