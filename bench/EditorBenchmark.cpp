@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 namespace
 {
 /** A processor whose every speaker pair is on, with the editor open on it,
@@ -64,11 +66,11 @@ void timerTickAfterEveryParameterChanged (benchmark::State& state)
     }
 }
 
-/** One tick of the open window while audio plays, as the window's peer runs it: the timers,
-    then the areas the tick asked for cleared and painted into the window's image. */
-void tickWithAudioPlaying (benchmark::State& state)
+/** Ticks of the open window while audio plays, as the window's peer runs them: the timers,
+    then the areas each tick asked for cleared and painted into the window's image.
+    `beforeTick` adds what else reaches the window at every tick. */
+void tickWhilePlaying (benchmark::State& state, BusyEditor& busy, const std::function<void (int tick)>& beforeTick)
 {
-    BusyEditor busy;
     auto& editor = *busy.editor;
     auto& panner = orvane::EditorInternals::panner (editor);
     juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
@@ -82,8 +84,10 @@ void tickWithAudioPlaying (benchmark::State& state)
     juce::Random random (3);
     double phase = 0.0;
 
+    int tick = 0;
     for (auto _ : state)
     {
+        beforeTick (tick++);
         for (int i = 0; i < kPointsPerTick; ++i, phase += 0.0288)
         {
             const auto mid = 0.4f * (float) std::sin (phase), side = 0.05f * (random.nextFloat() - 0.5f);
@@ -105,8 +109,36 @@ void tickWithAudioPlaying (benchmark::State& state)
         benchmark::DoNotOptimize (image.getPixelAt (400, 300));
     }
 }
+
+void tickWithAudioPlaying (benchmark::State& state)
+{
+    BusyEditor busy;
+    tickWhilePlaying (state, busy, [] (int) {});
+}
+
+/** As above in Spectral mode, with the spectral view's source swinging from hard left to the
+    centre at every frame: every halo step changes the view and draws the field again. */
+void tickWithTheSpectralViewMoving (benchmark::State& state)
+{
+    BusyEditor busy;
+    busy.processor.setJuceParam ("upmix_mode", 1.0f);
+    busy.editor->timerCallback();
+    auto& view = orvane::EditorInternals::panner (*busy.editor).spectralView;
+
+    orvane::DirectionEnergy left, centre;
+    for (int band = 0; band < orvane::DirectionEnergy::kBands; ++band)
+    {
+        left.direct[band][0] = 1.0f;
+        centre.direct[band][orvane::DirectionEnergy::kCells / 2] = 1.0f;
+    }
+    left.directTotal = centre.directTotal = 3.0f;
+    left.ambientTotal = centre.ambientTotal = left.ambientByPair[0] = centre.ambientByPair[0] = 0.5f;
+
+    tickWhilePlaying (state, busy, [&] (int tick) { view.take (tick % 4 < 2 ? left : centre); });
+}
 } // namespace
 
 BENCHMARK (paintEditorFrame)->Unit (benchmark::kMillisecond);
 BENCHMARK (timerTickAfterEveryParameterChanged)->Unit (benchmark::kMicrosecond);
 BENCHMARK (tickWithAudioPlaying)->Unit (benchmark::kMicrosecond);
+BENCHMARK (tickWithTheSpectralViewMoving)->Unit (benchmark::kMicrosecond);

@@ -549,6 +549,11 @@ void PannerComponent::paintField (juce::Graphics& g)
     painter.paintField (g, *this);
 }
 
+void PannerComponent::paintSpectralView (juce::Graphics& g)
+{
+    painter.paintSpectralView (g, *this);
+}
+
 bool PannerComponent::isDraggingOffSource() const noexcept
 {
     return dragIndex >= 0 && isOff (sources[(size_t) dragIndex]);

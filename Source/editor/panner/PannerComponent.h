@@ -63,6 +63,9 @@ public:
     /** Paints the field alone, for a window that keeps it in its cached pictures (see paintsUnderlay). */
     void paintField (juce::Graphics&);
 
+    /** Paints the spectral view alone, over the field, for a window that keeps it in its cached pictures. */
+    void paintSpectralView (juce::Graphics&);
+
     /** The pairs' arcs as painted now, for a window that keeps them in its cached pictures. */
     const std::vector<PannerPainter::Arc>& arcs (float pixelScale) { return painter.arcs (*this, pixelScale); }
 

@@ -9,7 +9,7 @@ bool PannerFrameCache::Key::operator== (const Key& other) const noexcept
 {
     return look == other.look && window == other.window && pannerBounds == other.pannerBounds &&
            pannerTransform == other.pannerTransform && draggingOff == other.draggingOff &&
-           spectralView == other.spectralView && pixelScale == other.pixelScale;
+           pixelScale == other.pixelScale;
 }
 
 juce::AffineTransform PannerFrameCache::Key::toPixels() const
@@ -21,7 +21,7 @@ juce::AffineTransform PannerFrameCache::Key::toPixels() const
 
 void PannerFrameCache::reset()
 {
-    field = fieldWithArcs = shown = {};
+    ground = field = fieldWithArcs = shown = {};
     arcs.forget();
     dots.reset();
 }
@@ -37,23 +37,26 @@ void PannerFrameCache::paint (juce::Graphics& g, const EditorBackdrop& backdrop,
                     panner.getBounds(),
                     panner.getTransform(),
                     panner.isDraggingOffSource(),
-                    panner.spectralViewStamp(),
                     g.getInternalContext().getPhysicalPixelScaleFactor() };
-    if (!field.isValid() || !(now == key))
+    const bool fresh = !field.isValid() || !(now == key);
+    if (fresh)
     {
         reset();
         key = now;
-        drawField (backdrop, panner);
+        drawGround (backdrop, panner);
     }
+    const bool viewChanged = fresh || spectralViewStamp != panner.spectralViewStamp();
+    if (viewChanged)
+        drawSpectralView (panner);
 
     const auto toPixels = key.toPixels();
-    if (arcs.update (panner, toPixels))
+    if (arcs.update (panner, toPixels) || viewChanged)
         drawArcs();
     dots.draw (shown, fieldWithArcs, field, arcs, panner.goniometer, panner.geometry().getCentre(), toPixels);
     show (g, panner);
 }
 
-void PannerFrameCache::drawField (const EditorBackdrop& backdrop, PannerComponent& panner)
+void PannerFrameCache::drawGround (const EditorBackdrop& backdrop, PannerComponent& panner)
 {
     // Software images, whatever the platform's native kind: the pixel writers need 3-byte RGB.
     const auto picture = [this]
@@ -62,21 +65,39 @@ void PannerFrameCache::drawField (const EditorBackdrop& backdrop, PannerComponen
                             juce::roundToInt ((float) key.window.getHeight() * key.pixelScale), false,
                             juce::SoftwareImageType());
     };
+    ground = picture();
     field = picture();
     fieldWithArcs = picture();
     shown = picture();
 
-    juce::Graphics g (field);
+    juce::Graphics g (ground);
     g.addTransform (juce::AffineTransform::scale (key.pixelScale));
     backdrop.paint (g, key.look);
+    paintUnderPanner (g, [&panner] (juce::Graphics& inPanner) { panner.paintField (inPanner); });
+}
 
-    // The field exactly as the window would draw it as part of the panner: under the
-    // panner's transform, clipped to its bounds, from its origin.
+void PannerFrameCache::drawSpectralView (PannerComponent& panner)
+{
+    spectralViewStamp = panner.spectralViewStamp();
+    {
+        const juce::Image::BitmapData groundPixels (ground, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData fieldPixels (field, juce::Image::BitmapData::readWrite);
+        copyPixels (fieldPixels, groundPixels, ground.getBounds());
+    }
+    juce::Graphics g (field);
+    g.addTransform (juce::AffineTransform::scale (key.pixelScale));
+    paintUnderPanner (g, [&panner] (juce::Graphics& inPanner) { panner.paintSpectralView (inPanner); });
+}
+
+void PannerFrameCache::paintUnderPanner (juce::Graphics& g, const std::function<void (juce::Graphics&)>& paint) const
+{
+    // Exactly as the window would draw it as part of the panner: under the panner's
+    // transform, clipped to its bounds, from its origin.
     g.addTransform (key.pannerTransform);
     if (g.reduceClipRegion (key.pannerBounds))
     {
         g.setOrigin (key.pannerBounds.getPosition());
-        panner.paintField (g);
+        paint (g);
     }
 }
 

@@ -7,14 +7,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace orvane
 {
 class PannerComponent;
 
 /** The window's picture up to the panner's overlay, kept at the screen's pixel size so
-    that a tick of the panner costs a copy and a few dots. It holds three pictures, each
-    made from the one before: the field (the window's backdrop and the panner's field),
-    the field with the pairs' arcs, and the picture shown, that with the goniometer's dots.
+    that a tick of the panner costs a copy and a few dots. It holds four pictures, each
+    made from the one before: the ground (the window's backdrop and the panner's field),
+    the field (that with the spectral view), the field with the pairs' arcs, and the picture
+    shown, that with the goniometer's dots.
     README.md beside this file describes the design and what it relies on. */
 class PannerFrameCache
 {
@@ -36,7 +39,6 @@ private:
         juce::Rectangle<int> window, pannerBounds;
         juce::AffineTransform pannerTransform;
         bool draggingOff = false; // tints the centre zone
-        std::uint32_t spectralView = 0; // the panner's stamp of what its spectral view draws
         float pixelScale = 0.0f;
 
         bool operator== (const Key&) const noexcept;
@@ -45,12 +47,15 @@ private:
         juce::AffineTransform toPixels() const;
     };
 
-    void drawField (const EditorBackdrop&, PannerComponent&);
+    void drawGround (const EditorBackdrop&, PannerComponent&);
+    void drawSpectralView (PannerComponent&);
+    void paintUnderPanner (juce::Graphics&, const std::function<void (juce::Graphics&)>&) const;
     void drawArcs();
     void show (juce::Graphics&, const PannerComponent&) const;
 
     Key key;
-    juce::Image field, fieldWithArcs, shown;
+    juce::Image ground, field, fieldWithArcs, shown; // ground: the field without the spectral view
+    std::uint32_t spectralViewStamp = 0;
     FieldArcs arcs;
     GoniometerDots dots;
 };

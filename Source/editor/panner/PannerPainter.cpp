@@ -171,6 +171,7 @@ PannerPainter::PannerPainter()
 void PannerPainter::paint (juce::Graphics& g, const PannerComponent& panner)
 {
     paintField (g, panner);
+    paintSpectralView (g, panner);
     drawGoniometer (g, panner);
     drawArcs (g, panner);
     paintOverlay (g, panner);
@@ -196,7 +197,6 @@ void PannerPainter::paintField (juce::Graphics& g, const PannerComponent& panner
         g.fillPath (shape.path);
     }
 
-    drawSpectralView (g, panner);
     drawLabels (g, angleLabels, angleFont, kDim);
     drawLabels (g, levelLabels, levelFont, kDimmer);
 }
@@ -263,7 +263,7 @@ void PannerPainter::spectralViewAreas (const PannerComponent& panner, std::vecto
     areas.push_back (directShareBox (headerBox));
 }
 
-void PannerPainter::drawSpectralView (juce::Graphics& g, const PannerComponent& panner) const
+void PannerPainter::paintSpectralView (juce::Graphics& g, const PannerComponent& panner) const
 {
     const auto& view = panner.spectralView;
     if (!view.anyShown())

@@ -32,6 +32,10 @@ public:
         the size and while an off source is dragged, so a window may keep it in a cached picture. */
     void paintField (juce::Graphics&, const PannerComponent&);
 
+    /** The spectral view, over the field and under the goniometer. It changes at up to the halo
+        rate while audio plays, so a window keeps it in a picture of its own over the field's. */
+    void paintSpectralView (juce::Graphics&, const PannerComponent&) const;
+
     /** Everything drawn over the field, the goniometer and the arcs: sources and halos, legend, bubble. */
     void paintOverlay (juce::Graphics&, const PannerComponent&);
 
@@ -104,7 +108,6 @@ private:
     std::optional<juce::Rectangle<float>> bubbleBox (const PannerComponent&) const;
     static void drawLabels (juce::Graphics&, const std::vector<Label>&, const juce::Font&, juce::Colour);
     void drawGoniometer (juce::Graphics&, const PannerComponent&) const;
-    void drawSpectralView (juce::Graphics&, const PannerComponent&) const;
 
     /** One part of the spectral view: a stage cell of a band, or one side of a pair's ambience. */
     struct ViewPart

@@ -116,6 +116,19 @@ struct Window
         for (int k = 0; k < orvane::kNumSpeakers; ++k)
             level (k, 0.0f);
     }
+
+    /** A frame of the spectral path: a source that wanders over the stage, over a room. */
+    void spectralFrame()
+    {
+        orvane::DirectionEnergy frame;
+        for (auto& band : frame.direct)
+            band[random.nextInt (orvane::DirectionEnergy::kCells)] = random.nextFloat();
+        for (auto& pair : frame.ambientByPair)
+            pair = 0.3f * random.nextFloat();
+        frame.directTotal = 1.5f;
+        frame.ambientTotal = random.nextFloat();
+        panner().spectralView.take (frame);
+    }
 };
 } // namespace
 
@@ -217,6 +230,16 @@ TEST (PannerRepaint, EveryTickShowsWhatAFullPaintWouldDraw)
           [] (Window& w) { w.panner().setBounds (w.panner().getBounds().translated (6, 4)); }, true },
         { "audio after the move", [] (Window& w) { w.play(); }, false, 30 },
         { "audio on a screen of 1.5 pixels per point", [] (Window& w) { w.play(); }, false, 30, 1.5f },
+        { "Spectral mode", [] (Window& w) { w.rig.automate ("upmix_mode", 1.0f); }, true },
+        { "the spectral view moves under the dots",
+          [] (Window& w)
+          {
+              w.play();
+              w.spectralFrame();
+          },
+          false, 40 },
+        { "Matrix mode", [] (Window& w) { w.rig.automate ("upmix_mode", 0.0f); }, true },
+        { "the spectral view goes", [] (Window& w) { w.play(); }, false, 4 },
         { "host changes a pair", [] (Window& w) { w.rig.automate ("Correl-LsRs", 0.6f); }, true },
         { "audio under the new arcs", [] (Window& w) { w.play(); }, false, 30 },
         { "layout changes to 5.1", [&] (Window& w) { setLayout (w, juce::AudioChannelSet::create5point1()); }, true },
