@@ -118,7 +118,7 @@ void tickWithAudioPlaying (benchmark::State& state)
 
 /** As above in Spectral mode, with the spectral view's source swinging from hard left to the
     centre at every frame: every halo step changes the view and draws the field again. */
-void tickWithTheSpectralViewMoving (benchmark::State& state)
+void tickWithTheSteeringViewMoving (benchmark::State& state)
 {
     BusyEditor busy;
     busy.processor.setJuceParam ("upmix_mode", 1.0f);
@@ -141,4 +141,4 @@ void tickWithTheSpectralViewMoving (benchmark::State& state)
 BENCHMARK (paintEditorFrame)->Unit (benchmark::kMillisecond);
 BENCHMARK (timerTickAfterEveryParameterChanged)->Unit (benchmark::kMicrosecond);
 BENCHMARK (tickWithAudioPlaying)->Unit (benchmark::kMicrosecond);
-BENCHMARK (tickWithTheSpectralViewMoving)->Unit (benchmark::kMicrosecond);
+BENCHMARK (tickWithTheSteeringViewMoving)->Unit (benchmark::kMicrosecond);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "BinCrossover.h"
 #include "BinStatistics.h"
 #include "DirectionEnergy.h"
 #include "RealFft.h"
-#include "SpectralCrossover.h"
 
 #include "processor/SpeakerLayout.h"
 
@@ -114,7 +114,7 @@ private:
     bool keepsBass (int speaker) const noexcept;
 
     RealFft fft;
-    SpectralCrossover crossover;
+    BinCrossover crossover;
     std::vector<std::complex<float>> centreBass; // C's whole spectrum, while its bass is taken out
     int fftSize = 0, hop = 0, bins = 0, filled = 0;
     double sampleRate = 48000.0, gainGlide = 1.0;

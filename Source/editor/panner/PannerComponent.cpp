@@ -549,9 +549,9 @@ void PannerComponent::paintField (juce::Graphics& g)
     painter.paintField (g, *this);
 }
 
-void PannerComponent::paintSpectralView (juce::Graphics& g)
+void PannerComponent::paintSteeringView (juce::Graphics& g)
 {
-    painter.paintSpectralView (g, *this);
+    painter.paintSteeringView (g, *this);
 }
 
 bool PannerComponent::isDraggingOffSource() const noexcept

@@ -6,7 +6,7 @@
 #include "PannerPainter.h"
 #include "PannerScene.h"
 #include "RepaintGrid.h"
-#include "SpectralView.h"
+#include "SteeringView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -64,7 +64,7 @@ public:
     void paintField (juce::Graphics&);
 
     /** Paints the spectral view alone, over the field, for a window that keeps it in its cached pictures. */
-    void paintSpectralView (juce::Graphics&);
+    void paintSteeringView (juce::Graphics&);
 
     /** The pairs' arcs as painted now, for a window that keeps them in its cached pictures. */
     const std::vector<PannerPainter::Arc>& arcs (float pixelScale) { return painter.arcs (*this, pixelScale); }
@@ -151,7 +151,7 @@ public:
 
     /** Fed by the window with the spectral path's frames; shown in Spectral mode. It steps with
         the halos, and a step that changes it repaints where it draws. */
-    SpectralView spectralView;
+    SteeringView spectralView;
 
     /** Changes whenever what the spectral view draws does, for a window that keeps it in its
         cached field. */

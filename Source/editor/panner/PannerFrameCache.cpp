@@ -47,7 +47,7 @@ void PannerFrameCache::paint (juce::Graphics& g, const EditorBackdrop& backdrop,
     }
     const bool viewChanged = fresh || spectralViewStamp != panner.spectralViewStamp();
     if (viewChanged)
-        drawSpectralView (panner);
+        drawSteeringView (panner);
 
     const auto toPixels = key.toPixels();
     if (arcs.update (panner, toPixels) || viewChanged)
@@ -76,7 +76,7 @@ void PannerFrameCache::drawGround (const EditorBackdrop& backdrop, PannerCompone
     paintUnderPanner (g, [&panner] (juce::Graphics& inPanner) { panner.paintField (inPanner); });
 }
 
-void PannerFrameCache::drawSpectralView (PannerComponent& panner)
+void PannerFrameCache::drawSteeringView (PannerComponent& panner)
 {
     spectralViewStamp = panner.spectralViewStamp();
     {
@@ -86,7 +86,7 @@ void PannerFrameCache::drawSpectralView (PannerComponent& panner)
     }
     juce::Graphics g (field);
     g.addTransform (juce::AffineTransform::scale (key.pixelScale));
-    paintUnderPanner (g, [&panner] (juce::Graphics& inPanner) { panner.paintSpectralView (inPanner); });
+    paintUnderPanner (g, [&panner] (juce::Graphics& inPanner) { panner.paintSteeringView (inPanner); });
 }
 
 void PannerFrameCache::paintUnderPanner (juce::Graphics& g, const std::function<void (juce::Graphics&)>& paint) const

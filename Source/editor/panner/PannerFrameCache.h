@@ -48,7 +48,7 @@ private:
     };
 
     void drawGround (const EditorBackdrop&, PannerComponent&);
-    void drawSpectralView (PannerComponent&);
+    void drawSteeringView (PannerComponent&);
     void paintUnderPanner (juce::Graphics&, const std::function<void (juce::Graphics&)>&) const;
     void drawArcs();
     void show (juce::Graphics&, const PannerComponent&) const;

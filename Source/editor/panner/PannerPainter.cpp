@@ -171,7 +171,7 @@ PannerPainter::PannerPainter()
 void PannerPainter::paint (juce::Graphics& g, const PannerComponent& panner)
 {
     paintField (g, panner);
-    paintSpectralView (g, panner);
+    paintSteeringView (g, panner);
     drawGoniometer (g, panner);
     drawArcs (g, panner);
     paintOverlay (g, panner);
@@ -215,7 +215,7 @@ void PannerPainter::spectralViewParts (const PannerComponent& panner, std::vecto
     };
     const auto shade = [] (juce::Colour colour, int level)
     {
-        return colour.withMultipliedAlpha (kViewMaxAlpha * (float) level / (float) SpectralView::kLevels);
+        return colour.withMultipliedAlpha (kViewMaxAlpha * (float) level / (float) SteeringView::kLevels);
     };
 
     // Cell 0 is hard left, where a hard-left source lands on the input's own stage: on L.
@@ -263,7 +263,7 @@ void PannerPainter::spectralViewAreas (const PannerComponent& panner, std::vecto
     areas.push_back (directShareBox (headerBox));
 }
 
-void PannerPainter::paintSpectralView (juce::Graphics& g, const PannerComponent& panner) const
+void PannerPainter::paintSteeringView (juce::Graphics& g, const PannerComponent& panner) const
 {
     const auto& view = panner.spectralView;
     if (!view.anyShown())

@@ -34,7 +34,7 @@ public:
 
     /** The spectral view, over the field and under the goniometer. It changes at up to the halo
         rate while audio plays, so a window keeps it in a picture of its own over the field's. */
-    void paintSpectralView (juce::Graphics&, const PannerComponent&) const;
+    void paintSteeringView (juce::Graphics&, const PannerComponent&) const;
 
     /** Everything drawn over the field, the goniometer and the arcs: sources and halos, legend, bubble. */
     void paintOverlay (juce::Graphics&, const PannerComponent&);

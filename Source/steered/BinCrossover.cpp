@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SpectralCrossover.h"
+#include "BinCrossover.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace orvane
 {
-void SpectralCrossover::prepare (int bins, double spacingHz)
+void BinCrossover::prepare (int bins, double spacingHz)
 {
     gains.assign ((size_t) bins, 0.0);
     gathered.assign ((size_t) bins, {});
@@ -15,7 +15,7 @@ void SpectralCrossover::prepare (int bins, double spacingHz)
     bassBins = 0;
 }
 
-void SpectralCrossover::design (double cutoffHz) noexcept
+void BinCrossover::design (double cutoffHz) noexcept
 {
     if (cutoffHz == designedCutoff)
         return;
@@ -32,7 +32,7 @@ void SpectralCrossover::design (double cutoffHz) noexcept
     }
 }
 
-void SpectralCrossover::split (std::complex<float>* spectrum, double reduce, double weight) noexcept
+void BinCrossover::split (std::complex<float>* spectrum, double reduce, double weight) noexcept
 {
     gather (spectrum, weight);
     if (reduce <= 0.0)
@@ -42,7 +42,7 @@ void SpectralCrossover::split (std::complex<float>* spectrum, double reduce, dou
         spectrum[b] *= (float) (1.0 - reduce * gains[(size_t) b]);
 }
 
-void SpectralCrossover::gather (const std::complex<float>* spectrum, double weight) noexcept
+void BinCrossover::gather (const std::complex<float>* spectrum, double weight) noexcept
 {
     if (weight == 0.0)
         return;
@@ -51,7 +51,7 @@ void SpectralCrossover::gather (const std::complex<float>* spectrum, double weig
         gathered[(size_t) b] += weight * std::complex<double> (spectrum[b]);
 }
 
-void SpectralCrossover::lowPass (const std::complex<float>* spectrum, std::complex<float>* out, int bins) const noexcept
+void BinCrossover::lowPass (const std::complex<float>* spectrum, std::complex<float>* out, int bins) const noexcept
 {
     const int n = std::min (bins, bassBins);
     for (int b = 0; b < n; ++b)
@@ -59,9 +59,8 @@ void SpectralCrossover::lowPass (const std::complex<float>* spectrum, std::compl
     std::fill (out + n, out + bins, std::complex<float> {});
 }
 
-void SpectralCrossover::writeLfe (std::complex<float>* spectrum, int bins, const double* leftRe, const double* leftIm,
-                                  const double* rightRe, const double* rightIm, double managed,
-                                  double gain) const noexcept
+void BinCrossover::writeLfe (std::complex<float>* spectrum, int bins, const double* leftRe, const double* leftIm,
+                             const double* rightRe, const double* rightIm, double managed, double gain) const noexcept
 {
     constexpr double halfRoot = 0.70710678118654752;
     const int n = std::min (bins, bassBins);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SpectralView.h"
+#include "SteeringView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +30,7 @@ float* wordsOf (DirectionEnergy& e) noexcept
 }
 } // namespace
 
-void SpectralView::setShown (bool on) noexcept
+void SteeringView::setShown (bool on) noexcept
 {
     if (on == shown)
         return;
@@ -40,7 +40,7 @@ void SpectralView::setShown (bool on) noexcept
     framesTaken = 0;
 }
 
-void SpectralView::take (const DirectionEnergy& frame) noexcept
+void SteeringView::take (const DirectionEnergy& frame) noexcept
 {
     auto* to = wordsOf (sum);
     const auto* from = reinterpret_cast<const float*> (&frame);
@@ -49,7 +49,7 @@ void SpectralView::take (const DirectionEnergy& frame) noexcept
     ++framesTaken;
 }
 
-bool SpectralView::step() noexcept
+bool SteeringView::step() noexcept
 {
     if (!shown && !changePending)
         return false;

@@ -11,7 +11,7 @@ namespace orvane
     averaged over each step and smoothed, as whole brightness levels of each stage cell in each
     band and of each pair's ambience, and the programme's direct share in percent. Whole levels
     let a step that changes nothing the eye can tell leave the cached picture alone. */
-class SpectralView
+class SteeringView
 {
 public:
     static constexpr int kLevels = 24; // brightness steps above dark

@@ -11,7 +11,7 @@ namespace orvane
     Butterworth, and its exact complement for the mains, so that what the mains give up and
     what they keep sum to what they would carry whole. Over a frame it gathers the whole bass
     of the mains that give some of it up, for an LFE that carries what they gave up. */
-class SpectralCrossover
+class BinCrossover
 {
 public:
     /** Sizes the tables for `bins` bins `binHz` apart; allocates. */

@@ -143,7 +143,7 @@ Signal room()
 
 // A hard-left source lights the stage where the L/R handle says one lands, a centred voice at C,
 // and in both the programme reads almost all direct.
-TEST (SpectralView, ADirectSourceLightsTheStageWhereItLands)
+TEST (SteeringView, ADirectSourceLightsTheStageWhereItLands)
 {
     struct Case
     {
@@ -164,7 +164,7 @@ TEST (SpectralView, ADirectSourceLightsTheStageWhereItLands)
         const auto dark = view.snapshot();
         view.play (c.signal, 1.0);
         const auto lit = view.snapshot();
-        writeTestPicture (lit, juce::String ("spectral-view-") + c.name + ".png");
+        writeTestPicture (lit, juce::String ("steering-view-") + c.name + ".png");
 
         const double lands = c.source != nullptr ? view.panner().angleReading (view.rig.source (c.source)) : 0.0;
         EXPECT_NEAR (view.brightestAzimuth (lit, dark), lands, 4.0);
@@ -174,7 +174,7 @@ TEST (SpectralView, ADirectSourceLightsTheStageWhereItLands)
 
 // A room of independent noise in L and R lights the surround pairs' arcs and leaves the stage
 // dark; switching to Matrix takes the view away, to the picture the window showed before.
-TEST (SpectralView, ARoomLightsTheSurroundsAndMatrixRemovesTheView)
+TEST (SteeringView, ARoomLightsTheSurroundsAndMatrixRemovesTheView)
 {
     ViewRig view;
     const auto matrix = view.snapshot();
@@ -182,7 +182,7 @@ TEST (SpectralView, ARoomLightsTheSurroundsAndMatrixRemovesTheView)
     const auto dark = view.snapshot();
     view.play (room(), 1.0);
     const auto lit = view.snapshot();
-    writeTestPicture (lit, "spectral-view-room.png");
+    writeTestPicture (lit, "steering-view-room.png");
 
     const auto& s = view.rig.source ("Ls");
     const float r = orvane::PannerGeometry::radiusForDb (s.gainDb);
@@ -203,7 +203,7 @@ TEST (SpectralView, ARoomLightsTheSurroundsAndMatrixRemovesTheView)
     view.setSpectral (false);
     view.play (room(), 0.1);
     const auto back = view.snapshot();
-    writeTestPicture (back, "spectral-view-matrix.png");
+    writeTestPicture (back, "steering-view-matrix.png");
     EXPECT_EQ (view.sector (back, matrix, -180.0, 180.0, 20.0f, 180.0f), 0.0f);
     EXPECT_EQ (view.sector (matrix, back, -180.0, 180.0, 20.0f, 180.0f), 0.0f);
 }
