@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <csignal>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -143,10 +144,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     std::signal (SIGPIPE, SIG_IGN);
-    scratchFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                        .getNonexistentChildFile ("orvane-decoder-fuzz", {}, false);
-    if (!scratchFolder.createDirectory())
-        fail ("cannot make a scratch folder", scratchFolder.getFullPathName());
+    // mkdtemp, not a free name then a folder: the three decoder fuzzers start side by side, and
+    // one that shared a folder would delete it under the others when it ends.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("orvane-decoder-fuzz-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
+    if (::mkdtemp (pattern.data()) == nullptr)
+        fail ("cannot make a scratch folder", juce::String (pattern));
+    scratchFolder = juce::File (juce::String (pattern));
     std::atexit ([] { scratchFolder.deleteRecursively(); });
     return 0;
 }

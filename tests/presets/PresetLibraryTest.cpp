@@ -155,8 +155,9 @@ TEST_F (PresetLibraryTest, LoadsAndDeletesOnlyStatesInsideTheFolder)
 
 TEST (StateFile, RefusesWhatIsNotASmallRegularStateFile)
 {
-    const auto dir =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvane-state", {});
+    // In the run's own home: the temporary folder is shared with the checked tree's run of this test.
+    const auto dir = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("state-files");
+    dir.deleteRecursively();
     ASSERT_TRUE (dir.createDirectory());
     const auto fifo = dir.getChildFile ("fifo");
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
