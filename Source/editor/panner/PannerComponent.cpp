@@ -113,22 +113,59 @@ void PannerComponent::setStageWidthReading (bool on)
     repaint();
 }
 
+namespace
+{
+// The L/R pair's default angle is the input's own stage, where a hard-left source stays on L;
+// below it the source lands that share of the way from C to L, above it still on L.
+constexpr double kInputStage = 90.0;
+
+double frontEdge() { return SpeakerPosition::of (Layout714, L).azimuth; }
+
+/** The pair's angle for a drag to `mouseAngle` in the stage-width reading, the inverse of the
+    reading up to L; past L the rest of the half circle spreads over the wider stages. */
+double stageAngleForDrag (double mouseAngle)
+{
+    const double edge = frontEdge();
+    if (mouseAngle <= edge)
+        return kInputStage * mouseAngle / edge;
+    return kInputStage + (180.0 - kInputStage) * (mouseAngle - edge) / (180.0 - edge);
+}
+} // namespace
+
+bool PannerComponent::readsStageWidth (const juce::String& pairName) const noexcept
+{
+    return stageWidthReading && pairName == "L/R";
+}
+
+bool PannerComponent::readsStageWidth (const PannerSource& s) const
+{
+    return s.pairIndex >= 0 && readsStageWidth (pairs[(size_t) s.pairIndex].name);
+}
+
 double PannerComponent::angleReading (const PannerSource& s) const
 {
-    if (!stageWidthReading || s.pairIndex < 0 || pairs[(size_t) s.pairIndex].name != "L/R")
+    if (!readsStageWidth (s))
         return s.azimuth;
 
-    // The pair's default, 90 degrees, is the input's own stage, where a hard-left source stays on L;
-    // below it the source lands that share of the way from C to L, above it still on L.
-    constexpr double kInputStage = 90.0;
     const double share = std::min (1.0, std::abs (s.azimuth) / kInputStage);
-    return std::copysign (SpeakerPosition::of (Layout714, L).azimuth * share, s.azimuth);
+    return std::copysign (frontEdge() * share, s.azimuth);
+}
+
+juce::Point<float> PannerComponent::sourcePosition (const PannerSource& s) const noexcept
+{
+    return geometry().positionOf (angleReading (s), PannerGeometry::radiusForDb (s.gainDb));
 }
 
 double PannerComponent::pairAngle (const juce::String& pairName) const
 {
     const auto* pair = findPair (pairName);
     return pair != nullptr ? std::abs (sources[(size_t) pair->left].azimuth) : 0.0;
+}
+
+double PannerComponent::pairReading (const juce::String& pairName) const
+{
+    const auto* pair = findPair (pairName);
+    return pair != nullptr ? std::abs (angleReading (sources[(size_t) pair->left])) : 0.0;
 }
 
 double PannerComponent::groupDb (const juce::String& name) const
@@ -196,14 +233,13 @@ void PannerComponent::placeHandles()
     // A handle covers its sources, so that a screen reader outlines them.
     constexpr float kReach = 16.0f;
 
-    const auto geo = geometry();
     for (const auto& handle : handles)
     {
         juce::Rectangle<float> area;
         for (auto i : groupMembers (handle->pairName))
         {
             const auto& s = sources[(size_t) i];
-            const auto p = isOff (s) ? offDotPos (i) : geo.positionOf (s);
+            const auto p = isOff (s) ? offDotPos (i) : sourcePosition (s);
             const auto disc = Disc { p, kReach }.area();
             area = area.isEmpty() ? disc : area.getUnion (disc);
         }
@@ -261,7 +297,7 @@ int PannerComponent::hitSource (juce::Point<float> p) const
         if (isHidden (s) || isOff (s))
             continue;
 
-        const auto score = (double) geo.positionOf (s).getDistanceSquaredFrom (p) - (isHeight (s) ? kHeightBonus : 0.0);
+        const auto score = (double) sourcePosition (s).getDistanceSquaredFrom (p) - (isHeight (s) ? kHeightBonus : 0.0);
 
         if (score < best)
         {
@@ -465,7 +501,8 @@ void PannerComponent::dragAngle (const SourcePair& pair, juce::Point<float> offs
         return;
 
     const auto& left = sources[(size_t) pair.left];
-    const auto angle = std::abs (juce::radiansToDegrees (std::atan2 ((double) offset.x, -(double) offset.y)));
+    const auto mouseAngle = std::abs (juce::radiansToDegrees (std::atan2 ((double) offset.x, -(double) offset.y)));
+    const auto angle = readsStageWidth (left) ? stageAngleForDrag (mouseAngle) : mouseAngle;
 
     if (std::abs (angle - std::abs (left.azimuth)) <= kDeadBandDegrees)
         return;

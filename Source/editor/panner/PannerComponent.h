@@ -98,8 +98,17 @@ public:
         for L/R, the azimuth a hard-left source lands at between C and L. */
     double angleReading (const PannerSource&) const;
 
+    /** Where a source is drawn and hit: at its azimuth, or in the stage-width reading, the L/R
+        pair where its reading says, so the handle and its value agree. */
+    juce::Point<float> sourcePosition (const PannerSource&) const noexcept;
+
     /** A pair's angle from the front in degrees (0 for the centre), and a group's level in dB. */
     double pairAngle (const juce::String& pairName) const;
+
+    /** A pair's angle as its label reads it (see angleReading), and whether that is the
+        stage-width reading. */
+    double pairReading (const juce::String& pairName) const;
+    bool readsStageWidth (const juce::String& pairName) const noexcept;
     double groupDb (const juce::String& groupName) const;
 
     /** Turns a pair to `degrees` from the front, kept within its range and to whole
@@ -163,6 +172,7 @@ private:
     void placePair (const SourcePair& pair, double azimuth);
     const SourcePair* findPair (const juce::String& name) const;
     void placeHandles();
+    bool readsStageWidth (const PannerSource&) const;
     juce::String legendRowAt (juce::Point<float> p) const;
     void toggleGroup (const juce::String& name);
 

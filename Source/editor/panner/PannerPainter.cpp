@@ -393,7 +393,7 @@ std::optional<Disc> PannerPainter::halo (const PannerComponent& panner, size_t i
     if (!panner.showMeters || !(meter > kHaloThreshold) || isHidden (s) || isOff (s))
         return std::nullopt;
 
-    return Disc { panner.geometry().positionOf (s), discRadius (s) + 2.0f + 14.0f * std::min (meter, 1.0f) };
+    return Disc { panner.sourcePosition (s), discRadius (s) + 2.0f + 14.0f * std::min (meter, 1.0f) };
 }
 
 void PannerPainter::drawGoniometer (juce::Graphics& g, const PannerComponent& panner) const
@@ -436,7 +436,7 @@ const std::vector<PannerPainter::Arc>& PannerPainter::arcs (const PannerComponen
 
         const auto r = *radius;
         const auto& left = sources[(size_t) pairs[k].left];
-        const auto a = std::abs ((float) juce::degreesToRadians (left.azimuth));
+        const auto a = std::abs ((float) juce::degreesToRadians (panner.angleReading (left)));
         auto& arc = arcOutlines[k];
         if (arc.centre != c || arc.radius != r || arc.angle != a || arc.scale != pixelScale)
         {
@@ -484,7 +484,7 @@ std::optional<juce::Line<float>> PannerPainter::focusLine (const PannerComponent
         return std::nullopt;
 
     const auto geo = panner.geometry();
-    return juce::Line<float> (geo.getCentre(), geo.positionOf (panner.getSources()[(size_t) focus]));
+    return juce::Line<float> (geo.getCentre(), panner.sourcePosition (panner.getSources()[(size_t) focus]));
 }
 
 void PannerPainter::drawFocusLine (juce::Graphics& g, const PannerComponent& panner) const
@@ -537,7 +537,6 @@ void PannerPainter::drawSources (juce::Graphics& g, const PannerComponent& panne
     const auto& hover = panner.getHoverLegend();
     const auto focus = panner.getFocusIndex();
     const auto focusName = panner.groupName (focus);
-    const auto geo = panner.geometry();
 
     // Height sources go on top, so the floor ones never hide them.
     for (const auto heightPass : { false, true })
@@ -552,7 +551,7 @@ void PannerPainter::drawSources (juce::Graphics& g, const PannerComponent& panne
             if (!reaches (g, *sourceExtent (panner, i)))
                 continue;
 
-            const auto p = geo.positionOf (s);
+            const auto p = panner.sourcePosition (s);
             const auto radius = discRadius (s);
             const auto haloDisc = halo (panner, i, panner.haloLevel (i));
 
@@ -663,7 +662,7 @@ std::optional<juce::Rectangle<float>> PannerPainter::sourceExtent (const PannerC
     if (isHidden (s) || isOff (s))
         return std::nullopt;
 
-    const auto p = panner.geometry().positionOf (s);
+    const auto p = panner.sourcePosition (s);
     const auto haloDisc = halo (panner, index, panner.haloLevel (index));
     auto extent = haloDisc ? haloDisc->area() : Disc { p, discRadius (s) + 4.0f }.area();
     if (const auto keyRing = keyboardRing (panner, index))
@@ -677,7 +676,7 @@ std::optional<Disc> PannerPainter::keyboardRing (const PannerComponent& panner, 
     if (isHidden (s) || isOff (s) || panner.groupName ((int) index) != panner.keyboardGroup())
         return std::nullopt;
 
-    return Disc { panner.geometry().positionOf (s), discRadius (s) + kKeyboardRingGap };
+    return Disc { panner.sourcePosition (s), discRadius (s) + kKeyboardRingGap };
 }
 
 void PannerPainter::OverlayFootprint::extents (float top, float bottom, std::vector<juce::Range<float>>& ranges) const
@@ -732,7 +731,7 @@ std::optional<juce::Rectangle<float>> PannerPainter::bubbleBox (const PannerComp
         return std::nullopt;
 
     const auto& s = panner.getSources()[(size_t) focus];
-    const auto p = isOff (s) ? panner.offDotPos (focus) : panner.geometry().positionOf (s);
+    const auto p = isOff (s) ? panner.offDotPos (focus) : panner.sourcePosition (s);
     const auto width = std::ceil (bubbleName + kBubblePadding + kBubblePadding + bubblePan + kBubblePadding + bubbleDb +
                                   kBubblePadding);
 

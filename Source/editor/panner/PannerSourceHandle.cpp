@@ -97,9 +97,13 @@ juce::String PannerSourceHandle::describeValue() const
     if (!hasAngle())
         return level;
 
+    // Read first what the label shows: in Spectral mode where a hard-left source lands.
     const auto angle = panner.pairAngle (pairName);
-    return ValueText::format (angle, 0, kDegrees) + ", correlation " + ValueText::format (1.0 - angle / 180.0, 2, {}) +
-           ", " + level;
+    const auto shown = panner.readsStageWidth (pairName)
+                           ? "hard left lands at " + ValueText::format (panner.pairReading (pairName), 0, kDegrees) + ", angle "
+                           : juce::String();
+    return shown + ValueText::format (angle, 0, kDegrees) + ", correlation " +
+           ValueText::format (1.0 - angle / 180.0, 2, {}) + ", " + level;
 }
 
 bool PannerSourceHandle::keyPressed (const juce::KeyPress& key)

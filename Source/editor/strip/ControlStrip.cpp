@@ -62,9 +62,9 @@ constexpr auto kSpectralAmbianceHelp =
     "centre the ambience alone; at the right end the ambience 3 dB louder.";
 constexpr auto kKeysHelp = " Arrows change it, with Shift in finer steps; Home returns it to its default.";
 constexpr auto kSpectralStageHelp =
-    "In Spectral mode the angle is the front stage's width, and its value reads where a hard-left source lands: "
-    "on C at 0 degrees, on L (30 degrees) from the default, 90, up; wider than that spreads the sources between, "
-    "until a half-left one lands on L. ";
+    "In Spectral mode the angle is the front stage's width, and the handle and its value stand where a hard-left "
+    "source lands: on C at 0 degrees, on L (30 degrees) from the default, 90, up; dragged on past L, the handle "
+    "stays on L and the stage widens, spreading the sources between until a half-left one lands on L. ";
 } // namespace
 
 ControlStrip::ControlStrip (SimpleGainAudioProcessor& p, PannerComponent& pannerToDrive, HeldByMouse held)

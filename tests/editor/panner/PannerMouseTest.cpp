@@ -102,6 +102,32 @@ TEST (PannerDrag, AngleMovesBothMembersMirroredToWholeDegrees)
     EXPECT_EQ (rig.calls.back().value, 0.0f);
 }
 
+// In Spectral mode the L/R handle stands where a hard-left source lands, between C and L, and a
+// drag past L widens the stage on to the pair's last angle at the rear.
+TEST (PannerDrag, InTheStageWidthReadingTheLRHandleSitsAndMovesWhereAHardLeftSourceLands)
+{
+    PannerRig rig;
+    rig.panner.setCorrelation ("L/R", 0.5f);
+    rig.panner.setStageWidthReading (true);
+    const double db = rig.source (0).gainDb;
+
+    EXPECT_EQ (rig.panner.hitSource (rig.at (30.0, db)), 0);
+    EXPECT_NE (rig.panner.hitSource (rig.at (90.0, db)), 0);
+    EXPECT_LT (rig.panner.sourcePosition (rig.source (0)).getDistanceFrom (rig.at (30.0, db)), 0.01f);
+
+    struct Case
+    {
+        double mouse, angle;
+    };
+    rig.press (rig.at (30.0, db));
+    for (const auto& c : { Case { 15.0, 45.0 }, Case { -105.0, 135.0 }, Case { 179.6, 180.0 }, Case { 3.0, 9.0 } })
+    {
+        rig.drag (rig.at (c.mouse, db), kAlt);
+        EXPECT_EQ (rig.source (0).azimuth, c.angle) << c.mouse;
+    }
+    EXPECT_LT (rig.panner.sourcePosition (rig.source (1)).getDistanceFrom (rig.at (-3.0, db)), 0.01f);
+}
+
 TEST (PannerDrag, ShiftMovesTheLevelOnlyAndAltTheAngleOnly)
 {
     struct Case
