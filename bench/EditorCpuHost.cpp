@@ -32,16 +32,39 @@ double processCpuSeconds()
     clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
     return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
 }
+
+/** The least editor the framework makes: a blank window of the same size, to set ours against. */
+struct MinimalEditor : juce::AudioProcessorEditor
+{
+    explicit MinimalEditor (juce::AudioProcessor& p, juce::Rectangle<int> size) : juce::AudioProcessorEditor (p)
+    {
+        setSize (size.getWidth(), size.getHeight());
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+};
+
+bool hasWord (int argc, char** argv, const char* word)
+{
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp (argv[i], word) == 0)
+            return true;
+    return false;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::max (1, std::atoi (argv[1])) : 30;
-    // "idle": no audio, so the meters and the goniometer decay and the editor sits still.
-    const bool idle = argc > 2 && std::strcmp (argv[2], "idle") == 0;
+    // "idle": no audio, so the meters and the goniometer decay and the editor sits still;
+    // "spectral": the processor in Spectral mode; "minimal": a blank framework editor instead of ours.
+    const bool idle = hasWord (argc, argv, "idle");
+    const bool minimal = hasWord (argc, argv, "minimal");
     juce::ScopedJuceInitialiser_GUI juce;
 
     orvane::SimpleGainAudioProcessor processor;
+    if (hasWord (argc, argv, "spectral"))
+        processor.setJuceParam ("upmix_mode", 1.0f);
     processor.prepareToPlay (kSampleRate, kBlockSize);
 
     std::atomic<bool> running { true };
@@ -73,7 +96,9 @@ int main (int argc, char** argv)
             audioCpu = threadCpuSeconds() - start;
         });
 
-    auto editor = std::make_unique<orvane::HalcyraAudioProcessorEditor> (processor);
+    std::unique_ptr<juce::AudioProcessorEditor> editor = std::make_unique<orvane::HalcyraAudioProcessorEditor> (processor);
+    if (minimal)
+        editor = std::make_unique<MinimalEditor> (processor, editor->getLocalBounds());
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);

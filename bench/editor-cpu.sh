@@ -2,13 +2,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # CPU cost of the open editor: the editor in a real window on a private Xvfb
 # display for SECONDS (default 30), with audio running (meters and goniometer
-# moving), or with "idle" as the second argument, no audio at all.
+# moving), or with "idle" as a further argument, no audio at all; "spectral" runs the processor in
+# Spectral mode, "minimal" shows a blank framework editor of the same size, to compare with.
 # Prints the host's own figures and the X server's share.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 host="${ORVANE_BUILD_DIR:-$root/build}/bench/orvane_editor_cpu"
 seconds="${1:-30}"
-mode="${2:-audio}"
+shift || true
 
 work="$(mktemp -d)"
 display=":$((90 + RANDOM % 500))"
@@ -20,7 +21,7 @@ sleep 1
 ticks() { awk '{ print $14 + $15 }' "/proc/$xvfb/stat"; }
 before="$(ticks)"
 # The editor creates its preset folder under HOME; keep that in the scratch folder.
-HOME="$work" DISPLAY="$display" "$root/scripts/with-window-atoms.sh" "$host" "$seconds" "$mode"
+HOME="$work" DISPLAY="$display" "$root/scripts/with-window-atoms.sh" "$host" "$seconds" "$@"
 after="$(ticks)"
 awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
     'BEGIN { printf "X server: %.2f %% of one core\n", 100 * t / hz / s }'
