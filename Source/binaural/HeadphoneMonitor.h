@@ -9,13 +9,15 @@
 #include <atomic>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace orvane
 {
 /** The Standalone's headphone preview: the bed the processor renders, heard through the default
     HRIR set on the device's first two outputs, the others silent. The set loads on a thread of
     its own whenever the layout or rate changes; until it is ready the first two outputs carry the
-    plain L and R. On by default when the device has fewer outputs than the layout has channels. */
+    plain L and R. On by default when the device has fewer outputs than the layout has channels.
+    A switch fades between the preview and the plain outputs rather than stepping. */
 class HeadphoneMonitor
 {
 public:
@@ -24,6 +26,9 @@ public:
 
     /** Sets longer than this many partitions are not played; KEMAR needs three at 48 kHz. */
     static constexpr int kMaxPartitions = 16;
+
+    /** How long a switch takes to fade the preview in or out. */
+    static constexpr double kFadeSeconds = 0.015;
 
     ~HeadphoneMonitor();
 
@@ -42,14 +47,22 @@ public:
     bool isReady() const noexcept { return ready.load (std::memory_order_relaxed); }
 
     /** The audio thread's block: `speakers` by speaker index. When on, writes the ears to the
-        buffer's first two channels and silences the rest; when off, notes the outputs and does nothing. */
+        buffer's first two channels and silences the rest; when off, leaves the buffer as it is.
+        The preview renders whenever the set is there, so that turning it on fades into sound. */
     void process (const float* const* speakers, juce::AudioBuffer<float>& buffer, int frames) noexcept;
 
     /** Waits for a load under way; for tests and teardown. */
     void waitUntilLoaded();
 
 private:
+    /** Moves `share` one sample towards `target` at the fade's pace. */
+    float step (float share, float target) const noexcept;
+
     BinauralRenderer renderer;
+    std::vector<float> ears[2]; // one partition of the preview at a time
+    float fadeStep = 1.0f; // share per sample
+    float previewShare = 0.0f; // of the ears against the plain L and R; the audio thread's
+    float mutedShare = 0.0f; // of the outputs past the first two that is silenced; likewise
     std::thread loader;
     int channels = 0;
     std::atomic<int> choice { -1 }; // -1 follows the device, 0 off, 1 on

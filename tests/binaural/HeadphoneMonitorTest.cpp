@@ -6,6 +6,8 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <functional>
+
 using namespace binauraltest;
 
 namespace
@@ -61,7 +63,9 @@ struct StandaloneRun
     std::unique_ptr<orvane::SimpleGainAudioProcessor> processor;
     std::vector<Signal> outputs;
 
-    StandaloneRun (int deviceOutputs, std::optional<bool> headphones, const Signal& left, const Signal& right)
+    /** `beforeBlock`, if given, is called with each block's index before it plays. */
+    StandaloneRun (int deviceOutputs, std::optional<bool> headphones, const Signal& left, const Signal& right,
+                   const std::function<void (size_t, orvane::HeadphoneMonitor&)>& beforeBlock = {})
     {
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
         processor = std::make_unique<orvane::SimpleGainAudioProcessor>();
@@ -82,6 +86,8 @@ struct StandaloneRun
             std::vector<float*> out;
             for (auto& channel : outputs)
                 out.push_back (channel.data() + start);
+            if (beforeBlock)
+                beforeBlock (start / StubDevice::kBlock, *monitor);
             player.audioDeviceIOCallbackWithContext (in, 2, out.data(), deviceOutputs, StubDevice::kBlock, {});
         }
         player.setProcessor (nullptr);
@@ -140,15 +146,53 @@ TEST (HeadphoneMonitor, FirstTwoOutputsCarryThePreviewOfTheFullBed)
     renderer.process (in.data(), (int) n, expected.left.data(), expected.right.data());
     ASSERT_GT (rms (expected.left), 0.01);
 
+    // After the preview has faded in.
+    const auto fade = (size_t) (orvane::HeadphoneMonitor::kFadeSeconds * 48000.0);
     for (const auto* run : { &laptop, &studio })
     {
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = fade; i < n; ++i)
         {
             ASSERT_NEAR (run->outputs[0][i], expected.left[i], 1.0e-5f) << i;
             ASSERT_NEAR (run->outputs[1][i], expected.right[i], 1.0e-5f) << i;
         }
         for (size_t c = 2; c < run->outputs.size(); ++c)
-            EXPECT_EQ (rms (run->outputs[c]), 0.0) << "output " << c;
+            EXPECT_EQ (rms (run->outputs[c], fade), 0.0) << "output " << c;
+    }
+}
+
+/** The largest sample-to-sample step of `s` from `from` to `to`. */
+double largestStep (const Signal& s, size_t from, size_t to)
+{
+    double largest = 0.0;
+    for (size_t i = from + 1; i < to; ++i)
+        largest = std::max (largest, (double) std::abs (s[i] - s[i - 1]));
+    return largest;
+}
+
+// Switched while a tone plays, both ways, the outputs glide from one to the other: no step is
+// larger than the tone's own, as the preview and the plain L and R each play it.
+TEST (HeadphoneMonitor, SwitchingFadesWithoutAStep)
+{
+    SKIP_WITHOUT_DEFAULT_SET();
+    constexpr size_t kBlocks = 90, kOffAt = 30, kOnAt = 60, kBlock = StubDevice::kBlock;
+    Signal tone (kBlocks * kBlock);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) i / 48000.0);
+
+    const StandaloneRun run (2, true, tone, tone,
+                             [&] (size_t block, orvane::HeadphoneMonitor& monitor)
+                             {
+                                 if (block == kOffAt || block == kOnAt)
+                                     monitor.choose (block == kOnAt);
+                             });
+    for (const auto& ear : run.outputs)
+    {
+        const double preview = largestStep (ear, 20 * kBlock, kOffAt * kBlock);
+        const double plain = largestStep (ear, (kOffAt + 5) * kBlock, kOnAt * kBlock);
+        ASSERT_GT (std::min (preview, plain), 0.01);
+        const double bound = 1.02 * std::max (preview, plain);
+        EXPECT_LE (largestStep (ear, (kOffAt - 1) * kBlock, (kOffAt + 5) * kBlock), bound) << "turning it off";
+        EXPECT_LE (largestStep (ear, (kOnAt - 1) * kBlock, kBlocks * kBlock), bound) << "turning it on";
     }
 }
 
