@@ -160,6 +160,8 @@ TEST (HeadphoneMonitor, FirstTwoOutputsCarryThePreviewOfTheFullBed)
     }
 }
 
+namespace
+{
 /** The largest sample-to-sample step of `s` from `from` to `to`. */
 double largestStep (const Signal& s, size_t from, size_t to)
 {
@@ -168,6 +170,7 @@ double largestStep (const Signal& s, size_t from, size_t to)
         largest = std::max (largest, (double) std::abs (s[i] - s[i - 1]));
     return largest;
 }
+} // namespace
 
 // Switched while a tone plays, both ways, the outputs glide from one to the other: no step is
 // larger than the tone's own, as the preview and the plain L and R each play it.
