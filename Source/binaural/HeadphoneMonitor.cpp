@@ -27,6 +27,9 @@ void HeadphoneMonitor::prepare (int layoutKind, double sampleRate)
     renderer.prepare (channels, kPartition, kMaxPartitions);
     for (auto& ear : ears)
         ear.assign ((size_t) kPartition, 0.0f);
+    match.prepare (sampleRate, kPartition);
+    limiter.prepare (sampleRate, kCeilingDbtp);
+    matchedGain = 1.0f;
     fadeStep = (float) (1.0 / std::max (1.0, kFadeSeconds * sampleRate));
     previewShare = mutedShare = 0.0f;
 
@@ -60,7 +63,8 @@ float HeadphoneMonitor::step (float share, float target) const noexcept
     return share < target ? std::min (target, share + fadeStep) : std::max (target, share - fadeStep);
 }
 
-void HeadphoneMonitor::process (const float* const* speakers, juce::AudioBuffer<float>& buffer, int frames) noexcept
+void HeadphoneMonitor::process (const float* const* speakers, const float* const* input, float inputGain,
+                                juce::AudioBuffer<float>& buffer, int frames) noexcept
 {
     // The Standalone's player hands over a buffer of the device's channels, whatever the layout.
     deviceOutputs.store (buffer.getNumChannels(), std::memory_order_relaxed);
@@ -77,6 +81,17 @@ void HeadphoneMonitor::process (const float* const* speakers, juce::AudioBuffer<
             bed[k] = speakers[k] + done;
         const bool heard = renderer.process (bed, n, ears[0].data(), ears[1].data());
         ready.store (heard, std::memory_order_relaxed);
+        if (heard)
+        {
+            // The gain glides across the block to where the match has moved it.
+            const float target = match.process (input[0] + done, input[1] + done, inputGain, ears[0].data(),
+                                                ears[1].data(), n);
+            for (auto& ear : ears)
+                for (int i = 0; i < n; ++i)
+                    ear[(size_t) i] *= matchedGain + (target - matchedGain) * (float) (i + 1) / (float) n;
+            matchedGain = target;
+            limiter.process (ears[0].data(), ears[1].data(), n);
+        }
 
         // Until the set is there the first two outputs keep the plain L and R.
         const float previewTarget = on && heard ? 1.0f : 0.0f, mutedTarget = on ? 1.0f : 0.0f;
