@@ -178,7 +178,7 @@ bool BinauralPreview::writeMatched (const std::atomic<bool>& cancelled)
     for (int pass = 0; pass < kMaxTrialPasses; ++pass)
     {
         loudness::MeterBank trial (sampleRate, { LoudnessWeights::forStereo() }, loudness::MeterBank::Scope::full);
-        if (!matchedPass (gainDb, ceilingDbtp, trial, false, cancelled))
+        if (!matchedPass (gainDb, ceilingDbtp, &trial, cancelled))
             return false;
         const auto figures = trial.figures (0);
         if (figures.truePeakDbtp && *figures.truePeakDbtp > kMatchedTruePeakDbtp - kCeilingRoomDb / 2)
@@ -201,10 +201,10 @@ bool BinauralPreview::writeMatched (const std::atomic<bool>& cancelled)
         gainDb += shortfall;
     }
     matchGainDb = gainDb;
-    return matchedPass (gainDb, ceilingDbtp, meter, true, cancelled);
+    return matchedPass (gainDb, ceilingDbtp, nullptr, cancelled);
 }
 
-bool BinauralPreview::matchedPass (double gainDb, double ceilingDbtp, loudness::MeterBank& into, bool writing,
+bool BinauralPreview::matchedPass (double gainDb, double ceilingDbtp, loudness::MeterBank* trial,
                                    const std::atomic<bool>& cancelled)
 {
     juce::FileInputStream in (rendered->getFile());
@@ -247,8 +247,8 @@ bool BinauralPreview::matchedPass (double gainDb, double ceilingDbtp, loudness::
         const float* out[2] = { ears[0].data() + from, ears[1].data() + from };
         if (n == from)
             continue;
-        if (!writing)
-            into.add (out, n - from);
+        if (trial != nullptr)
+            trial->add (out, n - from);
         else if (!emit (out, n - from))
             return false;
     }

@@ -58,9 +58,9 @@ private:
     /** Finds the matched preview's gain and ceiling by trial passes, then writes it. */
     bool writeMatched (const std::atomic<bool>& cancelled);
 
-    /** The rendered preview read back at `gainDb` through a limiter at `ceilingDbtp`, measured
-        by `into` and, when `writing`, written. */
-    bool matchedPass (double gainDb, double ceilingDbtp, loudness::MeterBank& into, bool writing,
+    /** The rendered preview read back at `gainDb` through a limiter at `ceilingDbtp`: measured by
+        `trial`, or written if there is none. */
+    bool matchedPass (double gainDb, double ceilingDbtp, loudness::MeterBank* trial,
                       const std::atomic<bool>& cancelled);
 
     BinauralOptions options;
