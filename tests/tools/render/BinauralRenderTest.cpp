@@ -238,7 +238,7 @@ TEST (BinauralRender, MatchedPreviewTakesTheInputsLoudnessUnderMinusOneDbtp)
 {
     SKIP_WITHOUT_SOFA();
     const auto dir = testFolder();
-    juce::AudioBuffer<float> noise (2, 48000 * 10), sine (2, 48000 * 10);
+    juce::AudioBuffer<float> noise (2, 48000 * 5), sine (2, 48000 * 5);
     juce::Random random (11);
     for (int i = 0; i < noise.getNumSamples(); ++i)
         for (int c = 0; c < 2; ++c)
@@ -252,7 +252,7 @@ TEST (BinauralRender, MatchedPreviewTakesTheInputsLoudnessUnderMinusOneDbtp)
         juce::AudioBuffer<float> audio;
         double lufsWithin;
         bool limited; // at the input's loudness, the preview would peak over the ceiling
-    } cases[] = { { "speech", speechLike (10), 0.5, false }, { "noise", noise, 0.5, true }, { "sine", sine, 2.0, true } };
+    } cases[] = { { "speech", speechLike (5), 0.5, false }, { "noise", noise, 0.5, true }, { "sine", sine, 2.0, true } };
 
     for (const auto& c : cases)
     {
