@@ -32,6 +32,7 @@ void HeadphoneMonitor::prepare (int layoutKind, double sampleRate)
     matchedGain = 1.0f;
     fadeStep = (float) (1.0 / std::max (1.0, kFadeSeconds * sampleRate));
     previewShare = mutedShare = 0.0f;
+    idle = true;
 
     // The layout's speakers are the first of the speaker indices, in order.
     std::vector<BinauralChannel> speakers;
@@ -72,6 +73,22 @@ void HeadphoneMonitor::process (const float* const* speakers, const float* const
         return;
 
     const bool on = isOn();
+    if (!on && previewShare == 0.0f && mutedShare == 0.0f)
+    {
+        idle = true;
+        return;
+    }
+    if (idle)
+    {
+        // Nothing of what came before is heard again: each part starts from silence.
+        idle = false;
+        rendered = 0;
+        renderer.reset();
+        match.reset();
+        limiter.reset();
+        matchedGain = 1.0f;
+    }
+
     const int outputs = buffer.getNumChannels();
     for (int done = 0; done < frames;)
     {
@@ -81,8 +98,10 @@ void HeadphoneMonitor::process (const float* const* speakers, const float* const
             bed[k] = speakers[k] + done;
         const bool heard = renderer.process (bed, n, ears[0].data(), ears[1].data());
         ready.store (heard, std::memory_order_relaxed);
+        const int settling = renderer.settlingFrames() + limiter.latency();
         if (heard)
         {
+            rendered = std::min (settling, rendered + n);
             // The gain glides across the block to where the match has moved it.
             const float target = match.process (input[0] + done, input[1] + done, inputGain, ears[0].data(),
                                                 ears[1].data(), n);
@@ -93,13 +112,9 @@ void HeadphoneMonitor::process (const float* const* speakers, const float* const
             limiter.process (ears[0].data(), ears[1].data(), n);
         }
 
-        // Until the set is there the first two outputs keep the plain L and R.
-        const float previewTarget = on && heard ? 1.0f : 0.0f, mutedTarget = on ? 1.0f : 0.0f;
-        if (previewShare == previewTarget && mutedShare == mutedTarget && !on)
-        {
-            done += n;
-            continue;
-        }
+        // Until the set is there, and the preview has settled, the first two outputs keep the plain L and R.
+        const float previewTarget = on && heard && rendered >= settling ? 1.0f : 0.0f,
+                    mutedTarget = on ? 1.0f : 0.0f;
         float share = previewShare;
         for (int ear = 0; ear < 2; ++ear)
         {

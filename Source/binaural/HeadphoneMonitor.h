@@ -57,7 +57,8 @@ public:
     /** The audio thread's block: `speakers` by speaker index, rendered from the stereo `input`
         heard at `inputGain` (the output gain), whose loudness the preview takes. When on, writes the
         ears to the buffer's first two channels and silences the rest; when off, leaves the buffer as
-        it is. The preview renders whenever the set is there, so that turning it on fades into sound. */
+        it is. Off and faded out, nothing is rendered; turned on again, the preview starts afresh and
+        fades in once it no longer hears the silence it started from. */
     void process (const float* const* speakers, const float* const* input, float inputGain,
                   juce::AudioBuffer<float>& buffer, int frames) noexcept;
 
@@ -79,6 +80,8 @@ private:
     float fadeStep = 1.0f; // share per sample
     float previewShare = 0.0f; // of the ears against the plain L and R; the audio thread's
     float mutedShare = 0.0f; // of the outputs past the first two that is silenced; likewise
+    int rendered = 0; // frames rendered since the preview last started, up to its settling time
+    bool idle = true; // off and faded out, with nothing rendered
     std::thread loader;
     int channels = 0;
     std::atomic<int> choice { -1 }; // -1 follows the device, 0 off, 1 on

@@ -239,7 +239,8 @@ TEST (HeadphoneMonitor, PreviewTakesTheInputsLoudnessUnderTheCeiling)
         const auto input = measure (c.left, c.right, n / 2 - lag, n - lag);
         const auto preview = measure (run.outputs[0], run.outputs[1], n / 2, n);
         EXPECT_NEAR (preview.lufs, input.lufs, c.lufsWithin) << c.name;
-        const auto whole = measure (run.outputs[0], run.outputs[1], lag, n);
+        // From the preview's first blocks on, once the plain L and R that play while it settles have faded out.
+        const auto whole = measure (run.outputs[0], run.outputs[1], 8 * StubDevice::kBlock, n);
         EXPECT_LE (whole.dbtp, orvane::HeadphoneMonitor::kCeilingDbtp + 0.05) << c.name;
     }
 }
