@@ -369,7 +369,10 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     publishAndCopyOut (buffer, n);
 
     if (headphones != nullptr)
-        headphones->process (speakers, buffer, n);
+    {
+        const float* input[2] = { inputLeft.data(), inputRight.data() };
+        headphones->process (speakers, input, outputGainCurrent, buffer, n);
+    }
 }
 
 float SimpleGainAudioProcessor::outputGainTarget() const noexcept

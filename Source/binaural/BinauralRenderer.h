@@ -40,6 +40,10 @@ public:
 
     int latency() const noexcept { return points; }
 
+    /** How many samples after a reset the output still hears the silence before it: the filters'
+        length and the latency. On the audio thread; 0 while no filters have arrived. */
+    int settlingFrames() const noexcept { return current != nullptr ? points * (current->partitions() + 1) : 0; }
+
 private:
     void adoptPending() noexcept;
     void convolveBlock() noexcept;

@@ -256,12 +256,10 @@ void LookAndFeel::drawMenuItem (juce::Graphics& g, juce::Rectangle<int> area, bo
         return;
     }
 
-    // Ticks are never drawn: a ticked item gets a faint background instead.
-    const auto highlight = isActive && isHighlighted;
-
-    if (highlight || isTicked)
+    // Only the hover gets a background; a state shows as a tick, so the two never look alike.
+    if (isActive && isHighlighted)
     {
-        g.setColour (juce::Colour (highlight ? 0xff0a64d8u : 0x17ffffffu));
+        g.setColour (juce::Colour (0xff0a64d8));
         g.fillRoundedRectangle (x + metrics.highlightInset, y + 0.5f,
                                 std::max (0.0f, w - 2.0f * metrics.highlightInset), std::max (0.0f, h - 1.0f),
                                 metrics.highlightRadius);
@@ -272,8 +270,10 @@ void LookAndFeel::drawMenuItem (juce::Graphics& g, juce::Rectangle<int> area, bo
     else
         g.setColour (theme->muted.withAlpha ((juce::uint8) 0x99));
 
-    const juce::Rectangle<float> textArea (x + metrics.textInset, y, std::max (0.0f, w - 2.0f * metrics.textInset),
-                                           std::max (0.0f, h));
+    juce::Rectangle<float> textArea (x + metrics.textInset, y, std::max (0.0f, w - 2.0f * metrics.textInset),
+                                     std::max (0.0f, h));
+    if (isTicked)
+        drawTick (g, textArea.removeFromRight (metrics.itemFontHeight * kTickWidth), metrics);
     g.setFont (mulish (metrics.itemFontHeight, juce::Font::plain));
     g.drawText (text, textArea, juce::Justification::centredLeft, true);
 
@@ -284,6 +284,19 @@ void LookAndFeel::drawMenuItem (juce::Graphics& g, juce::Rectangle<int> area, bo
             g.setColour (theme->muted);
         g.drawText (shortcutKeyText, textArea, juce::Justification::centredRight, true);
     }
+}
+
+void LookAndFeel::drawTick (juce::Graphics& g, juce::Rectangle<float> area, const MenuMetrics& metrics)
+{
+    // Half the font high, drawn with the weight of its strokes.
+    const float height = metrics.itemFontHeight * 0.5f, right = area.getRight(), cy = area.getCentreY();
+    const float width = std::min (area.getWidth(), metrics.itemFontHeight * 0.65f);
+    juce::Path tick;
+    tick.startNewSubPath (right - width, cy);
+    tick.lineTo (right - width * 0.62f, cy + height * 0.4f);
+    tick.lineTo (right, cy - height * 0.5f);
+    g.strokePath (tick, juce::PathStrokeType (metrics.itemFontHeight * 0.11f, juce::PathStrokeType::curved,
+                                              juce::PathStrokeType::rounded));
 }
 
 void LookAndFeel::drawMenuHeader (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text,

@@ -79,6 +79,12 @@ protected:
     void drawMenuHeader (juce::Graphics&, juce::Rectangle<int> area, const juce::String& text,
                          const MenuMetrics&) const;
 
+    /** The room a ticked item keeps at its end for the tick, in menu font heights. */
+    static constexpr float kTickWidth = 1.2f;
+
+    /** A ticked item's check mark, in the current colour, at the right of `area`. */
+    static void drawTick (juce::Graphics&, juce::Rectangle<float> area, const MenuMetrics&);
+
     /** The body of a w by h component, inset by half a pixel. */
     static juce::Rectangle<float> bodyOf (float width, float height);
 

@@ -11,7 +11,6 @@
 namespace
 {
 const juce::Colour kHighlight (0xff0a64d8);
-const juce::Colour kTickedLevel = canvas::overBlack (juce::Colour (0x17ffffff));
 const juce::Colour kPlainCard = canvas::overBlack (juce::Colour (0xe628282c));
 
 struct ItemState
@@ -55,8 +54,7 @@ TEST (MenuDrawing, ItemBackgroundsForHighlightTickAndSeparator)
         { "highlighted", { false, true, true, false }, { 100, 1 }, kHighlight },
         { "highlight inset", { false, true, true, false }, { 5, 12 }, kHighlight },
         { "highlight outside", { false, true, true, false }, { 4, 12 }, juce::Colours::black },
-        { "ticked", { false, true, false, true }, { 100, 1 }, kTickedLevel },
-        { "no tick mark", { false, true, false, true }, { 9, 12 }, kTickedLevel },
+        { "ticked, with no background", { false, true, false, true }, { 100, 1 }, juce::Colours::black },
         { "inactive never highlighted", { false, false, true, false }, { 100, 1 }, juce::Colours::black },
         { "plain item", { false, true, false, false }, { 100, 1 }, juce::Colours::black },
         { "separator line", { true, true, false, false }, { 100, 12 }, canvas::overBlack (juce::Colour (0x1affffff)) },
@@ -67,8 +65,7 @@ TEST (MenuDrawing, ItemBackgroundsForHighlightTickAndSeparator)
         { "highlighted", { false, true, true, false }, { 100, 1 }, kHighlight },
         { "highlight inset", { false, true, true, false }, { 6, 12 }, kHighlight },
         { "highlight outside", { false, true, true, false }, { 5, 12 }, juce::Colours::black },
-        { "ticked", { false, true, false, true }, { 100, 1 }, kTickedLevel },
-        { "no tick mark", { false, true, false, true }, { 10, 12 }, kTickedLevel },
+        { "ticked, with no background", { false, true, false, true }, { 100, 1 }, juce::Colours::black },
         { "separator line", { true, true, false, false }, { 100, 12 }, canvas::overBlack (juce::Colour (0x1affffff)) },
         { "separator start", { true, true, false, false }, { 8, 12 }, juce::Colours::black },
     };
@@ -88,6 +85,40 @@ TEST (MenuDrawing, ItemBackgroundsForHighlightTickAndSeparator)
 
     check (plain, "plain", plainCases);
     check (glass, "glass", glassCases);
+}
+
+// An item with a state (Headphones, a window size) shows it as a tick at its end, in the text's
+// colour, over no background, so that it never looks like the hover; the label keeps its place.
+TEST (MenuDrawing, TickedItemsShowATickNotABackground)
+{
+    const auto draw = [] (orvane::LookAndFeel& lnf, bool ticked, bool highlighted)
+    {
+        auto image = canvas::black (240, 28);
+        juce::Graphics g (image);
+        lnf.drawPopupMenuItem (g, image.getBounds(), false, true, highlighted, ticked, false, "Headphones", {}, nullptr,
+                               nullptr);
+        return image;
+    };
+    orvane::LookAndFeel plain;
+    orvane::GlassMenuLnf glass;
+    for (orvane::LookAndFeel* lnf : { &plain, static_cast<orvane::LookAndFeel*> (&glass) })
+    {
+        SCOPED_TRACE (lnf == &plain ? "plain" : "glass");
+        // The end of the item, where the label never reaches, and its middle, between label and tick.
+        const juce::Rectangle<int> end (240 - 36, 0, 36, 28), middle (130, 0, 60, 28);
+        const auto unticked = draw (*lnf, false, false), ticked = draw (*lnf, true, false);
+        EXPECT_EQ (canvas::brightest (unticked, end), 0);
+        EXPECT_GT (canvas::brightest (ticked, end), 200) << "a tick as bright as the text";
+        EXPECT_EQ (canvas::brightest (ticked, middle), 0) << "no pill behind the label";
+        for (int x = 0; x < 120; ++x)
+            for (int y = 0; y < 28; ++y)
+                ASSERT_EQ (ticked.getPixelAt (x, y), unticked.getPixelAt (x, y)) << "the label moved at " << x << ", " << y;
+
+        // Hovered, the tick turns white on the highlight like the label.
+        const auto hovered = draw (*lnf, true, true);
+        EXPECT_TRUE (canvas::near (hovered.getPixelAt (120, 2), kHighlight, 1));
+        EXPECT_GT (canvas::brightest (hovered, end), 240);
+    }
 }
 
 TEST (MenuDrawing, InactiveItemTextIsMuted)

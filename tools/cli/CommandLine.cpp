@@ -303,6 +303,15 @@ bool CommandLine::binauralOption (ArgumentWalker& walker)
         if (walker.singleValue (value))
             parseLevel (walker, value, kMinLfeGainDb, kMaxLfeGainDb, binaural.lfeGainDb);
     }
+    else if (option == "--binaural-level")
+    {
+        if (walker.singleValue (value))
+        {
+            if (value != "rule" && value != "match")
+                walker.fail ("--binaural-level must be rule or match, got '" + value + "'");
+            binaural.level = value == "match" ? BinauralLevel::match : BinauralLevel::rule;
+        }
+    }
     else
     {
         return false;
@@ -361,8 +370,9 @@ bool CommandLine::parseRender (const juce::StringArray& args)
     if (walker.error().isNotEmpty())
         return fail (walker.error());
     const auto& binaural = options.binaural;
-    if (!binaural.wanted && (binaural.sofa.isNotEmpty() || !binaural.equalise || binaural.lfeGainDb != 0.0))
-        return fail ("--sofa, --hrtf-eq and --lfe-gain shape the preview, so they need --binaural");
+    if (!binaural.wanted && (binaural.sofa.isNotEmpty() || !binaural.equalise || binaural.lfeGainDb != 0.0 ||
+                             binaural.level != BinauralLevel::rule))
+        return fail ("--sofa, --hrtf-eq, --lfe-gain and --binaural-level shape the preview, so they need --binaural");
 
     // The EBU ADM Renderer decodes any 32-bit file as integers, so a float bed would play as noise.
     if (options.adm && options.format == SampleFormat::float32)
@@ -464,6 +474,7 @@ juce::String CommandLine::usage()
            "  or:  orvane-upmix params\n"
            "  or:  orvane-upmix presets\n"
            "  or:  orvane-upmix binaural BED PREVIEW [--sofa FILE] [--hrtf-eq none] [--lfe-gain DB]\n"
+           "                                [--binaural-level rule|match]\n"
            "  or:  orvane-upmix demo OUTPUT [--seconds N]\n"
            "\n"
            "Commands:\n"
@@ -512,6 +523,12 @@ juce::String CommandLine::usage()
            "                                 /usr/share/libmysofa/default.sofa\n"
            "  --hrtf-eq diffuse-field|none   the set's diffuse-field equalisation (default on)\n"
            "  --lfe-gain DB                  the LFE's trim; it reaches both ears at -3 dB\n"
+           "  --binaural-level rule|match    rule (default): the set's level rule, the preview's\n"
+           "                                 gain never changed; match: the preview's integrated\n"
+           "                                 loudness made the input's (the bed's, for binaural)\n"
+           "                                 and a true-peak limiter keeps it at or under -1 dBTP,\n"
+           "                                 which comes first where the input's peaks leave no\n"
+           "                                 room for both\n"
            "\n"
            "INPUT may be '-' for a WAV on standard input, OUTPUT '-' for standard output.\n"
            "OUTPUT is a WAVE_FORMAT_EXTENSIBLE file with a channel mask, in WAV speaker order.\n"

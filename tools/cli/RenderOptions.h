@@ -23,6 +23,13 @@ struct ParameterAssignment
     float value = 0.0f;
 };
 
+/** How loud the headphone preview is: by the HRIR set's level rule, or at the input's loudness. */
+enum class BinauralLevel
+{
+    rule,
+    match
+};
+
 /** The headphone preview of a bed: --binaural and the options that shape it. */
 struct BinauralOptions
 {
@@ -31,6 +38,7 @@ struct BinauralOptions
     juce::String sofa; // --sofa; empty: the default set
     bool equalise = true; // --hrtf-eq none turns it off
     double lfeGainDb = 0.0; // --lfe-gain, on top of the LFE's -3 dB
+    BinauralLevel level = BinauralLevel::rule; // --binaural-level
 };
 
 /** Everything a render needs, as the command line gave it. */

@@ -3,6 +3,7 @@
 
 #include "output/OutputLayout.h"
 #include "render/BinauralPreview.h"
+#include "render/LoudnessWeights.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -81,7 +82,9 @@ bool BinauralJob::run()
     if (reader == nullptr)
         return fail ("BED '" + options.input.getFullPathName() + "' cannot be read as WAV");
 
-    BinauralPreview preview (options.binaural, *layout, reader->sampleRate, options.format);
+    // A matched preview takes the bed's own loudness.
+    BinauralPreview preview (options.binaural, *layout, reader->sampleRate, options.format,
+                             LoudnessWeights::forLayout (*layout));
     if (!preview.open (reader->lengthInSamples))
         return fail (preview.error());
 
@@ -93,10 +96,10 @@ bool BinauralJob::run()
         const int n = (int) std::min ((juce::int64) kReadFrames, reader->lengthInSamples - at);
         if (!reader->read (&block, 0, n, at, true, true))
             return fail ("BED '" + options.input.getFullPathName() + "' ends before its header says");
-        if (!preview.write (block.getArrayOfReadPointers(), n))
+        if (!preview.write (block.getArrayOfReadPointers(), n, block.getArrayOfReadPointers()))
             return fail (preview.error());
     }
-    if (!preview.complete() || !preview.publish())
+    if (!preview.complete (cancelled) || !preview.publish())
         return fail (preview.error());
 
     const auto figures = preview.figures();

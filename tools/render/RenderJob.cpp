@@ -251,7 +251,8 @@ bool RenderJob::run()
     std::unique_ptr<BinauralPreview> preview;
     if (options.binaural.wanted)
     {
-        preview = std::make_unique<BinauralPreview> (options.binaural, layout, sampleRate, options.format);
+        preview = std::make_unique<BinauralPreview> (options.binaural, layout, sampleRate, options.format,
+                                                     LoudnessWeights::forInput (inputChannels));
         if (!preview->open (declaredFrames))
             return fail (preview->error());
     }
@@ -306,7 +307,8 @@ bool RenderJob::run()
                                        errno = 0;
                                        if (!writer.write (out, n))
                                            return writeFailed();
-                                       return preview == nullptr || preview->write (out, n) || fail (preview->error());
+                                       return preview == nullptr || preview->write (out, n, in) ||
+                                              fail (preview->error());
                                    });
     progress.finish();
     if (!rendered)
@@ -316,7 +318,7 @@ bool RenderJob::run()
     if (!writer.finish (output->canSeek()))
         return writeFailed();
     clipped = writer.clippedSamples();
-    if (preview != nullptr && !preview->complete())
+    if (preview != nullptr && !preview->complete (cancelled))
         return fail (preview->error());
 
     const RenderReport report (

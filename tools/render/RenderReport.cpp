@@ -83,6 +83,8 @@ juce::var RenderReport::document (juce::AudioProcessor& processor) const
                              preview->integratedLufs ? juce::var (*preview->integratedLufs) : juce::var());
         object->setProperty ("truePeakDbtp", preview->truePeakDbtp ? juce::var (*preview->truePeakDbtp) : juce::var());
         object->setProperty ("clippedSamples", preview->clippedSamples);
+        if (preview->matchGainDb)
+            object->setProperty ("matchGainDb", *preview->matchGainDb);
     }
     json->setProperty ("binaural", previewJson);
 
@@ -161,6 +163,7 @@ juce::String RenderReport::Preview::summary() const
     };
     return "Headphone preview " + juce::File (fileName).getFileName() + ": " + figure (integratedLufs, "LUFS") +
            " integrated, true peak " + figure (truePeakDbtp, "dBTP") +
+           (matchGainDb ? ", matched to the input at " + juce::String (*matchGainDb, 1) + " dB" : juce::String()) +
            (clippedSamples > 0 ? ", " + juce::String (clippedSamples) + " samples clipped" : juce::String()) + "\n";
 }
 

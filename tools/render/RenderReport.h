@@ -32,6 +32,7 @@ public:
         juce::String fileName;
         std::optional<double> integratedLufs, truePeakDbtp;
         juce::int64 clippedSamples = 0; // by a 16- or 24-bit preview, counted as the bed's are
+        std::optional<double> matchGainDb; // the gain that matched it to the input's loudness, if it was
 
         /** Its summary line. */
         juce::String summary() const;

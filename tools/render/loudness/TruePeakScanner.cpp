@@ -48,16 +48,27 @@ std::vector<float> polyphase (int factor, int taps)
 }
 } // namespace
 
+TruePeakScanner::Interpolator TruePeakScanner::interpolatorFor (double sampleRate)
+{
+    const bool fourTimes = sampleRate < 88200.0;
+    Interpolator result;
+    result.factor = fourTimes ? 4 : 2;
+    result.taps = fourTimes ? Kernels::k4xTaps : Kernels::k2xTaps;
+    result.delay = (kPrototypeTaps - 1) / 2 / result.factor;
+    result.coefficients = polyphase (result.factor, result.taps);
+    return result;
+}
+
 TruePeakScanner::TruePeakScanner (double sampleRate, std::vector<int> groupOfChannel, int numGroups,
                                   const Kernels& kernelSet)
     : kernels (kernelSet), groupOf (std::move (groupOfChannel))
 {
-    const bool fourTimes = sampleRate < 88200.0;
-    const int factor = fourTimes ? 4 : 2;
-    const int taps = fourTimes ? Kernels::k4xTaps : Kernels::k2xTaps;
-    interpolate = fourTimes ? kernels.interpolatedPeak4x : kernels.interpolatedPeak2x;
+    auto interpolator = interpolatorFor (sampleRate);
+    const int factor = interpolator.factor;
+    const int taps = interpolator.taps;
+    interpolate = factor == 4 ? kernels.interpolatedPeak4x : kernels.interpolatedPeak2x;
     history = taps - 1;
-    coefficients = polyphase (factor, taps);
+    coefficients = std::move (interpolator.coefficients);
 
     for (int phase = 0; phase < factor - 1; ++phase)
     {

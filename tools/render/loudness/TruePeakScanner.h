@@ -17,6 +17,17 @@ namespace orvane::loudness
 class TruePeakScanner
 {
 public:
+    /** The interpolator a rate is measured with, so that what limits a true peak sees what measures it:
+        `coefficients` holds, for each of the `factor - 1` phases between the samples, `taps` weights,
+        newest sample first; the value a phase gives at sample n lies between n - delay and
+        n - delay + 1. */
+    struct Interpolator
+    {
+        int factor = 4, taps = Kernels::k4xTaps, delay = 6;
+        std::vector<float> coefficients;
+    };
+    static Interpolator interpolatorFor (double sampleRate);
+
     /** `groupOfChannel` names each channel's group, from 0 to numGroups - 1; a group may have none. */
     TruePeakScanner (double sampleRate, std::vector<int> groupOfChannel, int numGroups, const Kernels& kernels);
 
