@@ -30,9 +30,15 @@ target_compile_definitions(OrvaneUpmix PUBLIC
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_VST3_CAN_REPLACE_VST2=0
-    JUCE_DISPLAY_SPLASH_SCREEN=0)
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    # The Standalone's device types live in the shared code; the plug-ins open no device.
+    JUCE_JACK=1)
 
 target_include_directories(OrvaneUpmix PUBLIC "${PROJECT_SOURCE_DIR}/Source")
+
+# The Standalone's own application, which picks a device that can play on a first start.
+target_compile_definitions(OrvaneUpmix_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+target_sources(OrvaneUpmix_Standalone PRIVATE "${PROJECT_SOURCE_DIR}/Source/standalone/StandaloneApp.cpp")
 
 target_link_libraries(OrvaneUpmix
     PRIVATE
