@@ -66,6 +66,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
             settings.setHeadphones (on);
         };
     }
+    setupPlayer();
     presetBar.addTo (*this);
     panner.paintsUnderlay = false; // the frame cache holds it
     addAndMakeVisible (panner);
@@ -110,6 +111,78 @@ HalcyraAudioProcessorEditor::~HalcyraAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
+void HalcyraAudioProcessorEditor::setupPlayer()
+{
+    auto* player = processorRef.filePlayer();
+    if (player == nullptr)
+        return;
+
+    playerBar = std::make_unique<PlayerBar> (*player);
+    playerBar->onOpen = [this]
+    {
+        chooseFileToPlay();
+    };
+    presetBar.onOpenFile = [this]
+    {
+        chooseFileToPlay();
+    };
+    addAndMakeVisible (*playerBar);
+
+    // The last file comes back ready to play, not playing.
+    if (const auto last = settings.playerFile(); last && player->status() == FilePlayer::Status::empty && last->existsAsFile())
+        player->open (*last);
+}
+
+void HalcyraAudioProcessorEditor::chooseFileToPlay()
+{
+    auto* player = processorRef.filePlayer();
+    if (player == nullptr)
+        return;
+
+    const auto last = player->file();
+    fileChooser = std::make_unique<juce::FileChooser> ("Open a file to play", last.getParentDirectory(),
+                                                       "*.wav;*.wave;*.aif;*.aiff;*.aifc;*.flac");
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safe = SafePointer<HalcyraAudioProcessorEditor> (this)] (const juce::FileChooser& chooser)
+                              {
+                                  if (safe != nullptr && chooser.getResult() != juce::File())
+                                      safe->openFile (chooser.getResult());
+                              });
+}
+
+void HalcyraAudioProcessorEditor::openFile (const juce::File& file)
+{
+    auto* player = processorRef.filePlayer();
+    if (player == nullptr)
+        return;
+
+    player->open (file);
+    // A file that cannot be remembered still plays.
+    settings.setPlayerFile (file);
+    if (playerBar != nullptr)
+        playerBar->refresh();
+}
+
+bool HalcyraAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    if (processorRef.filePlayer() == nullptr)
+        return false;
+    for (const auto& path : files)
+        if (juce::File (path).hasFileExtension ("wav;wave;aif;aiff;aifc;flac"))
+            return true;
+    return false;
+}
+
+void HalcyraAudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
+{
+    for (const auto& path : files)
+        if (juce::File (path).hasFileExtension ("wav;wave;aif;aiff;aifc;flac"))
+        {
+            openFile (juce::File (path));
+            return;
+        }
+}
+
 void HalcyraAudioProcessorEditor::setupDisplayToggles()
 {
     metersToggle.setToggleState (panner.showMeters, juce::dontSendNotification);
@@ -150,6 +223,9 @@ std::vector<juce::Component*> HalcyraAudioProcessorEditor::focusOrder()
         &controls.heightSlider,      &controls.ambianceSlider, &controls.lfeGainSlider,
         &controls.lfeModeBox,        &controls.lfeFreqSlider,  &controls.outGainSlider,
     };
+    if (playerBar != nullptr)
+        order.insert (order.end(), { &playerBar->openButton, &playerBar->playButton, &playerBar->loopButton,
+                                     &playerBar->positionBar });
     for (const auto& handle : panner.sourceHandles())
         order.push_back (handle.get());
     return order;
@@ -198,6 +274,12 @@ void HalcyraAudioProcessorEditor::showShortcuts()
 
 bool HalcyraAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    if (playerBar != nullptr && key == juce::KeyPress (juce::KeyPress::spaceKey))
+    {
+        playerBar->togglePlaying();
+        return true;
+    }
+
     const auto command = EditCommands::commandFor (key);
     if (command == EditCommands::Command::none)
         return false;
@@ -263,6 +345,9 @@ void HalcyraAudioProcessorEditor::timerCallback()
     if (panner.goniometer.enabled)
         scopeTransfer.pull (panner.goniometer);
 
+    if (playerBar != nullptr)
+        playerBar->refresh();
+
     if (DirectionEnergy frame; panner.spectralView.isShown() && energyReader.read (frame))
         panner.spectralView.take (frame);
 
@@ -294,6 +379,11 @@ float HalcyraAudioProcessorEditor::designScale() const noexcept
     return kScale * (float) sizePercent / (float) EditorSettings::kDefaultSize;
 }
 
+float HalcyraAudioProcessorEditor::designHeight() const noexcept
+{
+    return kDesignHeight + (playerBar != nullptr ? (float) PlayerBar::kHeight : 0.0f);
+}
+
 void HalcyraAudioProcessorEditor::showAtSize (int percent)
 {
     if (!EditorSettings::isSize (percent))
@@ -303,7 +393,7 @@ void HalcyraAudioProcessorEditor::showAtSize (int percent)
     const float size = (float) percent / (float) EditorSettings::kDefaultSize;
     glassLookAndFeel.setMenuSize (size);
     // Every listed size is a whole number of pixels.
-    setSize (juce::roundToInt ((float) kWidth * size), juce::roundToInt ((float) kHeight * size));
+    setSize (juce::roundToInt ((float) kWidth * size), juce::roundToInt (designHeight() * designScale()));
     resized();
     repaint();
 }
@@ -322,6 +412,8 @@ void HalcyraAudioProcessorEditor::resized()
     goniometerToggle.setBounds (590, 50, 134, 26);
     metersToggle.setBounds (goniometerToggle.getX() - 110, 50, 104, 26);
     controls.layOut();
+    if (playerBar != nullptr)
+        playerBar->setBounds (0, (int) kDesignHeight, (int) kDesignWidth, PlayerBar::kHeight);
     if (shortcutsPanel != nullptr)
         shortcutsPanel->setBounds (0, 0, (int) kDesignWidth, (int) kDesignHeight);
 

@@ -55,7 +55,10 @@ SimpleGainAudioProcessor::SimpleGainAudioProcessor()
 
     // A preview left on in a host would end up in the delivered bed.
     if (wrapperType == wrapperType_Standalone)
+    {
         headphones = std::make_unique<HeadphoneMonitor>();
+        player = std::make_unique<FilePlayer>();
+    }
 }
 
 SimpleGainAudioProcessor::~SimpleGainAudioProcessor() = default;
@@ -300,6 +303,8 @@ void SimpleGainAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
 
     if (headphones != nullptr)
         headphones->prepare (route.layoutKind, paths.engine.sampleRate);
+    if (player != nullptr)
+        player->prepare (sampleRate);
 }
 
 void SimpleGainAudioProcessor::releaseResources()
@@ -333,6 +338,8 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     };
     copyInput (inputLeft, route.inputLeftChannel);
     copyInput (inputRight, route.inputRightChannel);
+    if (player != nullptr)
+        player->process (inputLeft.data(), inputRight.data(), n);
 
     scope.write (inputLeft.data(), inputRight.data(), n);
 

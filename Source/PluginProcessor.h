@@ -2,6 +2,7 @@
 #pragma once
 
 #include "binaural/HeadphoneMonitor.h"
+#include "player/FilePlayer.h"
 #include "processor/ABCompare.h"
 #include "processor/ChangeGestures.h"
 #include "processor/ChannelRouting.h"
@@ -106,6 +107,9 @@ public:
     /** The Standalone's headphone preview; null in the plug-ins, where monitoring is the host's. */
     HeadphoneMonitor* headphoneMonitor() noexcept { return headphones.get(); }
 
+    /** The Standalone's file player, whose track is the input while it plays; null in the plug-ins. */
+    FilePlayer* filePlayer() noexcept { return player.get(); }
+
     /** The goniometer's input points, written by the audio thread. */
     ScopeRing& scopeRing() noexcept { return scope; }
 
@@ -136,6 +140,7 @@ private:
 
     std::atomic<float> speakerLevels[kNumSpeakers];
     std::unique_ptr<HeadphoneMonitor> headphones;
+    std::unique_ptr<FilePlayer> player;
     ScopeRing scope;
     DirectionEnergyFeed energyFeed;
     std::uint32_t publishedFrames = 0;

@@ -61,6 +61,11 @@ find_package(PkgConfig REQUIRED)
 # vorbisenc and vorbisfile do not bring libvorbis and libogg along, and plug-in modules link with --no-undefined.
 pkg_check_modules(ORVANE_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
 target_link_libraries(OrvaneUpmix PUBLIC PkgConfig::ORVANE_CODECS)
+# The Standalone's file player reads files with the renderer's decoders (tools/input) and
+# brings them to the device's rate with libsamplerate.
+pkg_check_modules(ORVANE_RESAMPLER REQUIRED IMPORTED_TARGET samplerate)
+target_link_libraries(OrvaneUpmix PUBLIC PkgConfig::ORVANE_RESAMPLER)
+target_include_directories(OrvaneUpmix PUBLIC "${PROJECT_SOURCE_DIR}/tools")
 
 # gcc 12 reports the framework's ListenerList iterator as a dangling pointer (it is unlinked
 # before the function returns); silenced in the framework's own module sources only.

@@ -14,6 +14,7 @@ namespace
 constexpr const char* kRootTag = "OrvaneUpmixSettings";
 constexpr const char* kSizeAttribute = "editorSize";
 constexpr const char* kHeadphonesAttribute = "standaloneHeadphones";
+constexpr const char* kPlayerFileAttribute = "standalonePlayerFile";
 
 // A settings file is a few hundred bytes; anything far larger is not one and is not read.
 constexpr juce::int64 kMaxFileBytes = 64 * 1024;
@@ -75,6 +76,20 @@ std::optional<bool> EditorSettings::headphones() const
 juce::Result EditorSettings::setHeadphones (bool on) const
 {
     return write (kHeadphonesAttribute, on ? "on" : "off");
+}
+
+std::optional<juce::File> EditorSettings::playerFile() const
+{
+    const auto xml = read();
+    const auto path = xml != nullptr ? xml->getStringAttribute (kPlayerFileAttribute) : juce::String();
+    if (!juce::File::isAbsolutePath (path))
+        return std::nullopt;
+    return juce::File (path);
+}
+
+juce::Result EditorSettings::setPlayerFile (const juce::File& played) const
+{
+    return write (kPlayerFileAttribute, played.getFullPathName());
 }
 
 juce::Result EditorSettings::write (const char* attribute, const juce::var& value) const

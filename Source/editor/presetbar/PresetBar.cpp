@@ -313,6 +313,11 @@ juce::PopupMenu PresetBar::makePresetMenu()
     const int id = presetBox.getSelectedId();
     juce::PopupMenu menu;
     menu.setLookAndFeel (&glassLookAndFeel);
+    if (onOpenFile)
+    {
+        menu.addItem (kOpenFileMenuId, juce::CharPointer_UTF8 ("Open File\xe2\x80\xa6"));
+        menu.addSeparator();
+    }
     addCommand (menu, kUndoMenuId, EditCommands::Command::undo);
     addCommand (menu, kRedoMenuId, EditCommands::Command::redo);
     menu.addSeparator();
@@ -355,6 +360,13 @@ void PresetBar::presetMenuChosen (int itemId)
         if (onHeadphonesChosen && headphonesState)
             if (const auto on = headphonesState())
                 onHeadphonesChosen (!*on);
+        return;
+    }
+
+    if (itemId == kOpenFileMenuId)
+    {
+        if (onOpenFile)
+            onOpenFile();
         return;
     }
 

@@ -41,6 +41,7 @@ public:
     static constexpr int kRedoMenuId = 11;
     static constexpr int kCopySetMenuId = 12;
     static constexpr int kHeadphonesMenuId = 13;
+    static constexpr int kOpenFileMenuId = 14;
 
     PresetBar (SimpleGainAudioProcessor&, GlassMenuLnf& menuLookAndFeel);
     ~PresetBar();
@@ -77,6 +78,9 @@ public:
 
     /** Called when the menu asks for the shortcuts card. */
     std::function<void()> onShowShortcuts;
+
+    /** The Standalone's file player: what "Open File…" does; none hides the item (the plug-ins). */
+    std::function<void()> onOpenFile;
 
     /** The Standalone's headphone switch as the menu ticks it; none hides the item (the plug-ins). */
     std::function<std::optional<bool>()> headphonesState;
