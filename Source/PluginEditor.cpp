@@ -68,6 +68,7 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
     }
     setupPlayer();
     presetBar.addTo (*this);
+    setupLayoutChoice();
     panner.paintsUnderlay = false; // the frame cache holds it
     addAndMakeVisible (panner);
     setupDisplayToggles();
@@ -131,6 +132,35 @@ void HalcyraAudioProcessorEditor::setupPlayer()
     // The last file comes back ready to play, not playing.
     if (const auto last = settings.playerFile(); last && player->status() == FilePlayer::Status::empty && last->existsAsFile())
         player->open (*last);
+}
+
+void HalcyraAudioProcessorEditor::setupLayoutChoice()
+{
+    // The Standalone is its own host; in a host, the host's bus layout is the layout.
+    if (processorRef.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+
+    if (const auto saved = settings.layout())
+        processorRef.chooseOutputLayout (*saved);
+    presetBar.currentLayout = [this]
+    {
+        return SimpleGainAudioProcessor::layoutFor (processorRef.getBusesLayout().getMainOutputChannelSet())
+            .value_or (-1);
+    };
+    presetBar.onLayoutChosen = [this] (int kind)
+    {
+        if (!processorRef.chooseOutputLayout (kind))
+            return;
+        // A layout that cannot be remembered still applies to this session.
+        settings.setLayout (kind);
+        presetBar.fitPresetToLayout (kind, true);
+        repaint();
+    };
+    presetBar.layoutButton.setVisible (true);
+
+    // A first start shows the preset made for the layout, not the first in the list.
+    if (!processorRef.hasRestoredState() && !processorRef.editHistory().canUndo())
+        presetBar.fitPresetToLayout (presetBar.currentLayout(), false);
 }
 
 void HalcyraAudioProcessorEditor::chooseFileToPlay()
@@ -223,6 +253,8 @@ std::vector<juce::Component*> HalcyraAudioProcessorEditor::focusOrder()
         &controls.heightSlider,      &controls.ambianceSlider, &controls.lfeGainSlider,
         &controls.lfeModeBox,        &controls.lfeFreqSlider,  &controls.outGainSlider,
     };
+    if (presetBar.layoutButton.isVisible())
+        order.insert (std::find (order.begin(), order.end(), &presetBar.modeSwitch), &presetBar.layoutButton);
     if (playerBar != nullptr)
         order.insert (order.end(), { &playerBar->openButton, &playerBar->playButton, &playerBar->loopButton,
                                      &playerBar->positionBar });

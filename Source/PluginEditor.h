@@ -91,6 +91,7 @@ private:
 
     void setupDisplayToggles();
     void setupPlayer();
+    void setupLayoutChoice();
     void chooseFileToPlay();
 
     /** What choosing a size from the menu does: shows it, and remembers it for every window opened later. */
