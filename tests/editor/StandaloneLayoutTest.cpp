@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorInternals.h"
+#include "StandaloneProcessor.h"
 
 #include <PluginEditor.h>
 #include <PluginProcessor.h>
@@ -11,15 +12,6 @@ namespace
 {
 using orvane::EditorInternals;
 using orvane::PresetBar;
-
-std::unique_ptr<orvane::SimpleGainAudioProcessor> standaloneProcessor()
-{
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    auto processor = std::make_unique<orvane::SimpleGainAudioProcessor>();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    processor->prepareToPlay (48000.0, 512);
-    return processor;
-}
 
 /** The caption's menu as text: "5.1 7.1 7.1.2 [7.1.4]", the ticked one in brackets. */
 juce::String layoutMenu (orvane::HalcyraAudioProcessorEditor& e)
@@ -48,7 +40,7 @@ using StandaloneLayout = PresetFolderTest;
 TEST_F (StandaloneLayout, TheCaptionChoosesALayoutThatIsPlayedAndRemembered)
 {
     {
-        auto processor = standaloneProcessor();
+        auto processor = preparedStandaloneProcessor();
         orvane::HalcyraAudioProcessorEditor editor (*processor);
         EXPECT_TRUE (EditorInternals::presets (editor).layoutButton.isVisible());
         EXPECT_EQ (layoutMenu (editor), "5.1 7.1 7.1.2 [7.1.4]");
@@ -68,7 +60,7 @@ TEST_F (StandaloneLayout, TheCaptionChoosesALayoutThatIsPlayedAndRemembered)
     }
     EXPECT_EQ (orvane::EditorSettings (orvane::EditorSettings::defaultFile()).layout(), std::optional (orvane::Layout712));
 
-    auto processor = standaloneProcessor();
+    auto processor = preparedStandaloneProcessor();
     orvane::HalcyraAudioProcessorEditor editor (*processor);
     EXPECT_EQ (layoutMenu (editor), "5.1 7.1 [7.1.2] 7.1.4");
     EXPECT_EQ (processor->routing().layoutKind, orvane::Layout712);
@@ -76,7 +68,7 @@ TEST_F (StandaloneLayout, TheCaptionChoosesALayoutThatIsPlayedAndRemembered)
 
 TEST_F (StandaloneLayout, ThePresetShownFitsTheLayout)
 {
-    auto processor = standaloneProcessor();
+    auto processor = preparedStandaloneProcessor();
     orvane::HalcyraAudioProcessorEditor editor (*processor);
     // A first start at 7.1.4, not the list's first preset, and nothing to undo.
     EXPECT_EQ (shownPreset (editor), "7.1.4 Speakers + Keep L/R");
@@ -113,7 +105,7 @@ TEST_F (StandaloneLayout, ThePresetShownFitsTheLayout)
 TEST_F (StandaloneLayout, ASavedSessionAndThePlugInsKeepTheirPreset)
 {
     const auto saved = stateWith ({});
-    auto processor = standaloneProcessor();
+    auto processor = preparedStandaloneProcessor();
     processor->setStateInformation (saved.getData(), (int) saved.getSize());
     orvane::HalcyraAudioProcessorEditor editor (*processor);
     EXPECT_EQ (shownPreset (editor), "5.1 Speakers + Keep L/R");

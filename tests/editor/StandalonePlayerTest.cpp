@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "EditorInternals.h"
+#include "StandaloneProcessor.h"
 
 #include <PluginEditor.h>
 #include <PluginProcessor.h>
@@ -14,15 +15,6 @@ namespace
 using orvane::EditorInternals;
 using orvane::FilePlayer;
 using orvane::PresetBar;
-
-std::unique_ptr<orvane::SimpleGainAudioProcessor> standaloneProcessor()
-{
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    auto processor = std::make_unique<orvane::SimpleGainAudioProcessor>();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    processor->prepareToPlay (48000.0, 512);
-    return processor;
-}
 
 bool menuHas (orvane::HalcyraAudioProcessorEditor& e, int itemId)
 {
@@ -61,7 +53,7 @@ TEST_F (StandalonePlayer, OnlyTheStandaloneHasOneAndItSaysHowToStart)
     EXPECT_FALSE (pluginEditor.isInterestedInFileDrag ({ "/music/song.wav" }));
     EXPECT_EQ (pluginEditor.getHeight(), orvane::HalcyraAudioProcessorEditor::kHeight);
 
-    auto standalone = standaloneProcessor();
+    auto standalone = preparedStandaloneProcessor();
     orvane::HalcyraAudioProcessorEditor editor (*standalone);
     auto* bar = EditorInternals::playerBar (editor);
     ASSERT_NE (bar, nullptr);
@@ -78,7 +70,7 @@ TEST_F (StandalonePlayer, ADroppedFilePlaysWithTheSpaceBarAndIsRememberedForTheN
 {
     const auto song = writeTone (home.getChildFile ("song.wav"));
     {
-        auto processor = standaloneProcessor();
+        auto processor = preparedStandaloneProcessor();
         orvane::HalcyraAudioProcessorEditor editor (*processor);
         EXPECT_TRUE (editor.isInterestedInFileDrag ({ home.getChildFile ("notes.txt").getFullPathName(), song.getFullPathName() }));
         EXPECT_FALSE (editor.isInterestedInFileDrag ({ home.getChildFile ("notes.txt").getFullPathName() }));
@@ -100,7 +92,7 @@ TEST_F (StandalonePlayer, ADroppedFilePlaysWithTheSpaceBarAndIsRememberedForTheN
     EXPECT_EQ (orvane::EditorSettings (orvane::EditorSettings::defaultFile()).playerFile(), std::optional (song));
 
     // The next start has it ready, not playing.
-    auto processor = standaloneProcessor();
+    auto processor = preparedStandaloneProcessor();
     orvane::HalcyraAudioProcessorEditor editor (*processor);
     auto* player = processor->filePlayer();
     player->waitUntilLoaded();

@@ -304,34 +304,28 @@ void PresetBar::saveDialogClosed (int result)
 //==============================================================================
 void PresetBar::showMenu()
 {
-    glassLookAndFeel.captureBackdrop();
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetComponent (&menuButton)
-                             .withParentComponent (window)
-                             .withDeletionCheck (*window);
-    makePresetMenu().showMenuAsync (options,
-                                    [this, safe = juce::Component::SafePointer<juce::Component> (window)] (int id)
-                                    {
-                                        if (safe != nullptr)
-                                            presetMenuChosen (id);
-                                    });
+    showGlassMenu (menuButton, makePresetMenu(), &PresetBar::presetMenuChosen);
 }
 
 void PresetBar::showLayoutMenu()
 {
-    if (!onLayoutChosen)
-        return;
+    if (onLayoutChosen)
+        showGlassMenu (layoutButton, makeLayoutMenu(), &PresetBar::layoutMenuChosen);
+}
+
+void PresetBar::showGlassMenu (juce::Component& target, juce::PopupMenu menu, void (PresetBar::*chosen) (int))
+{
     glassLookAndFeel.captureBackdrop();
     const auto options = juce::PopupMenu::Options()
-                             .withTargetComponent (&layoutButton)
+                             .withTargetComponent (&target)
                              .withParentComponent (window)
                              .withDeletionCheck (*window);
-    makeLayoutMenu().showMenuAsync (options,
-                                    [this, safe = juce::Component::SafePointer<juce::Component> (window)] (int id)
-                                    {
-                                        if (safe != nullptr)
-                                            layoutMenuChosen (id);
-                                    });
+    menu.showMenuAsync (options,
+                        [this, chosen, safe = juce::Component::SafePointer<juce::Component> (window)] (int id)
+                        {
+                            if (safe != nullptr)
+                                (this->*chosen) (id);
+                        });
 }
 
 juce::PopupMenu PresetBar::makeLayoutMenu()

@@ -116,6 +116,8 @@ private:
     void stepPreset (int direction);
     void showMenu();
     void showLayoutMenu();
+    /** Opens `menu` under `target` in the glass look; `chosen` hears the item, if the window is still there. */
+    void showGlassMenu (juce::Component& target, juce::PopupMenu menu, void (PresetBar::*chosen) (int));
     void awaitSaveDialog();
     void saveDialogClosed (int result);
     void addCommand (juce::PopupMenu&, int itemId, EditCommands::Command);
