@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AllocationCount.h"
 #include "ProgramRunner.h"
+#include "RealtimeWatch.h"
 #include "tools/ToolHarness.h"
 
 #include "PluginProcessor.h"
@@ -254,7 +255,7 @@ TEST (FilePlayer, AFileThatCannotPlayIsNamedAndTheTrackPlayingStays)
     }
 }
 
-TEST (FilePlayer, TheAudioThreadTakesANewTrackWithoutAllocating)
+TEST (FilePlayer, TheAudioThreadTakesANewTrackWithoutAllocatingLockingOrCallingTheSystem)
 {
     const auto dir = folder();
     const auto first = dir.getChildFile ("first.wav"), second = dir.getChildFile ("second.flac");
@@ -271,11 +272,20 @@ TEST (FilePlayer, TheAudioThreadTakesANewTrackWithoutAllocating)
     player.open (second);
     player.waitUntilLoaded();
     ASSERT_EQ (player.status(), FilePlayer::Status::ready) << player.error();
+    long allocations = -1;
+    const auto report = orvane::testing::RealtimeWatch::run (
+        [&]
+        {
+            const orvane::testing::ThreadAllocationCount count;
+            for (int b = 0; b < 200; ++b)
+                player.process (left, right, 512);
+            allocations = count.count();
+        });
+    EXPECT_EQ (allocations, 0);
+    if (report.supported)
     {
-        orvane::testing::ThreadAllocationCount count;
-        for (int b = 0; b < 200; ++b)
-            player.process (left, right, 512);
-        EXPECT_EQ (count.count(), 0);
+        EXPECT_EQ (report.systemCalls, 0) << "the first was number " << report.firstSystemCall;
+        EXPECT_EQ (report.locks, 0);
     }
     // The new file starts at its beginning.
     EXPECT_EQ (player.position(), (200 * 512) % player.length());
