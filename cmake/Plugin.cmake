@@ -72,6 +72,9 @@ target_include_directories(OrvaneUpmix PUBLIC "${PROJECT_SOURCE_DIR}/tools")
 file(GLOB orvane_juce_module_sources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
 set_source_files_properties(${orvane_juce_module_sources} TARGET_DIRECTORY OrvaneUpmix
     PROPERTIES COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>")
+# Its JACK code defines the functions it looks up at run time without prototypes, which clang reports.
+set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp" TARGET_DIRECTORY OrvaneUpmix
+    PROPERTIES COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>;$<$<CXX_COMPILER_ID:Clang>:-Wno-missing-prototypes>")
 
 # The checked tree tests the shared code: clang's sanitizer runtimes link into executables
 # only, so the formats' shared modules stay out of its build.
