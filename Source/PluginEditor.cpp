@@ -130,7 +130,8 @@ void HalcyraAudioProcessorEditor::setupPlayer()
     addAndMakeVisible (*playerBar);
 
     // The last file comes back ready to play, not playing.
-    if (const auto last = settings.playerFile(); last && player->status() == FilePlayer::Status::empty && last->existsAsFile())
+    if (const auto last = settings.playerFile();
+        last && player->status() == FilePlayer::Status::empty && last->existsAsFile())
         player->open (*last);
 }
 
@@ -172,12 +173,13 @@ void HalcyraAudioProcessorEditor::chooseFileToPlay()
     const auto last = player->file();
     fileChooser = std::make_unique<juce::FileChooser> ("Open a file to play", last.getParentDirectory(),
                                                        "*.wav;*.wave;*.aif;*.aiff;*.aifc;*.flac");
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [safe = SafePointer<HalcyraAudioProcessorEditor> (this)] (const juce::FileChooser& chooser)
-                              {
-                                  if (safe != nullptr && chooser.getResult() != juce::File())
-                                      safe->openFile (chooser.getResult());
-                              });
+    fileChooser->launchAsync (
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        [safe = SafePointer<HalcyraAudioProcessorEditor> (this)] (const juce::FileChooser& chooser)
+        {
+            if (safe != nullptr && chooser.getResult() != juce::File())
+                safe->openFile (chooser.getResult());
+        });
 }
 
 void HalcyraAudioProcessorEditor::openFile (const juce::File& file)

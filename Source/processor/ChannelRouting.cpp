@@ -32,14 +32,10 @@ juce::AudioChannelSet channelSetOf (int layoutKind)
 {
     switch (layoutKind)
     {
-        case Layout712:
-            return juce::AudioChannelSet::create7point1point2();
-        case Layout71:
-            return juce::AudioChannelSet::create7point1();
-        case Layout51:
-            return juce::AudioChannelSet::create5point1();
-        default:
-            return juce::AudioChannelSet::create7point1point4();
+        case Layout712: return juce::AudioChannelSet::create7point1point2();
+        case Layout71: return juce::AudioChannelSet::create7point1();
+        case Layout51: return juce::AudioChannelSet::create5point1();
+        default: return juce::AudioChannelSet::create7point1point4();
     }
 }
 

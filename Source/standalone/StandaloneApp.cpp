@@ -39,8 +39,8 @@ public:
         const bool firstStart = !settings->containsKey (kAudioSetupKey);
         window = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
-            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            settings, false);
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId), settings,
+            false);
         if (firstStart)
             OutputDevicePick::ensureOutputs (window->getDeviceManager());
         window->setVisible (true);

@@ -58,7 +58,8 @@ TEST_F (StandaloneLayout, TheCaptionChoosesALayoutThatIsPlayedAndRemembered)
         choose (editor, orvane::Layout712);
         EXPECT_EQ (processor->getTotalNumOutputChannels(), 10);
     }
-    EXPECT_EQ (orvane::EditorSettings (orvane::EditorSettings::defaultFile()).layout(), std::optional (orvane::Layout712));
+    EXPECT_EQ (orvane::EditorSettings (orvane::EditorSettings::defaultFile()).layout(),
+               std::optional (orvane::Layout712));
 
     auto processor = preparedStandaloneProcessor();
     orvane::HalcyraAudioProcessorEditor editor (*processor);

@@ -72,7 +72,8 @@ TEST_F (StandalonePlayer, ADroppedFilePlaysWithTheSpaceBarAndIsRememberedForTheN
     {
         auto processor = preparedStandaloneProcessor();
         orvane::HalcyraAudioProcessorEditor editor (*processor);
-        EXPECT_TRUE (editor.isInterestedInFileDrag ({ home.getChildFile ("notes.txt").getFullPathName(), song.getFullPathName() }));
+        EXPECT_TRUE (editor.isInterestedInFileDrag (
+            { home.getChildFile ("notes.txt").getFullPathName(), song.getFullPathName() }));
         EXPECT_FALSE (editor.isInterestedInFileDrag ({ home.getChildFile ("notes.txt").getFullPathName() }));
 
         editor.filesDropped ({ song.getFullPathName() }, 10, 10);
@@ -80,7 +81,8 @@ TEST_F (StandalonePlayer, ADroppedFilePlaysWithTheSpaceBarAndIsRememberedForTheN
         player->waitUntilLoaded();
         ASSERT_EQ (player->status(), FilePlayer::Status::ready) << player->error();
         EditorInternals::playerBar (editor)->refresh();
-        EXPECT_TRUE (EditorInternals::playerBar (editor)->caption().startsWith ("song.wav")) << EditorInternals::playerBar (editor)->caption();
+        EXPECT_TRUE (EditorInternals::playerBar (editor)->caption().startsWith ("song.wav"))
+            << EditorInternals::playerBar (editor)->caption();
 
         const juce::KeyPress space (juce::KeyPress::spaceKey);
         EXPECT_TRUE (editor.keyPressed (space));

@@ -122,7 +122,8 @@ TEST (FilePlayer, ResamplesToTheDevicesRateWithoutAliases)
                            // 30 kHz does not exist at 48 kHz: it must go, not fold down to 18 kHz.
                            Case { 96000.0, 48000.0, 30000.0, 0.0, 18000.0 } })
     {
-        SCOPED_TRACE (juce::String (c.fileRate) + " -> " + juce::String (c.deviceRate) + ", " + juce::String (c.toneHz));
+        SCOPED_TRACE (juce::String (c.fileRate) + " -> " + juce::String (c.deviceRate) + ", " +
+                      juce::String (c.toneHz));
         const int frames = (int) c.fileRate; // a second
         const auto file = dir.getChildFile ("tone.wav");
         toolharness::writeAudio (file, tone (c.toneHz, c.fileRate, frames), c.fileRate, 32);
@@ -146,7 +147,8 @@ TEST (FilePlayer, ResamplesToTheDevicesRateWithoutAliases)
                 for (int i = 0; i < n; ++i)
                 {
                     const double t = (double) (start + i) / c.deviceRate;
-                    e = std::max (e, std::abs (x[i] - 0.5 * std::sin (juce::MathConstants<double>::twoPi * c.toneHz * t)));
+                    e = std::max (e,
+                                  std::abs (x[i] - 0.5 * std::sin (juce::MathConstants<double>::twoPi * c.toneHz * t)));
                 }
                 return e;
             }();
@@ -166,14 +168,20 @@ TEST (FilePlayer, LoopsStopsAndSeeksWhereThePositionSays)
     const auto file = folder().getChildFile ("ramp.wav");
     constexpr int kFrames = 1000, kBlock = 300;
     toolharness::writeAudio (file, ramp (kFrames), 48000.0, 32);
-    const auto frameOf = [] (float sample) { return juce::roundToInt (sample * kFrames); };
+    const auto frameOf = [] (float sample)
+    {
+        return juce::roundToInt (sample * kFrames);
+    };
 
     FilePlayer player;
     load (player, file, 48000.0);
     ASSERT_EQ (player.status(), FilePlayer::Status::ready) << player.error();
 
     float left[kBlock], right[kBlock];
-    const auto block = [&] { return player.process (left, right, kBlock); };
+    const auto block = [&]
+    {
+        return player.process (left, right, kBlock);
+    };
 
     // Not playing: the live input stays as it is.
     std::fill (std::begin (left), std::end (left), 0.25f);
@@ -240,9 +248,9 @@ TEST (FilePlayer, AFileThatCannotPlayIsNamedAndTheTrackPlayingStays)
         juce::File file;
         const char* reason;
     };
-    for (const auto& c : { Case { dir.getChildFile ("missing.flac"), "does not exist" },
-                           Case { text, "not a WAV, AIFF or FLAC file" }, Case { fifo, "not a regular file" },
-                           Case { empty, "holds no audio" } })
+    for (const auto& c :
+         { Case { dir.getChildFile ("missing.flac"), "does not exist" }, Case { text, "not a WAV, AIFF or FLAC file" },
+           Case { fifo, "not a regular file" }, Case { empty, "holds no audio" } })
     {
         SCOPED_TRACE (c.file.getFileName());
         player.open (c.file);
@@ -273,20 +281,23 @@ TEST (FilePlayer, TheAudioThreadTakesANewTrackWithoutAllocatingLockingOrCallingT
     player.waitUntilLoaded();
     ASSERT_EQ (player.status(), FilePlayer::Status::ready) << player.error();
     long allocations = -1;
-    const auto report = orvane::testing::RealtimeWatch::run (
-        [&]
-        {
-            const orvane::testing::ThreadAllocationCount count;
-            for (int b = 0; b < 200; ++b)
-                player.process (left, right, 512);
-            allocations = count.count();
-        });
-    EXPECT_EQ (allocations, 0);
+    const auto blocks = [&]
+    {
+        const orvane::testing::ThreadAllocationCount count;
+        for (int b = 0; b < 200; ++b)
+            player.process (left, right, 512);
+        allocations = count.count();
+    };
+    // Where no seccomp filter can watch (under a sanitizer), the blocks run unwatched.
+    const auto report = orvane::testing::RealtimeWatch::run (blocks);
     if (report.supported)
     {
         EXPECT_EQ (report.systemCalls, 0) << "the first was number " << report.firstSystemCall;
         EXPECT_EQ (report.locks, 0);
     }
+    else
+        blocks();
+    EXPECT_EQ (allocations, 0);
     // The new file starts at its beginning.
     EXPECT_EQ (player.position(), (200 * 512) % player.length());
 }

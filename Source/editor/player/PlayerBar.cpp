@@ -44,7 +44,10 @@ PlayerBar::PlayerBar (FilePlayer& p) : player (p)
     positionBar.setColour (juce::Slider::backgroundColourId, Theme::rail);
     positionBar.setRange (0.0, 1.0);
     positionBar.setPopupMenuEnabled (false);
-    positionBar.textFromValueFunction = [this] (double) { return timeOf (player.position(), player.sampleRate()); };
+    positionBar.textFromValueFunction = [this] (double)
+    {
+        return timeOf (player.position(), player.sampleRate());
+    };
     // Only a user's move reaches here: refresh() sets the bar without notifying.
     positionBar.onValueChange = [this]
     {
@@ -64,13 +67,12 @@ juce::String PlayerBar::caption() const
     switch (player.status())
     {
         case FilePlayer::Status::empty:
-            return juce::String (juce::CharPointer_UTF8 ("Drop a WAV, AIFF or FLAC file here, or click Open\xe2\x80\xa6, to hear it upmixed"));
+            return juce::String (juce::CharPointer_UTF8 (
+                "Drop a WAV, AIFF or FLAC file here, or click Open\xe2\x80\xa6, to hear it upmixed"));
         case FilePlayer::Status::loading:
             return "Loading " + name + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
-        case FilePlayer::Status::failed:
-            return player.error();
-        case FilePlayer::Status::ready:
-            break;
+        case FilePlayer::Status::failed: return player.error();
+        case FilePlayer::Status::ready: break;
     }
     return name + "   " + timeOf (player.position(), player.sampleRate()) + " / " +
            timeOf (player.length(), player.sampleRate());
@@ -117,10 +119,10 @@ void PlayerBar::paint (juce::Graphics& g)
     g.setColour (player.status() == FilePlayer::Status::failed ? juce::Colour (0xffe85d75) : darkTheme.muted);
     g.setFont (mulish (11.5f, juce::Font::plain));
     const auto area = positionBar.isVisible()
-                          ? juce::Rectangle<int> (positionBar.getRight() + 10, 0, getWidth() - positionBar.getRight() - 22,
-                                                  getHeight())
-                          : juce::Rectangle<int> (loopButton.getRight() + 10, 0, getWidth() - loopButton.getRight() - 22,
-                                                  getHeight());
+                          ? juce::Rectangle<int> (positionBar.getRight() + 10, 0,
+                                                  getWidth() - positionBar.getRight() - 22, getHeight())
+                          : juce::Rectangle<int> (loopButton.getRight() + 10, 0,
+                                                  getWidth() - loopButton.getRight() - 22, getHeight());
     g.drawText (shownCaption, area, juce::Justification::centredLeft, true);
 }
 

@@ -316,10 +316,9 @@ void PresetBar::showLayoutMenu()
 void PresetBar::showGlassMenu (juce::Component& target, juce::PopupMenu menu, void (PresetBar::*chosen) (int))
 {
     glassLookAndFeel.captureBackdrop();
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetComponent (&target)
-                             .withParentComponent (window)
-                             .withDeletionCheck (*window);
+    const auto options =
+        juce::PopupMenu::Options().withTargetComponent (&target).withParentComponent (window).withDeletionCheck (
+            *window);
     menu.showMenuAsync (options,
                         [this, chosen, safe = juce::Component::SafePointer<juce::Component> (window)] (int id)
                         {
