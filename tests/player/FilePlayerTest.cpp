@@ -224,6 +224,28 @@ TEST (FilePlayer, LoopsStopsAndSeeksWhereThePositionSays)
     EXPECT_EQ (frameOf (left[1]), 0);
 }
 
+TEST (FilePlayer, ANewDeviceRateLoadsTheFileAgainAndKeepsItsPlace)
+{
+    const auto file = folder().getChildFile ("ramp.wav");
+    toolharness::writeAudio (file, ramp (48000), 48000.0, 32);
+    FilePlayer player;
+    load (player, file, 48000.0);
+    player.setPlaying (true);
+    float left[512], right[512];
+    for (int b = 0; b < 50; ++b)
+        player.process (left, right, 512);
+    ASSERT_EQ (player.position(), 25600);
+
+    // A device restarted at 96 kHz.
+    player.prepare (96000.0);
+    player.waitUntilLoaded();
+    ASSERT_EQ (player.status(), FilePlayer::Status::ready) << player.error();
+    EXPECT_NEAR ((double) player.length(), 96000.0, 2.0);
+    ASSERT_TRUE (player.process (left, right, 512));
+    EXPECT_NEAR (left[0], 25600.0f / 48000.0f, 1.0e-3f);
+    EXPECT_EQ (player.position(), 2 * 25600 + 512);
+}
+
 TEST (FilePlayer, AFileThatCannotPlayIsNamedAndTheTrackPlayingStays)
 {
     const auto dir = folder();
