@@ -23,7 +23,8 @@
 namespace orvane
 {
 /** The plug-in's window: it owns and lays out the preset bar, the panner, the
-    control strip and the shortcuts card, in a 740 by 600 design space shown at
+    control strip, the shortcuts card and, in the Standalone, the file player's row
+    below the strip, in a 740 by 600 design space (640 with the player) shown at
     1.2 times its size, times the size the user chose (75 to 200 %, remembered in
     EditorSettings). A host's display scale multiplies that again.
 

@@ -29,7 +29,8 @@ class SimpleGainAudioProcessor;
 /** The row above the panner: the preset list with its arrows, "Save" with its
     name dialog, the Matrix | Spectral and A | B switches, and the dots menu (undo and redo, copying
     between A and B, the shortcuts card, the window's size, deleting a user
-    preset).
+    preset; in the Standalone also opening a file to play and Headphones). In the Standalone the
+    layout caption beside the switches opens a choice of layouts.
     Presets reach the parameters as a host's restore or a user's edits would;
     the window learns of them through onPresetApplied. */
 class PresetBar
