@@ -65,8 +65,8 @@ void FilePlayer::stopLoader()
 
 void FilePlayer::prepare (double sampleRate)
 {
-    const bool newRate = sampleRate != deviceRate;
-    deviceRate = sampleRate;
+    const bool newRate = sampleRate != deviceRate.load();
+    deviceRate.store (sampleRate);
     // The audio thread is stopped: what it left behind can go.
     delete retired.exchange (nullptr);
     if (newRate && state.load() != Status::empty)
@@ -75,7 +75,7 @@ void FilePlayer::prepare (double sampleRate)
 
 void FilePlayer::open (const juce::File& f)
 {
-    startLoading (f, deviceRate);
+    startLoading (f, deviceRate.load());
 }
 
 juce::File FilePlayer::file() const
@@ -300,7 +300,7 @@ bool FilePlayer::process (float* left, float* right, int frames) noexcept
     if (const auto target = seekTarget.exchange (-1); target >= 0)
         playPosition = target;
 
-    if (current == nullptr || current->rate != deviceRate || !playing.load())
+    if (current == nullptr || current->rate != deviceRate.load (std::memory_order_relaxed) || !playing.load())
     {
         shownPosition.store (playPosition);
         return false;

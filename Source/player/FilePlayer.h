@@ -56,7 +56,7 @@ public:
     /** The play position and the track's length, in frames at the device's rate. */
     juce::int64 position() const noexcept { return shownPosition.load(); }
     juce::int64 length() const noexcept { return lengthFrames.load(); }
-    double sampleRate() const noexcept { return deviceRate; }
+    double sampleRate() const noexcept { return deviceRate.load(); }
 
     /** The audio thread's block: while playing, writes the track into left and right and returns true. */
     bool process (float* left, float* right, int frames) noexcept;
@@ -81,7 +81,7 @@ private:
     mutable std::mutex fileLock; // the file and the error, between the loader and the window
     juce::File openedFile;
     juce::String message;
-    double deviceRate = 0.0;
+    std::atomic<double> deviceRate { 0.0 }; // written with the audio stopped, read by the window too
 
     std::atomic<Status> state { Status::empty };
     std::atomic<bool> playing { false }, looping { false };
