@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PluginProcessor.h"
+#include "StubAudioDevice.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -8,35 +9,8 @@
 
 namespace
 {
-constexpr double kSampleRate = 48000.0;
-constexpr int kBlock = 512;
-
-/** The device the callback comes from, as the framework's player reads it: 2 in, 2 out, 48 kHz. */
-class TwoChannelDevice final : public juce::AudioIODevice
-{
-public:
-    TwoChannelDevice() : juce::AudioIODevice ("bench", "bench") {}
-
-    juce::StringArray getOutputChannelNames() override { return { "1", "2" }; }
-    juce::StringArray getInputChannelNames() override { return { "1", "2" }; }
-    juce::Array<double> getAvailableSampleRates() override { return { kSampleRate }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { kBlock }; }
-    int getDefaultBufferSize() override { return kBlock; }
-    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-    void close() override {}
-    bool isOpen() override { return true; }
-    void start (juce::AudioIODeviceCallback*) override {}
-    void stop() override {}
-    bool isPlaying() override { return true; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return kBlock; }
-    double getCurrentSampleRate() override { return kSampleRate; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return 3; }
-    juce::BigInteger getActiveInputChannels() const override { return 3; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-};
+constexpr double kSampleRate = StubAudioDevice::kRate;
+constexpr int kBlock = StubAudioDevice::kBlock;
 
 /** Ten seconds of stereo noise at 44.1 kHz, so the player holds a track resampled to the device's rate. */
 juce::File writeSong()
@@ -65,7 +39,7 @@ void standaloneCallback (benchmark::State& state, bool headphones)
     orvane::SimpleGainAudioProcessor processor;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
-    TwoChannelDevice device;
+    StubAudioDevice device (2, 2);
     juce::AudioProcessorPlayer player;
     player.audioDeviceAboutToStart (&device);
     player.setProcessor (&processor);
