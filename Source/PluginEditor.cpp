@@ -66,7 +66,9 @@ HalcyraAudioProcessorEditor::HalcyraAudioProcessorEditor (SimpleGainAudioProcess
             settings.setHeadphones (on);
         };
     }
+    setupPlayer();
     presetBar.addTo (*this);
+    setupLayoutChoice();
     panner.paintsUnderlay = false; // the frame cache holds it
     addAndMakeVisible (panner);
     setupDisplayToggles();
@@ -110,6 +112,109 @@ HalcyraAudioProcessorEditor::~HalcyraAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
+void HalcyraAudioProcessorEditor::setupPlayer()
+{
+    auto* player = processorRef.filePlayer();
+    if (player == nullptr)
+        return;
+
+    playerBar = std::make_unique<PlayerBar> (*player);
+    playerBar->onOpen = [this]
+    {
+        chooseFileToPlay();
+    };
+    presetBar.onOpenFile = [this]
+    {
+        chooseFileToPlay();
+    };
+    addAndMakeVisible (*playerBar);
+
+    // The last file comes back ready to play, not playing.
+    if (const auto last = settings.playerFile();
+        last && player->status() == FilePlayer::Status::empty && last->existsAsFile())
+        player->open (*last);
+}
+
+void HalcyraAudioProcessorEditor::setupLayoutChoice()
+{
+    // The Standalone is its own host; in a host, the host's bus layout is the layout.
+    if (processorRef.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+
+    if (const auto saved = settings.layout())
+        processorRef.chooseOutputLayout (*saved);
+    presetBar.currentLayout = [this]
+    {
+        return SimpleGainAudioProcessor::layoutFor (processorRef.getBusesLayout().getMainOutputChannelSet())
+            .value_or (-1);
+    };
+    presetBar.onLayoutChosen = [this] (int kind)
+    {
+        if (!processorRef.chooseOutputLayout (kind))
+            return;
+        // A layout that cannot be remembered still applies to this session.
+        settings.setLayout (kind);
+        presetBar.fitPresetToLayout (kind, true);
+        repaint();
+    };
+    presetBar.layoutButton.setVisible (true);
+
+    // A first start shows the preset made for the layout, not the first in the list.
+    if (!processorRef.hasRestoredState() && !processorRef.editHistory().canUndo())
+        presetBar.fitPresetToLayout (presetBar.currentLayout(), false);
+}
+
+void HalcyraAudioProcessorEditor::chooseFileToPlay()
+{
+    auto* player = processorRef.filePlayer();
+    if (player == nullptr)
+        return;
+
+    const auto last = player->file();
+    fileChooser = std::make_unique<juce::FileChooser> ("Open a file to play", last.getParentDirectory(),
+                                                       "*.wav;*.wave;*.aif;*.aiff;*.aifc;*.flac");
+    fileChooser->launchAsync (
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        [safe = SafePointer<HalcyraAudioProcessorEditor> (this)] (const juce::FileChooser& chooser)
+        {
+            if (safe != nullptr && chooser.getResult() != juce::File())
+                safe->openFile (chooser.getResult());
+        });
+}
+
+void HalcyraAudioProcessorEditor::openFile (const juce::File& file)
+{
+    auto* player = processorRef.filePlayer();
+    if (player == nullptr)
+        return;
+
+    player->open (file);
+    // A file that cannot be remembered still plays.
+    settings.setPlayerFile (file);
+    if (playerBar != nullptr)
+        playerBar->refresh();
+}
+
+bool HalcyraAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    if (processorRef.filePlayer() == nullptr)
+        return false;
+    for (const auto& path : files)
+        if (juce::File (path).hasFileExtension ("wav;wave;aif;aiff;aifc;flac"))
+            return true;
+    return false;
+}
+
+void HalcyraAudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
+{
+    for (const auto& path : files)
+        if (juce::File (path).hasFileExtension ("wav;wave;aif;aiff;aifc;flac"))
+        {
+            openFile (juce::File (path));
+            return;
+        }
+}
+
 void HalcyraAudioProcessorEditor::setupDisplayToggles()
 {
     metersToggle.setToggleState (panner.showMeters, juce::dontSendNotification);
@@ -150,6 +255,11 @@ std::vector<juce::Component*> HalcyraAudioProcessorEditor::focusOrder()
         &controls.heightSlider,      &controls.ambianceSlider, &controls.lfeGainSlider,
         &controls.lfeModeBox,        &controls.lfeFreqSlider,  &controls.outGainSlider,
     };
+    if (presetBar.layoutButton.isVisible())
+        order.insert (std::find (order.begin(), order.end(), &presetBar.modeSwitch), &presetBar.layoutButton);
+    if (playerBar != nullptr)
+        order.insert (order.end(), { &playerBar->openButton, &playerBar->playButton, &playerBar->loopButton,
+                                     &playerBar->positionBar });
     for (const auto& handle : panner.sourceHandles())
         order.push_back (handle.get());
     return order;
@@ -198,6 +308,12 @@ void HalcyraAudioProcessorEditor::showShortcuts()
 
 bool HalcyraAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    if (playerBar != nullptr && key == juce::KeyPress (juce::KeyPress::spaceKey))
+    {
+        playerBar->togglePlaying();
+        return true;
+    }
+
     const auto command = EditCommands::commandFor (key);
     if (command == EditCommands::Command::none)
         return false;
@@ -263,6 +379,9 @@ void HalcyraAudioProcessorEditor::timerCallback()
     if (panner.goniometer.enabled)
         scopeTransfer.pull (panner.goniometer);
 
+    if (playerBar != nullptr)
+        playerBar->refresh();
+
     if (DirectionEnergy frame; panner.spectralView.isShown() && energyReader.read (frame))
         panner.spectralView.take (frame);
 
@@ -294,6 +413,11 @@ float HalcyraAudioProcessorEditor::designScale() const noexcept
     return kScale * (float) sizePercent / (float) EditorSettings::kDefaultSize;
 }
 
+float HalcyraAudioProcessorEditor::designHeight() const noexcept
+{
+    return kDesignHeight + (playerBar != nullptr ? (float) PlayerBar::kHeight : 0.0f);
+}
+
 void HalcyraAudioProcessorEditor::showAtSize (int percent)
 {
     if (!EditorSettings::isSize (percent))
@@ -303,7 +427,7 @@ void HalcyraAudioProcessorEditor::showAtSize (int percent)
     const float size = (float) percent / (float) EditorSettings::kDefaultSize;
     glassLookAndFeel.setMenuSize (size);
     // Every listed size is a whole number of pixels.
-    setSize (juce::roundToInt ((float) kWidth * size), juce::roundToInt ((float) kHeight * size));
+    setSize (juce::roundToInt ((float) kWidth * size), juce::roundToInt (designHeight() * designScale()));
     resized();
     repaint();
 }
@@ -322,6 +446,8 @@ void HalcyraAudioProcessorEditor::resized()
     goniometerToggle.setBounds (590, 50, 134, 26);
     metersToggle.setBounds (goniometerToggle.getX() - 110, 50, 104, 26);
     controls.layOut();
+    if (playerBar != nullptr)
+        playerBar->setBounds (0, (int) kDesignHeight, (int) kDesignWidth, PlayerBar::kHeight);
     if (shortcutsPanel != nullptr)
         shortcutsPanel->setBounds (0, 0, (int) kDesignWidth, (int) kDesignHeight);
 

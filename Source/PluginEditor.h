@@ -8,6 +8,7 @@
 #include "editor/panner/PannerComponent.h"
 #include "editor/panner/PannerFrameCache.h"
 #include "editor/panner/ScopeTransfer.h"
+#include "editor/player/PlayerBar.h"
 #include "editor/presetbar/PresetBar.h"
 #include "editor/shortcuts/ShortcutsPanel.h"
 #include "editor/strip/ControlStrip.h"
@@ -22,7 +23,8 @@
 namespace orvane
 {
 /** The plug-in's window: it owns and lays out the preset bar, the panner, the
-    control strip and the shortcuts card, in a 740 by 600 design space shown at
+    control strip, the shortcuts card and, in the Standalone, the file player's row
+    below the strip, in a 740 by 600 design space (640 with the player) shown at
     1.2 times its size, times the size the user chose (75 to 200 %, remembered in
     EditorSettings). A host's display scale multiplies that again.
 
@@ -32,6 +34,7 @@ namespace orvane
     then ticks the panner. */
 class HalcyraAudioProcessorEditor
     : public juce::AudioProcessorEditor
+    , public juce::FileDragAndDropTarget
     , private juce::Timer
 {
 public:
@@ -44,6 +47,13 @@ public:
 
     /** Undo, redo and the A/B switch, from anywhere in the window; other keys go to the focused control. */
     bool keyPressed (const juce::KeyPress&) override;
+
+    /** The Standalone's player takes a WAV, AIFF or FLAC file dropped anywhere on the window. */
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    /** Plays `file` in the Standalone's player and remembers it; nothing in the plug-ins. */
+    void openFile (const juce::File& file);
 
     /** Opens the shortcuts card over the window; does nothing while it is open. */
     void showShortcuts();
@@ -69,6 +79,9 @@ public:
     /** From the design space to the window's coordinates: kScale at 100 %. */
     float designScale() const noexcept;
 
+    /** The design space's height: kDesignHeight, and the file player's row in the Standalone. */
+    float designHeight() const noexcept;
+
 protected:
     /** Whether the user holds the mouse on this control, so that an update from
         the parameters must not move it under the pointer. */
@@ -78,6 +91,9 @@ private:
     friend struct EditorInternals; // the tests' view of the window's parts
 
     void setupDisplayToggles();
+    void setupPlayer();
+    void setupLayoutChoice();
+    void chooseFileToPlay();
 
     /** What choosing a size from the menu does: shows it, and remembers it for every window opened later. */
     void chooseSize (int percent);
@@ -100,6 +116,8 @@ private:
     juce::ToggleButton goniometerToggle { "Goniometer" };
     ControlStrip controls;
     std::unique_ptr<ShortcutsPanel> shortcutsPanel;
+    std::unique_ptr<PlayerBar> playerBar; // the Standalone's only
+    std::unique_ptr<juce::FileChooser> fileChooser;
     EditorBackdrop backdrop;
     PannerFrameCache frameCache;
     bool framesCached = true;

@@ -55,7 +55,10 @@ SimpleGainAudioProcessor::SimpleGainAudioProcessor()
 
     // A preview left on in a host would end up in the delivered bed.
     if (wrapperType == wrapperType_Standalone)
+    {
         headphones = std::make_unique<HeadphoneMonitor>();
+        player = std::make_unique<FilePlayer>();
+    }
 }
 
 SimpleGainAudioProcessor::~SimpleGainAudioProcessor() = default;
@@ -281,8 +284,28 @@ void SimpleGainAudioProcessor::refreshEngineInputs (bool onlyIfChanged) noexcept
         engine.computeTargets();
 }
 
+bool SimpleGainAudioProcessor::chooseOutputLayout (int layoutKind)
+{
+    if (!juce::isPositiveAndBelow (layoutKind, kNumLayoutKinds))
+        return false;
+
+    chosenLayout = layoutKind;
+    // Suspending waits for a block under way; prepareToPlay sizes everything before the next.
+    suspendProcessing (true);
+    const bool changed = setChannelLayoutOfBus (false, 0, channelSetOf (layoutKind));
+    if (changed && getSampleRate() > 0.0 && getBlockSize() > 0)
+        prepareToPlay (getSampleRate(), getBlockSize());
+    else
+        updateRouting();
+    suspendProcessing (false);
+    return changed;
+}
+
 void SimpleGainAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // The framework's player sets the buses by the device's channel count before every start.
+    if (chosenLayout && layoutFor (getBusesLayout().getMainOutputChannelSet()) != chosenLayout)
+        setChannelLayoutOfBus (false, 0, channelSetOf (*chosenLayout));
     updateRouting();
 
     const auto n = (size_t) juce::jmax (1, maximumExpectedSamplesPerBlock);
@@ -300,6 +323,8 @@ void SimpleGainAudioProcessor::prepareToPlay (double sampleRate, int maximumExpe
 
     if (headphones != nullptr)
         headphones->prepare (route.layoutKind, paths.engine.sampleRate);
+    if (player != nullptr)
+        player->prepare (sampleRate);
 }
 
 void SimpleGainAudioProcessor::releaseResources()
@@ -333,6 +358,8 @@ void SimpleGainAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     };
     copyInput (inputLeft, route.inputLeftChannel);
     copyInput (inputRight, route.inputRightChannel);
+    if (player != nullptr)
+        player->process (inputLeft.data(), inputRight.data(), n);
 
     scope.write (inputLeft.data(), inputRight.data(), n);
 
@@ -446,6 +473,7 @@ void SimpleGainAudioProcessor::setStateInformation (const void* data, int sizeIn
     auto xml = readSavedState (data, sizeInBytes);
     if (xml == nullptr)
         return;
+    stateRestored.store (true);
 
     fence.restore (
         [&]

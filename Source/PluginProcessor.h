@@ -2,6 +2,7 @@
 #pragma once
 
 #include "binaural/HeadphoneMonitor.h"
+#include "player/FilePlayer.h"
 #include "processor/ABCompare.h"
 #include "processor/ChangeGestures.h"
 #include "processor/ChannelRouting.h"
@@ -106,6 +107,18 @@ public:
     /** The Standalone's headphone preview; null in the plug-ins, where monitoring is the host's. */
     HeadphoneMonitor* headphoneMonitor() noexcept { return headphones.get(); }
 
+    /** The Standalone's file player, whose track is the input while it plays; null in the plug-ins. */
+    FilePlayer* filePlayer() noexcept { return player.get(); }
+
+    /** The Standalone's layout choice, on the message thread: the output bus becomes the layout's,
+        kept when the framework's player negotiates the buses again for a device. The framework
+        hands the processor the device's channels whatever the layout, so only the Standalone,
+        which is its own host, may choose; false for a kind that is none. */
+    bool chooseOutputLayout (int layoutKind);
+
+    /** Whether a saved state has been restored, as the Standalone does from its last session. */
+    bool hasRestoredState() const noexcept { return stateRestored.load(); }
+
     /** The goniometer's input points, written by the audio thread. */
     ScopeRing& scopeRing() noexcept { return scope; }
 
@@ -136,6 +149,9 @@ private:
 
     std::atomic<float> speakerLevels[kNumSpeakers];
     std::unique_ptr<HeadphoneMonitor> headphones;
+    std::unique_ptr<FilePlayer> player;
+    std::optional<int> chosenLayout; // the Standalone's; message thread, and prepareToPlay with the audio stopped
+    std::atomic<bool> stateRestored { false };
     ScopeRing scope;
     DirectionEnergyFeed energyFeed;
     std::uint32_t publishedFrames = 0;

@@ -30,9 +30,15 @@ target_compile_definitions(OrvaneUpmix PUBLIC
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_VST3_CAN_REPLACE_VST2=0
-    JUCE_DISPLAY_SPLASH_SCREEN=0)
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    # The Standalone's device types live in the shared code; the plug-ins open no device.
+    JUCE_JACK=1)
 
 target_include_directories(OrvaneUpmix PUBLIC "${PROJECT_SOURCE_DIR}/Source")
+
+# The Standalone's own application, which picks a device that can play on a first start.
+target_compile_definitions(OrvaneUpmix_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+target_sources(OrvaneUpmix_Standalone PRIVATE "${PROJECT_SOURCE_DIR}/Source/standalone/StandaloneApp.cpp")
 
 target_link_libraries(OrvaneUpmix
     PRIVATE
@@ -55,12 +61,20 @@ find_package(PkgConfig REQUIRED)
 # vorbisenc and vorbisfile do not bring libvorbis and libogg along, and plug-in modules link with --no-undefined.
 pkg_check_modules(ORVANE_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
 target_link_libraries(OrvaneUpmix PUBLIC PkgConfig::ORVANE_CODECS)
+# The Standalone's file player reads files with the renderer's decoders (tools/input) and
+# brings them to the device's rate with libsamplerate.
+pkg_check_modules(ORVANE_RESAMPLER REQUIRED IMPORTED_TARGET samplerate)
+target_link_libraries(OrvaneUpmix PUBLIC PkgConfig::ORVANE_RESAMPLER)
+target_include_directories(OrvaneUpmix PUBLIC "${PROJECT_SOURCE_DIR}/tools")
 
 # gcc 12 reports the framework's ListenerList iterator as a dangling pointer (it is unlinked
 # before the function returns); silenced in the framework's own module sources only.
 file(GLOB orvane_juce_module_sources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp")
 set_source_files_properties(${orvane_juce_module_sources} TARGET_DIRECTORY OrvaneUpmix
     PROPERTIES COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>")
+# Its JACK code defines the functions it looks up at run time without prototypes, which clang reports.
+set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp" TARGET_DIRECTORY OrvaneUpmix
+    PROPERTIES COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>;$<$<CXX_COMPILER_ID:Clang>:-Wno-missing-prototypes>")
 
 # The checked tree tests the shared code: clang's sanitizer runtimes link into executables
 # only, so the formats' shared modules stay out of its build.

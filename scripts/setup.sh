@@ -15,6 +15,8 @@ packages=(
     libfftw3-dev espeak-ng
     # The headphone preview's SOFA reader and its default HRIR set.
     libmysofa-dev
+    # The Standalone's JACK test server (jackd, jack_lsp); the file player's resampler.
+    jackd2 libsamplerate0-dev
     # The loudness tests' reference meter.
     libebur128-dev
     clang-14 libclang-rt-14-dev

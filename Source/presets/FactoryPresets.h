@@ -101,6 +101,10 @@ inline const FactoryPreset* findFactoryPreset (const char* name) noexcept
 /** Writes every value of `preset` through the parameter tree, as a user's edits would arrive. */
 void applyFactoryPreset (const FactoryPreset& preset, juce::AudioProcessor& processor);
 
+/** The preset of `preset`'s kind made for `layoutKind`: "Spectral 5.1" for 5.1 where `preset` is
+    "Spectral 7.1.4", say. `preset` itself where it is made for that layout or names none. */
+const FactoryPreset& presetFittingLayout (const FactoryPreset& preset, int layoutKind);
+
 /** The first factory preset whose values the parameters hold, or nullptr. */
 const FactoryPreset* findMatchingFactoryPreset (const SimpleGainAudioProcessor& processor);
 } // namespace orvane

@@ -28,17 +28,21 @@ juce::AudioChannelSet fiveOneWithSideSurrounds()
 }
 } // namespace
 
+juce::AudioChannelSet channelSetOf (int layoutKind)
+{
+    switch (layoutKind)
+    {
+        case Layout712: return juce::AudioChannelSet::create7point1point2();
+        case Layout71: return juce::AudioChannelSet::create7point1();
+        case Layout51: return juce::AudioChannelSet::create5point1();
+        default: return juce::AudioChannelSet::create7point1point4();
+    }
+}
+
 std::optional<int> layoutKindOf (const juce::AudioChannelSet& set)
 {
-    const juce::AudioChannelSet known[] = {
-        juce::AudioChannelSet::create7point1point4(),
-        juce::AudioChannelSet::create7point1point2(),
-        juce::AudioChannelSet::create7point1(),
-        juce::AudioChannelSet::create5point1(),
-    };
-
     for (int kind = 0; kind < kNumLayoutKinds; ++kind)
-        if (set == known[kind])
+        if (set == channelSetOf (kind))
             return kind;
 
     if (set == fiveOneWithSideSurrounds())

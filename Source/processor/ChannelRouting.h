@@ -20,6 +20,9 @@ struct Routing
     int routedInputCount = -1, routedOutputCount = -1; // the channel counts routed for
 };
 
+/** The output set a layout kind is fed on, as the plug-in declares it. */
+juce::AudioChannelSet channelSetOf (int layoutKind);
+
 /** The layout kind of an output set (by its channel types only), or none. */
 std::optional<int> layoutKindOf (const juce::AudioChannelSet& set);
 

@@ -2,6 +2,7 @@
 #include "storage/EditorSettings.h"
 
 #include "presets/PresetLibrary.h"
+#include "processor/SpeakerLayout.h"
 #include "processor/StateFile.h"
 #include "storage/ReplacingFile.h"
 
@@ -14,6 +15,8 @@ namespace
 constexpr const char* kRootTag = "OrvaneUpmixSettings";
 constexpr const char* kSizeAttribute = "editorSize";
 constexpr const char* kHeadphonesAttribute = "standaloneHeadphones";
+constexpr const char* kLayoutAttribute = "standaloneLayout";
+constexpr const char* kPlayerFileAttribute = "standalonePlayerFile";
 
 // A settings file is a few hundred bytes; anything far larger is not one and is not read.
 constexpr juce::int64 kMaxFileBytes = 64 * 1024;
@@ -75,6 +78,38 @@ std::optional<bool> EditorSettings::headphones() const
 juce::Result EditorSettings::setHeadphones (bool on) const
 {
     return write (kHeadphonesAttribute, on ? "on" : "off");
+}
+
+std::optional<int> EditorSettings::layout() const
+{
+    // Saved by name, so a reordering of the kinds keeps what the user chose.
+    const auto xml = read();
+    const auto text = xml != nullptr ? xml->getStringAttribute (kLayoutAttribute) : juce::String();
+    for (int kind = 0; kind < kNumLayoutKinds; ++kind)
+        if (text == kLayoutNames[kind])
+            return kind;
+    return std::nullopt;
+}
+
+juce::Result EditorSettings::setLayout (int layoutKind) const
+{
+    if (!juce::isPositiveAndBelow (layoutKind, kNumLayoutKinds))
+        return juce::Result::fail ("There is no such layout.");
+    return write (kLayoutAttribute, kLayoutNames[layoutKind]);
+}
+
+std::optional<juce::File> EditorSettings::playerFile() const
+{
+    const auto xml = read();
+    const auto path = xml != nullptr ? xml->getStringAttribute (kPlayerFileAttribute) : juce::String();
+    if (!juce::File::isAbsolutePath (path))
+        return std::nullopt;
+    return juce::File (path);
+}
+
+juce::Result EditorSettings::setPlayerFile (const juce::File& played) const
+{
+    return write (kPlayerFileAttribute, played.getFullPathName());
 }
 
 juce::Result EditorSettings::write (const char* attribute, const juce::var& value) const

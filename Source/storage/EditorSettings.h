@@ -10,7 +10,8 @@
 namespace orvane
 {
 /** The user's editor settings, kept in one small XML file beside the preset folder:
-    the window size, in percent of the standard window, and the Standalone's headphone switch. Reading never
+    the window size, in percent of the standard window, and the Standalone's headphone switch, layout
+    and last played file. Reading never
     creates anything, and anything missing, unreadable or unknown reads as the
     default; writing keeps the file's other settings and replaces the file only
     once the new one is complete. */
@@ -38,6 +39,14 @@ public:
 
     /** Remembers the headphone switch. */
     juce::Result setHeadphones (bool on) const;
+
+    /** The Standalone's output layout (a LayoutKind) as the user last chose it; none if never. */
+    std::optional<int> layout() const;
+    juce::Result setLayout (int layoutKind) const;
+
+    /** The file the Standalone's player opened last; none if never, or if the path is not absolute. */
+    std::optional<juce::File> playerFile() const;
+    juce::Result setPlayerFile (const juce::File& played) const;
 
     const juce::File file;
 

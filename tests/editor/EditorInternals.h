@@ -18,6 +18,7 @@ struct EditorInternals
     static std::unique_ptr<ShortcutsPanel>& shortcutsPanel (Editor& e) { return e.shortcutsPanel; }
     static GlassMenuLnf& glassLookAndFeel (Editor& e) { return e.glassLookAndFeel; }
     static FocusRing& focusRing (Editor& e) { return e.focusRing; }
+    static PlayerBar* playerBar (Editor& e) { return e.playerBar.get(); }
 
     /** Off: every frame painted from scratch, the picture the cached frames must equal. */
     static void setFrameCaching (Editor& e, bool shouldCache) { e.setFrameCaching (shouldCache); }

@@ -74,6 +74,11 @@ PresetBar::PresetBar (SimpleGainAudioProcessor& p, GlassMenuLnf& menuLookAndFeel
     {
         showMenu();
     };
+    layoutButton.setTriggeredOnMouseDown (true);
+    layoutButton.onClick = [this]
+    {
+        showLayoutMenu();
+    };
 
     describeControl (prevPresetButton, "Previous preset", "Loads the preset above in the list.");
     describeControl (presetBox, "Preset", "Chooses a factory or user preset. Up and Down step through the list.");
@@ -84,6 +89,7 @@ PresetBar::PresetBar (SimpleGainAudioProcessor& p, GlassMenuLnf& menuLookAndFeel
                      "sound where it comes from and sends its ambience to the surrounds, with about 45 ms of latency, "
                      "which hosts make up for.");
     describeControl (abSwitch, "A/B compare", "Switches between two complete sets of settings, A and B.");
+    describeControl (layoutButton, "Output layout", "Chooses the speaker layout the Standalone upmixes to.");
     describeControl (menuButton, "Menu",
                      "Undo and redo, copying between A and B, the shortcuts card, the window's size, and deleting "
                      "the selected user preset.");
@@ -103,6 +109,8 @@ void PresetBar::addTo (juce::Component& w)
            (juce::Component*) &saveButton, (juce::Component*) &modeSwitch, (juce::Component*) &abSwitch,
            (juce::Component*) &menuButton })
         window->addAndMakeVisible (control);
+    // Over the caption the window paints; a caption alone where the host chooses the layout.
+    window->addChildComponent (layoutButton);
 }
 
 void PresetBar::layOut()
@@ -114,6 +122,7 @@ void PresetBar::layOut()
     modeSwitch.setBounds (558, 8, 86, 24);
     abSwitch.setBounds (650, 8, 44, 24);
     menuButton.setBounds (702, 6, 28, 28);
+    layoutButton.setBounds (444, 8, 106, 24);
 }
 
 void PresetBar::showLiveSet()
@@ -295,17 +304,69 @@ void PresetBar::saveDialogClosed (int result)
 //==============================================================================
 void PresetBar::showMenu()
 {
+    showGlassMenu (menuButton, makePresetMenu(), &PresetBar::presetMenuChosen);
+}
+
+void PresetBar::showLayoutMenu()
+{
+    if (onLayoutChosen)
+        showGlassMenu (layoutButton, makeLayoutMenu(), &PresetBar::layoutMenuChosen);
+}
+
+void PresetBar::showGlassMenu (juce::Component& target, juce::PopupMenu menu, void (PresetBar::*chosen) (int))
+{
     glassLookAndFeel.captureBackdrop();
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetComponent (&menuButton)
-                             .withParentComponent (window)
-                             .withDeletionCheck (*window);
-    makePresetMenu().showMenuAsync (options,
-                                    [this, safe = juce::Component::SafePointer<juce::Component> (window)] (int id)
-                                    {
-                                        if (safe != nullptr)
-                                            presetMenuChosen (id);
-                                    });
+    const auto options =
+        juce::PopupMenu::Options().withTargetComponent (&target).withParentComponent (window).withDeletionCheck (
+            *window);
+    menu.showMenuAsync (options,
+                        [this, chosen, safe = juce::Component::SafePointer<juce::Component> (window)] (int id)
+                        {
+                            if (safe != nullptr)
+                                (this->*chosen) (id);
+                        });
+}
+
+juce::PopupMenu PresetBar::makeLayoutMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&glassLookAndFeel);
+    const int current = currentLayout ? currentLayout() : -1;
+    for (const int kind : { Layout51, Layout71, Layout712, Layout714 })
+        menu.addItem (kFirstLayoutMenuId + kind, kLayoutNames[kind], true, kind == current);
+    return menu;
+}
+
+void PresetBar::layoutMenuChosen (int itemId)
+{
+    const int kind = itemId - kFirstLayoutMenuId;
+    if (onLayoutChosen && juce::isPositiveAndBelow (kind, kNumLayoutKinds))
+        onLayoutChosen (kind);
+}
+
+bool PresetBar::fitPresetToLayout (int layoutKind, bool asEdit)
+{
+    const auto* matching = findMatchingFactoryPreset (processorRef);
+    if (matching == nullptr)
+        return false;
+    const auto& fitting = presetFittingLayout (*matching, layoutKind);
+    if (&fitting == matching)
+        return false;
+
+    const int id = kFirstFactoryId + (int) (&fitting - kFactoryPresets);
+    if (asEdit)
+    {
+        presetBox.setSelectedId (id, juce::sendNotificationSync);
+        return true;
+    }
+
+    // Before the user has done anything: where the window opens, not a step to undo.
+    applyFactoryPreset (fitting, processorRef);
+    processorRef.presetChoice().set ({ fitting.name, true, false });
+    showPresetChoice (true);
+    if (onPresetApplied)
+        onPresetApplied();
+    return true;
 }
 
 juce::PopupMenu PresetBar::makePresetMenu()
@@ -313,6 +374,11 @@ juce::PopupMenu PresetBar::makePresetMenu()
     const int id = presetBox.getSelectedId();
     juce::PopupMenu menu;
     menu.setLookAndFeel (&glassLookAndFeel);
+    if (onOpenFile)
+    {
+        menu.addItem (kOpenFileMenuId, juce::CharPointer_UTF8 ("Open File\xe2\x80\xa6"));
+        menu.addSeparator();
+    }
     addCommand (menu, kUndoMenuId, EditCommands::Command::undo);
     addCommand (menu, kRedoMenuId, EditCommands::Command::redo);
     menu.addSeparator();
@@ -355,6 +421,13 @@ void PresetBar::presetMenuChosen (int itemId)
         if (onHeadphonesChosen && headphonesState)
             if (const auto on = headphonesState())
                 onHeadphonesChosen (!*on);
+        return;
+    }
+
+    if (itemId == kOpenFileMenuId)
+    {
+        if (onOpenFile)
+            onOpenFile();
         return;
     }
 

@@ -5,6 +5,7 @@
 
 #include "editor/keyboard/EditCommands.h"
 #include "editor/keyboard/NamedComboBox.h"
+#include "lookandfeel/CaptionButton.h"
 #include "lookandfeel/ChevronButton.h"
 #include "lookandfeel/DotsButton.h"
 #include "lookandfeel/SwitchButton.h"
@@ -28,7 +29,8 @@ class SimpleGainAudioProcessor;
 /** The row above the panner: the preset list with its arrows, "Save" with its
     name dialog, the Matrix | Spectral and A | B switches, and the dots menu (undo and redo, copying
     between A and B, the shortcuts card, the window's size, deleting a user
-    preset).
+    preset; in the Standalone also opening a file to play and Headphones). In the Standalone the
+    layout caption beside the switches opens a choice of layouts.
     Presets reach the parameters as a host's restore or a user's edits would;
     the window learns of them through onPresetApplied. */
 class PresetBar
@@ -41,6 +43,8 @@ public:
     static constexpr int kRedoMenuId = 11;
     static constexpr int kCopySetMenuId = 12;
     static constexpr int kHeadphonesMenuId = 13;
+    static constexpr int kOpenFileMenuId = 14;
+    static constexpr int kFirstLayoutMenuId = 20; // plus the layout kind
 
     PresetBar (SimpleGainAudioProcessor&, GlassMenuLnf& menuLookAndFeel);
     ~PresetBar();
@@ -78,6 +82,22 @@ public:
     /** Called when the menu asks for the shortcuts card. */
     std::function<void()> onShowShortcuts;
 
+    /** The Standalone's file player: what "Open File…" does; none hides the item (the plug-ins). */
+    std::function<void()> onOpenFile;
+
+    /** The Standalone's layout choice, which the caption opens: the layout kind ticked, and what
+        choosing one does; none leaves the caption a caption (the plug-ins, whose host chooses). */
+    std::function<int()> currentLayout;
+    std::function<void (int layoutKind)> onLayoutChosen;
+
+    /** The caption's menu: 5.1, 7.1, 7.1.2 and 7.1.4, the current one ticked, and what choosing from it does. */
+    juce::PopupMenu makeLayoutMenu();
+    void layoutMenuChosen (int itemId);
+
+    /** Where the live set is a factory preset made for another layout, loads the one of its kind made
+        for `layoutKind`, as one undo step if `asEdit`. True if it loaded one. */
+    bool fitPresetToLayout (int layoutKind, bool asEdit);
+
     /** The Standalone's headphone switch as the menu ticks it; none hides the item (the plug-ins). */
     std::function<std::optional<bool>()> headphonesState;
     std::function<void (bool on)> onHeadphonesChosen;
@@ -89,12 +109,16 @@ public:
     SwitchButton modeSwitch { "Upmix mode", "Matrix", "Spectral" };
     SwitchButton abSwitch { "A/B", "A", "B" };
     DotsButton menuButton { "settings" };
+    CaptionButton layoutButton { "Layout" };
     std::unique_ptr<juce::AlertWindow> saveDialog;
 
 private:
     void loadSelectedPreset();
     void stepPreset (int direction);
     void showMenu();
+    void showLayoutMenu();
+    /** Opens `menu` under `target` in the glass look; `chosen` hears the item, if the window is still there. */
+    void showGlassMenu (juce::Component& target, juce::PopupMenu menu, void (PresetBar::*chosen) (int));
     void awaitSaveDialog();
     void saveDialogClosed (int result);
     void addCommand (juce::PopupMenu&, int itemId, EditCommands::Command);
