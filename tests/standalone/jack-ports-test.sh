@@ -9,6 +9,19 @@ app=$1 xvfb=$2 atoms=$3
 skip() { echo "SKIP: $*"; exit 77; }
 command -v jackd >/dev/null && command -v jack_lsp >/dev/null || skip "jackd or jack_lsp is missing (Debian: jackd2)"
 
+# JACK keeps a registry in /dev/shm that outlives its servers. Where a mount namespace can be had,
+# the test runs in one with a /dev/shm of its own, so nothing is left behind; elsewhere it removes
+# the registry afterwards if the test made it.
+if [ -z "${ORVANE_OWN_SHM:-}" ]; then
+    for how in "unshare --mount --propagation private" "unshare --user --map-root-user --mount --propagation private"; do
+        if $how sh -c 'mount -t tmpfs tmpfs /dev/shm' 2>/dev/null; then
+            ORVANE_OWN_SHM=1 exec $how bash -c 'mount -t tmpfs -o mode=1777 tmpfs /dev/shm && exec bash "$0" "$@"' "$0" "$@"
+        fi
+    done
+fi
+registry=/dev/shm/jack-shm-registry
+registryWasThere=$([ -e "$registry" ] && echo 1)
+
 tmp=$(mktemp -d)
 groups=()
 # Each started command leads a process group of its own: the Standalone's group holds xvfb-run
@@ -22,6 +35,7 @@ cleanup() {
     done
     wait 2>/dev/null
     rm -rf "$tmp"
+    [ -n "${ORVANE_OWN_SHM:-}" ] || [ -n "$registryWasThere" ] || rm -f "$registry"
 }
 trap cleanup EXIT
 
