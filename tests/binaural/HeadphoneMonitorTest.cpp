@@ -3,6 +3,7 @@
 #include "BinauralFixture.h"
 
 #include "PluginProcessor.h"
+#include "StubAudioDevice.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -14,51 +15,6 @@ using namespace binauraltest;
 
 namespace
 {
-/** A device as the framework's player sees one: so many inputs and outputs at 48 kHz, 512-sample blocks. */
-class StubDevice final : public juce::AudioIODevice
-{
-public:
-    StubDevice (int ins, int outs) : juce::AudioIODevice ("stub", "stub"), inputs (ins), outputs (outs) {}
-
-    juce::StringArray getOutputChannelNames() override { return names (outputs); }
-    juce::StringArray getInputChannelNames() override { return names (inputs); }
-    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { kBlock }; }
-    int getDefaultBufferSize() override { return kBlock; }
-    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-    void close() override {}
-    bool isOpen() override { return true; }
-    void start (juce::AudioIODeviceCallback*) override {}
-    void stop() override {}
-    bool isPlaying() override { return true; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return kBlock; }
-    double getCurrentSampleRate() override { return 48000.0; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return bits (outputs); }
-    juce::BigInteger getActiveInputChannels() const override { return bits (inputs); }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-
-    static constexpr int kBlock = 512;
-
-private:
-    static juce::StringArray names (int n)
-    {
-        juce::StringArray result;
-        for (int i = 0; i < n; ++i)
-            result.add (juce::String (i + 1));
-        return result;
-    }
-    static juce::BigInteger bits (int n)
-    {
-        juce::BigInteger result;
-        result.setRange (0, n, true);
-        return result;
-    }
-    int inputs, outputs;
-};
-
 /** The Standalone's processor played through the framework's player on a stub device. */
 struct StandaloneRun
 {
@@ -73,7 +29,7 @@ struct StandaloneRun
         processor = std::make_unique<orvane::SimpleGainAudioProcessor>();
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
-        StubDevice device (2, deviceOutputs);
+        StubAudioDevice device (2, deviceOutputs);
         juce::AudioProcessorPlayer player;
         player.audioDeviceAboutToStart (&device);
         player.setProcessor (processor.get());
@@ -82,15 +38,15 @@ struct StandaloneRun
         monitor->waitUntilLoaded(); // the set is then waiting for the first block
 
         outputs.assign ((size_t) deviceOutputs, Signal (left.size()));
-        for (size_t start = 0; start + StubDevice::kBlock <= left.size(); start += StubDevice::kBlock)
+        for (size_t start = 0; start + StubAudioDevice::kBlock <= left.size(); start += StubAudioDevice::kBlock)
         {
             const float* in[2] = { left.data() + start, right.data() + start };
             std::vector<float*> out;
             for (auto& channel : outputs)
                 out.push_back (channel.data() + start);
             if (beforeBlock)
-                beforeBlock (start / StubDevice::kBlock, *monitor);
-            player.audioDeviceIOCallbackWithContext (in, 2, out.data(), deviceOutputs, StubDevice::kBlock, {});
+                beforeBlock (start / StubAudioDevice::kBlock, *monitor);
+            player.audioDeviceIOCallbackWithContext (in, 2, out.data(), deviceOutputs, StubAudioDevice::kBlock, {});
         }
         player.setProcessor (nullptr);
     }
@@ -125,7 +81,7 @@ TEST (HeadphoneMonitor, DefaultFollowsTheDevicesOutputs)
 TEST (HeadphoneMonitor, FirstTwoOutputsCarryThePreviewOfTheFullBed)
 {
     SKIP_WITHOUT_DEFAULT_SET();
-    const size_t n = 24 * StubDevice::kBlock;
+    const size_t n = 24 * StubAudioDevice::kBlock;
     const auto left = noise (n, 2), right = noise (n, 3);
     const StandaloneRun bed (12, false, left, right);
     const StandaloneRun laptop (2, {}, left, right);
@@ -154,10 +110,10 @@ TEST (HeadphoneMonitor, FirstTwoOutputsCarryThePreviewOfTheFullBed)
     const auto lag = (size_t) (laptop.processor->headphoneMonitor()->latency() - orvane::HeadphoneMonitor::kPartition);
     for (const auto* run : { &laptop, &studio })
     {
-        for (size_t start = 8 * StubDevice::kBlock; start < n; start += StubDevice::kBlock)
+        for (size_t start = 8 * StubAudioDevice::kBlock; start < n; start += StubAudioDevice::kBlock)
         {
             double cross = 0.0, power = 0.0;
-            for (size_t i = start; i < start + StubDevice::kBlock; ++i)
+            for (size_t i = start; i < start + StubAudioDevice::kBlock; ++i)
                 for (const auto& [out, ear] : { std::pair (&run->outputs[0], &expected.left),
                                                 std::pair (&run->outputs[1], &expected.right) })
                 {
@@ -166,7 +122,7 @@ TEST (HeadphoneMonitor, FirstTwoOutputsCarryThePreviewOfTheFullBed)
                 }
             const double gain = cross / power;
             double residual = 0.0;
-            for (size_t i = start; i < start + StubDevice::kBlock; ++i)
+            for (size_t i = start; i < start + StubAudioDevice::kBlock; ++i)
                 residual += std::pow (run->outputs[0][i] - gain * expected.left[i - lag], 2.0) +
                             std::pow (run->outputs[1][i] - gain * expected.right[i - lag], 2.0);
             ASSERT_LT (std::sqrt (residual / power), 1.0e-3) << "block at " << start;
@@ -221,7 +177,7 @@ Signal sine (size_t n, double hz, double amplitude)
 TEST (HeadphoneMonitor, PreviewTakesTheInputsLoudnessUnderTheCeiling)
 {
     SKIP_WITHOUT_DEFAULT_SET();
-    constexpr size_t n = 200 * StubDevice::kBlock; // a little over 2 s
+    constexpr size_t n = 200 * StubAudioDevice::kBlock; // a little over 2 s
     const struct
     {
         const char* name;
@@ -240,7 +196,7 @@ TEST (HeadphoneMonitor, PreviewTakesTheInputsLoudnessUnderTheCeiling)
         const auto preview = measure (run.outputs[0], run.outputs[1], n / 2, n);
         EXPECT_NEAR (preview.lufs, input.lufs, c.lufsWithin) << c.name;
         // From the preview's first blocks on, once the plain L and R that play while it settles have faded out.
-        const auto whole = measure (run.outputs[0], run.outputs[1], 8 * StubDevice::kBlock, n);
+        const auto whole = measure (run.outputs[0], run.outputs[1], 8 * StubAudioDevice::kBlock, n);
         EXPECT_LE (whole.dbtp, orvane::HeadphoneMonitor::kCeilingDbtp + 0.05) << c.name;
     }
 }
@@ -262,7 +218,7 @@ double largestStep (const Signal& s, size_t from, size_t to)
 TEST (HeadphoneMonitor, SwitchingFadesWithoutAStep)
 {
     SKIP_WITHOUT_DEFAULT_SET();
-    constexpr size_t kBlocks = 90, kOffAt = 30, kOnAt = 60, kBlock = StubDevice::kBlock;
+    constexpr size_t kBlocks = 90, kOffAt = 30, kOnAt = 60, kBlock = StubAudioDevice::kBlock;
     Signal tone (kBlocks * kBlock);
     for (size_t i = 0; i < tone.size(); ++i)
         tone[i] = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) i / 48000.0);
@@ -291,18 +247,18 @@ TEST (HeadphoneMonitor, PreviewBlocksAllocateNothing)
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
     orvane::SimpleGainAudioProcessor processor;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-    processor.prepareToPlay (48000.0, StubDevice::kBlock);
+    processor.prepareToPlay (48000.0, StubAudioDevice::kBlock);
     processor.headphoneMonitor()->choose (true);
     processor.headphoneMonitor()->waitUntilLoaded();
 
-    const auto input = noise (StubDevice::kBlock, 4);
-    juce::AudioBuffer<float> buffer (2, StubDevice::kBlock);
+    const auto input = noise (StubAudioDevice::kBlock, 4);
+    juce::AudioBuffer<float> buffer (2, StubAudioDevice::kBlock);
     juce::MidiBuffer midi;
     long allocations = 0;
     for (int block = 0; block < 8; ++block)
     {
         for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, input.data(), StubDevice::kBlock);
+            buffer.copyFrom (c, 0, input.data(), StubAudioDevice::kBlock);
         const orvane::testing::ThreadAllocationCount count;
         processor.processBlock (buffer, midi);
         allocations += count.count();
