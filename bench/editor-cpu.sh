@@ -7,10 +7,12 @@
 # Prints the host's own figures and the X server's share.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-host="${ORVANE_BUILD_DIR:-$root/build}/bench/orvane_editor_cpu"
+build="${ORVANE_BUILD_DIR:-$root/build}"
+host="$build/bench/orvane_editor_cpu"
 seconds="${1:-30}"
 shift || true
 
+cmake --build "$build" --target orvane_editor_cpu >/dev/null
 work="$(mktemp -d)"
 display=":$((90 + RANDOM % 500))"
 Xvfb "$display" -screen 0 1280x1024x24 -noreset -nolisten tcp > "$work/xvfb.log" 2>&1 &
