@@ -208,6 +208,9 @@ juce::String HtmlReport::header() const
         row ("Headphone preview",
              escape (fileNameOf (preview["file"])) + ", " + figure (preview["integratedLufs"], "LUFS") +
                  ", true peak " + figure (preview["truePeakDbtp"], "dBTP") +
+                 (preview.hasProperty ("matchGainDb")
+                      ? ", matched to the input at " + figure (preview["matchGainDb"], "dB")
+                      : juce::String()) +
                  ((juce::int64) preview["clippedSamples"] > 0
                       ? ", <span class=\"over\">" + juce::String ((juce::int64) preview["clippedSamples"]) +
                             " samples clipped</span>"

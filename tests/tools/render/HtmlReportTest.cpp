@@ -166,6 +166,25 @@ TEST (HtmlReport, HeaderNamesChoicesAndThePresetsLayout)
     EXPECT_TRUE (page.html.contains ("<dt>Preset</dt><dd>Spectral 5.1, <span class=\"over\">made for 5.1, not 7.1.4"));
 }
 
+// A preview matched to the input's loudness says by how much, as the summary does; one at the
+// level rule has no gain to tell.
+TEST (HtmlReport, HeaderTellsThePreviewsMatchGain)
+{
+    const auto dir = testFolder();
+    const auto preview = dir.getChildFile ("preview.wav").getFullPathName();
+    for (const char* level : { "match", "rule" })
+    {
+        const auto page = renderPage (dir, testSignal (9600), { "--binaural", preview, "--binaural-level", level });
+        const auto row = page.html.fromFirstOccurrenceOf ("<dt>Headphone preview</dt><dd>", false, false)
+                             .upToFirstOccurrenceOf ("</dd>", false, false);
+        ASSERT_TRUE (row.isNotEmpty()) << level;
+        const auto gain = juce::String ((double) page.report["binaural"]["matchGainDb"], 1)
+                              .replace ("-", juce::String::fromUTF8 ("\u2212"));
+        EXPECT_EQ (row.contains ("matched to the input at " + gain + " dB"), juce::String (level) == "match")
+            << level << ": " << row;
+    }
+}
+
 // ffmpeg's ebur128 filter reads every 100 ms too: on a stereo input, where both define a value,
 // the report's input series agree with it.
 TEST (HtmlReport, InputSeriesAgreeWithFfmpeg)
